@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace brisolt {
+
+/// Sequential raw reading of one regular file (a platform seam). Opening a folder or a
+/// file that cannot be read raises std::filesystem::filesystem_error with the system's
+/// text; so does a failed read. The file is closed when the reader goes.
+class FileReader
+{
+public:
+    explicit FileReader(const std::filesystem::path& path);
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    /// Reads up to `size` bytes; returns 0 at the end of the file.
+    std::size_t read(void* buffer, std::size_t size);
+
+private:
+    std::filesystem::path _path;
+    int _fd = -1;
+};
+
+} // namespace brisolt

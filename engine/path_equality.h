@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+
+namespace brisolt {
+
+/// Whether two paths name the same entry by the platform's rules for file names:
+/// byte-exact on Linux, letter case ignored where the platform's names are.
+/// Purely textual: nothing is looked up on disk.
+bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b);
+
+/// The key under which a path is hashed, consistent with paths_equal.
+std::string path_key(const std::filesystem::path& path);
+
+struct PathHash
+{
+    std::size_t operator()(const std::filesystem::path& path) const;
+};
+
+struct PathEqual
+{
+    bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const
+    {
+        return paths_equal(a, b);
+    }
+};
+
+/// A set of used target paths, compared with the platform's path equality.
+using PathSet = std::unordered_set<std::filesystem::path, PathHash, PathEqual>;
+
+} // namespace brisolt

@@ -1,0 +1,26 @@
+// The one main() of the widget tests: headless platform, isolated user folders, then
+// the QApplication that every test of the process shares.
+#include <QApplication>
+#include <QDir>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/support/ui_test_env.h"
+#include "ui/app_info.h"
+
+int main(int argc, char* argv[])
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    brisolt::test::isolate_user_folders();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(brisolt::APP_NAME);
+    QApplication::setApplicationVersion(brisolt::APP_VERSION);
+    QApplication::setOrganizationName(brisolt::ORG_NAME);
+    const int status = RUN_ALL_TESTS();
+    QDir(brisolt::test::ui_test_home()).removeRecursively();
+    return status;
+}
