@@ -1,0 +1,118 @@
+#include "engine/rename_rules.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/name_parts.h"
+#include "engine/text_format.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+constexpr std::int64_t PADDING_LIMIT = 4096;
+constexpr std::string_view FORBIDDEN_CHARACTERS("<>:\"/\\|?*\0", 10);
+
+/// Replaces every occurrence of `from` in `text`, left to right, without scanning the
+/// inserted text again.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos; start = found + from.size()) {
+        result.append(text, start, found - start);
+        result.append(to);
+    }
+    result.append(text, start);
+    return result;
+}
+
+std::string fill_pattern(const RenameOperation& operation, const NameParts& parts, std::int64_t index)
+{
+    std::string name = replace_all(operation.custom_pattern, "{name}", parts.stem);
+    name = replace_all(name, "{ext}", parts.extension);
+    name = replace_all(name, "{number}", number_text(operation.start_number + index, operation.padding));
+    return replace_all(name, "{index}", std::to_string(index));
+}
+
+} // namespace
+
+std::string number_text(std::int64_t number, std::int64_t padding)
+{
+    std::string digits = std::to_string(number);
+    // Any width past this makes a name too long for every file system; the name is
+    // refused all the same, without building megabytes of zeros first.
+    const std::size_t width = static_cast<std::size_t>(std::clamp<std::int64_t>(padding, 0, PADDING_LIMIT));
+    if (digits.size() >= width)
+        return digits;
+    const std::size_t sign = number < 0 ? 1 : 0;
+    digits.insert(sign, width - digits.size(), '0');
+    return digits;
+}
+
+std::string generate_new_name(const fs::path& path, const RenameOperation& operation, std::int64_t index)
+{
+    NameParts parts = split_name(path.filename().native());
+    if (!operation.preserve_extension)
+        parts.extension.clear();
+    const std::string& mode = operation.mode;
+    if (mode == "prefix")
+        return operation.prefix + parts.stem + parts.extension;
+    if (mode == "suffix")
+        return parts.stem + operation.suffix + parts.extension;
+    if (mode == "replace")
+        return replace_all(parts.stem, operation.find_text, operation.replace_text) + parts.extension;
+    if (mode == "number")
+        return parts.stem + "_" + number_text(operation.start_number + index, operation.padding) + parts.extension;
+    if (mode == "custom")
+        return fill_pattern(operation, parts, index);
+    return parts.stem + parts.extension;
+}
+
+std::optional<std::string> validate_filename(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return "Generated name is empty";
+    if (name.find_first_of(FORBIDDEN_CHARACTERS) != std::string_view::npos)
+        return "Generated name contains invalid characters";
+    if (name.back() == ' ' || name.back() == '.')
+        return "Generated name cannot end with a space or period";
+    if (name.size() > MAX_NAME_BYTES)
+        return "Generated name is longer than 255 bytes";
+    return std::nullopt;
+}
+
+std::optional<std::string> check_recordable_path(const fs::path& path)
+{
+    if (!is_valid_utf8(path.native()))
+        return "Path is not valid UTF-8 and cannot be recorded in the history";
+    return std::nullopt;
+}
+
+bool path_present(const fs::path& path) noexcept
+{
+    std::error_code ec;
+    return fs::exists(fs::status(path, ec));
+}
+
+fs::path check_collision(const fs::path& target_path, const PathSet& existing_paths)
+{
+    const auto taken = [&](const fs::path& candidate) {
+        return existing_paths.count(candidate) != 0 || path_present(candidate);
+    };
+    if (!taken(target_path))
+        return target_path;
+    const NameParts parts = split_name(target_path.filename().native());
+    const fs::path folder = target_path.parent_path();
+    for (std::uint64_t counter = 1;; ++counter) {
+        fs::path candidate = folder / (parts.stem + "_" + std::to_string(counter) + parts.extension);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+} // namespace brisolt

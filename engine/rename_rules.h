@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/operation_model.h"
+#include "engine/path_equality.h"
+
+namespace brisolt {
+
+/// The longest file name (one path component) that the file systems we write to accept.
+inline constexpr std::size_t MAX_NAME_BYTES = 255;
+
+/// The new name (one component, as bytes) that `operation` gives the file at `path`, the
+/// file being at zero-based position `index` of its batch. Only the last component of
+/// `path` is read; nothing is looked up on disk. Modes: "prefix", "suffix", "replace"
+/// (in the stem only, left to right, case-sensitive), "number" (stem_<number>) and
+/// "custom" ({name}, {ext}, {number}, {index}, filled in that order); any other mode
+/// leaves the name unchanged. With preserve_extension false the extension is dropped.
+std::string generate_new_name(const std::filesystem::path& path, const RenameOperation& operation,
+                              std::int64_t index = 0);
+
+/// start_number + index as decimal digits, left-padded with zeros to `padding`
+/// characters (a minus sign comes first and counts towards the width); never cut.
+std::string number_text(std::int64_t number, std::int64_t padding);
+
+/// Why a generated name cannot be used, or nullopt when it can. Tested in this order:
+/// empty, "." or ".."; a forbidden character (< > : " / \ | ? * or NUL); a trailing
+/// space or period; more than MAX_NAME_BYTES bytes.
+std::optional<std::string> validate_filename(std::string_view name);
+
+/// Why `path` cannot take part in a rename or an organize run, or nullopt. A path that
+/// is not valid UTF-8 is refused: the history stores paths as UTF-8 text, and such a
+/// file could neither be recorded nor restored.
+std::optional<std::string> check_recordable_path(const std::filesystem::path& path);
+
+/// A path that is neither in `existing_paths` nor present on disk (links followed, so a
+/// broken link counts as absent): `target_path` itself when free, otherwise
+/// <folder>/<stem>_<n><ext> for the first free n = 1, 2, 3, ... Does not add its result
+/// to the set; the caller does.
+std::filesystem::path check_collision(const std::filesystem::path& target_path, const PathSet& existing_paths);
+
+/// Whether something exists at `path`, links followed. One stat call; any error,
+/// a missing folder or a refused search included, counts as absent.
+bool path_present(const std::filesystem::path& path) noexcept;
+
+} // namespace brisolt
