@@ -1,0 +1,189 @@
+#include "engine/scanning.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/directory_listing.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+bool is_set(const CancelFlagPtr& flag)
+{
+    return flag && flag->is_set();
+}
+
+/// One folder of the recursive walk: its path, the names of its subfolders (kept until each
+/// has been visited) and the names of its other entries (kept until handed out).
+struct Folder
+{
+    fs::path path;
+    std::vector<std::string> subdirs;
+    std::vector<std::string> files;
+    std::size_t next_subdir = 0; // the next subfolder to visit once everything is handed out
+};
+
+/// Lists `folder.path` completely into `folder`. Returns false when the folder cannot be
+/// opened or reading its entries fails part-way; the folder is then passed over whole.
+bool list_folder(Folder& folder, bool follow_link)
+{
+    DirectoryListing listing(folder.path, follow_link);
+    ListedEntry entry;
+    while (listing.next(entry)) {
+        EntryKind kind = entry.kind;
+        // Links and entries of unknown kind count as folders only when they lead to one;
+        // everything else, broken links included, counts as a file.
+        if (kind == EntryKind::SYMLINK || kind == EntryKind::UNKNOWN)
+            kind = listing.kind_of(entry.name.data(), true);
+        (kind == EntryKind::DIRECTORY ? folder.subdirs : folder.files).emplace_back(entry.name);
+    }
+    return !listing.failed();
+}
+
+class RecursiveWalk final : public EntrySource
+{
+public:
+    RecursiveWalk(fs::path directory, CancelFlagPtr cancel_event)
+        : _root(std::move(directory)), _cancel_event(std::move(cancel_event))
+    {
+    }
+
+    bool advance(ScanEntry& entry) override
+    {
+        if (!_started)
+            _start();
+        for (;;) {
+            if (is_set(_cancel_event)) {
+                _folders.clear();
+                return false;
+            }
+            if (_hand_out(entry))
+                return true;
+            if (!_enter_next_folder())
+                return false;
+        }
+    }
+
+private:
+    void _start()
+    {
+        _started = true;
+        Folder root{_root, {}, {}};
+        // The folder given is opened even when it is a link; only links below it are refused.
+        if (list_folder(root, true))
+            _begin_folder(std::move(root));
+    }
+
+    void _begin_folder(Folder folder)
+    {
+        _folders.push_back(std::move(folder));
+        _next_handed = 0;
+    }
+
+    /// Hands out the next entry of the deepest folder: its subfolders, then its files.
+    /// False once all are out (the folder's file names are then released).
+    bool _hand_out(ScanEntry& entry)
+    {
+        if (_folders.empty())
+            return false;
+        Folder& folder = _folders.back();
+        const std::size_t subdirs = folder.subdirs.size();
+        if (_next_handed >= subdirs + folder.files.size()) {
+            folder.files = {};
+            return false;
+        }
+        const bool is_file = _next_handed >= subdirs;
+        const std::string& name = is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
+        entry.path = folder.path / name;
+        entry.is_file = is_file;
+        ++_next_handed;
+        return true;
+    }
+
+    /// Lists the next folder in depth-first order and makes it the deepest folder; false
+    /// when no folder is left to visit.
+    bool _enter_next_folder()
+    {
+        while (!_folders.empty()) {
+            Folder& parent = _folders.back();
+            if (parent.next_subdir == parent.subdirs.size()) {
+                _folders.pop_back();
+                continue;
+            }
+            Folder child{parent.path / parent.subdirs[parent.next_subdir++], {}, {}};
+            // Not following a link here is what keeps links to folders from being entered;
+            // a folder that cannot be listed is passed over with its subtree.
+            if (list_folder(child, false)) {
+                _begin_folder(std::move(child));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    fs::path _root;
+    CancelFlagPtr _cancel_event;
+    std::vector<Folder> _folders; // the folder being handed out and its ancestors, deepest last
+    std::size_t _next_handed = 0; // index into subdirs, then files, of the deepest folder
+    bool _started = false;
+};
+
+class SingleFolderListing final : public EntrySource
+{
+public:
+    SingleFolderListing(fs::path directory, CancelFlagPtr cancel_event)
+        : _directory(std::move(directory)), _cancel_event(std::move(cancel_event))
+    {
+    }
+
+    bool advance(ScanEntry& entry) override
+    {
+        if (!_listing)
+            _listing = std::make_unique<DirectoryListing>(_directory, true);
+        ListedEntry listed;
+        while (!_done && _listing->next(listed)) {
+            if (is_set(_cancel_event))
+                break;
+            EntryKind kind = listed.kind;
+            if (kind == EntryKind::UNKNOWN)
+                kind = _listing->kind_of(listed.name.data(), false);
+            if (kind == EntryKind::UNKNOWN)
+                continue; // its kind cannot be read: left out
+            entry.path = _directory / listed.name;
+            entry.is_file = kind == EntryKind::REGULAR;
+            return true;
+        }
+        _done = true;
+        return false;
+    }
+
+private:
+    fs::path _directory;
+    CancelFlagPtr _cancel_event;
+    std::unique_ptr<DirectoryListing> _listing; // opened at the first request, open until the end
+    bool _done = false;
+};
+
+} // namespace
+
+const ScanEntry* EntrySequence::next()
+{
+    if (!_source)
+        return nullptr;
+    if (_source->advance(_current))
+        return &_current;
+    _source.reset(); // releases open listings and pending names at once
+    return nullptr;
+}
+
+EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event)
+{
+    if (recursive)
+        return EntrySequence(std::make_unique<RecursiveWalk>(directory, std::move(cancel_event)));
+    return EntrySequence(std::make_unique<SingleFolderListing>(directory, std::move(cancel_event)));
+}
+
+} // namespace brisolt
