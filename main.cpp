@@ -1,14 +1,20 @@
 #include <QApplication>
-#include <QTextStream>
 
 #include "ui/app_info.h"
+#include "ui/main_window.h"
+#include "ui/startup_probe.h"
+#include "ui/styles.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(brisolt::APP_NAME);
-    QApplication::setApplicationVersion(brisolt::APP_VERSION);
-    QApplication::setOrganizationName(brisolt::ORG_NAME);
-    QTextStream(stdout) << "Brisolt Files is built; the main window is not there yet.\n";
-    return 0;
+    app.setStyleSheet(QString::fromUtf8(brisolt::APP_QSS));
+    QApplication::setApplicationName(QString::fromUtf8(brisolt::APP_NAME));
+    QApplication::setApplicationVersion(QString::fromUtf8(brisolt::APP_VERSION));
+    QApplication::setOrganizationName(QString::fromUtf8(brisolt::ORG_NAME));
+
+    brisolt::MainWindow window;
+    brisolt::StartupProbe::install_if_requested(&window);
+    window.show();
+    return app.exec();
 }

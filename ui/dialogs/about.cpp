@@ -1,0 +1,102 @@
+#include "ui/dialogs/about.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/app_info.h"
+#include "ui/i18n.h"
+#include "ui/resource_files.h"
+
+namespace brisolt {
+namespace {
+
+constexpr int LOGO_SIZE = 58;
+
+QLabel* make_label(const QString& text, const char* object_name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    if (object_name != nullptr)
+        label->setObjectName(QString::fromLatin1(object_name));
+    return label;
+}
+
+QHBoxLayout* identity_row(QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    auto* logo = new QLabel(parent);
+    logo->setFixedSize(LOGO_SIZE, LOGO_SIZE);
+    logo->setPixmap(ink_logo(logo_file(), QSize(LOGO_SIZE, LOGO_SIZE)));
+    row->addWidget(logo);
+    row->addSpacing(8);
+    auto* names = new QVBoxLayout;
+    names->addWidget(make_label(QString::fromUtf8(APP_NAME), "pageTitle", parent));
+    names->addWidget(make_label(
+        brisolt::tr(QStringLiteral("Versión ") + QString::fromUtf8(APP_VERSION)), "muted", parent));
+    row->addLayout(names);
+    row->addStretch();
+    return row;
+}
+
+QLabel* contact_label(QWidget* parent)
+{
+    auto* label = new QLabel(about_contact_html(), parent);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    label->setOpenExternalLinks(true);
+    return label;
+}
+
+} // namespace
+
+QPixmap ink_logo(const QString& file, QSize size)
+{
+    QPixmap pixmap = render_image(file, size);
+    if (pixmap.isNull())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), QColor(0x17, 0x20, 0x33));
+    return pixmap;
+}
+
+QString about_contact_html()
+{
+    const QString website = QString::fromUtf8(APP_WEBSITE);
+    const QString mail = QString::fromUtf8(APP_SUPPORT_MAIL);
+    const QString donate = QString::fromUtf8(APP_DONATE_URL);
+    return QStringLiteral("<b>Website</b><br><a href=\"%1\">%1</a><br><br>"
+                          "<b>Support</b><br><a href=\"mailto:%2\">%2</a><br><br>"
+                          "<b>Donations</b><br><a href=\"%3\">Apoyar Brisolt</a>")
+        .arg(website, mail, donate);
+}
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(brisolt::tr(QStringLiteral("Acerca de ") + QString::fromUtf8(APP_NAME)));
+    setModal(true);
+    setFixedWidth(440);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 28, 30, 24);
+    layout->setSpacing(12);
+    layout->addLayout(identity_row(this));
+    layout->addWidget(make_label(brisolt::tr(QString::fromUtf8(APP_SLOGAN)), "sectionTitle", this));
+    QLabel* description = make_label(brisolt::tr(QString::fromUtf8(APP_DESCRIPTION)), "muted", this);
+    description->setWordWrap(true);
+    layout->addWidget(description);
+    layout->addSpacing(4);
+    layout->addWidget(contact_label(this));
+    layout->addWidget(make_label(
+        QStringLiteral("© 2026 Brisolt · Free to use, made with care for tidy folders."), "muted", this));
+
+    auto* close = new QPushButton(brisolt::tr(QStringLiteral("Cerrar")), this);
+    close->setProperty("primary", true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+}
+
+} // namespace brisolt

@@ -1,0 +1,193 @@
+// The window's widget tree: sidebar, top bar, section pages and progress panel.
+#include "ui/main_window.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "ui/i18n.h"
+#include "ui/resource_files.h"
+#include "ui/widgets/progress_panel.h"
+
+namespace brisolt {
+namespace {
+
+constexpr int SIDEBAR_LOGO_SIZE = 38;
+
+QPushButton* make_nav_button(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setProperty("nav", true);
+    return button;
+}
+
+/// A plain page standing in for a section whose view is not built yet.
+QWidget* placeholder_page(const char* label)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(28, 24, 28, 24);
+    auto* heading = new QLabel(QString::fromUtf8(label), page);
+    heading->setObjectName(QStringLiteral("pageTitle"));
+    layout->addWidget(heading);
+    layout->addStretch();
+    return page;
+}
+
+} // namespace
+
+void MainWindow::_build_ui()
+{
+    auto* root = new QWidget(this);
+    root->setObjectName(QStringLiteral("appRoot"));
+    auto* layout = new QHBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_build_sidebar());
+    layout->addWidget(_build_content(), 1);
+    setCentralWidget(root);
+    _create_shortcuts();
+}
+
+QWidget* MainWindow::_build_sidebar()
+{
+    auto* sidebar = new QFrame(this);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(220);
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(14, 20, 14, 16);
+    _add_brand_row(layout);
+    auto* tagline = new QLabel(QStringLiteral("Organiza tus archivos sin complicaciones."), sidebar);
+    tagline->setObjectName(QStringLiteral("sidebarMuted"));
+    tagline->setWordWrap(true);
+    layout->addWidget(tagline);
+    layout->addSpacing(24);
+    _add_section_buttons(layout);
+    layout->addStretch();
+    undo_button = make_nav_button(QStringLiteral("Deshacer último"), sidebar);
+    about_button = make_nav_button(QStringLiteral("Acerca de"), sidebar);
+    layout->addWidget(undo_button);
+    layout->addWidget(about_button);
+    connect(undo_button, &QPushButton::clicked, this, [this] { _undo_last(); });
+    connect(about_button, &QPushButton::clicked, this, [this] { show_about(); });
+    return sidebar;
+}
+
+void MainWindow::_add_brand_row(QVBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    if (QFileInfo(logo_file()).isFile()) {
+        auto* logo = new QLabel;
+        logo->setPixmap(render_image(logo_file(), QSize(SIDEBAR_LOGO_SIZE, SIDEBAR_LOGO_SIZE)));
+        row->addWidget(logo);
+    }
+    auto* brand = new QLabel(QStringLiteral("BRISOLT FILES"));
+    brand->setObjectName(QStringLiteral("brand"));
+    row->addWidget(brand);
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+void MainWindow::_add_section_buttons(QVBoxLayout* layout)
+{
+    for (const Section& section : SECTIONS) {
+        const QString key = QString::fromLatin1(section.key);
+        QPushButton* button = make_nav_button(QString::fromUtf8(section.label), nullptr);
+        button->setCheckable(true);
+        const QString icon = section_icon_file(key);
+        if (QFileInfo(icon).isFile())
+            button->setIcon(QIcon(icon));
+        connect(button, &QPushButton::clicked, this, [this, key] { navigate(key); });
+        layout->addWidget(button);
+        nav.emplace_back(key, button);
+    }
+}
+
+void MainWindow::_create_shortcuts()
+{
+    for (std::size_t index = 0; index < SECTIONS.size(); ++index) {
+        const QString key = QString::fromLatin1(SECTIONS[index].key);
+        auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(index + 1)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { navigate(key); });
+    }
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this, [this] { _undo_last(); });
+}
+
+QWidget* MainWindow::_build_content()
+{
+    auto* column_widget = new QWidget(this);
+    auto* column = new QVBoxLayout(column_widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_build_top_bar());
+    stack = new QStackedWidget(column_widget);
+    _create_views();
+    column->addWidget(stack, 1);
+
+    progress = new ProgressPanel(column_widget);
+    progress->hide();
+    connect(progress, &ProgressPanel::cancelRequested, this, [this] { _cancel_operation(); });
+    connect(progress, &ProgressPanel::openRequested, this, [this] { _open_result(); });
+    connect(progress, &ProgressPanel::openFolderRequested, this, [this] { _open_result_folder(); });
+    connect(progress, &ProgressPanel::newRequested, this, [this] { _new_operation(); });
+    column->addWidget(progress);
+    return column_widget;
+}
+
+QWidget* MainWindow::_build_top_bar()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("topbar"));
+    bar->setFixedHeight(70);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(28, 0, 28, 0);
+    title = new QLabel(QStringLiteral("Inicio"), bar);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    layout->addWidget(title);
+    layout->addStretch();
+    language = new QComboBox(bar);
+    language->setAccessibleName(QStringLiteral("Idioma / Language / Idioma"));
+    language->setMinimumWidth(125);
+    _fill_language_selector();
+    layout->addWidget(language);
+    return bar;
+}
+
+void MainWindow::_fill_language_selector()
+{
+    const QString saved = current_language();
+    for (const Language& entry : LANGUAGES)
+        language->addItem(QString::fromUtf8(entry.name), QString::fromLatin1(entry.code));
+    language->setCurrentIndex(std::max(0, language->findData(saved)));
+}
+
+// ---- The six section pages, in SECTIONS order ---------------------------------------
+// Replace a placeholder here (and the member's type in main_window.h) when its view lands.
+void MainWindow::_create_views()
+{
+    home_view = placeholder_page("Inicio");
+    rename_view = placeholder_page("Renombrar");
+    organize_view = placeholder_page("Organizar");
+    duplicates_view = placeholder_page("Duplicados");
+    storage_view = placeholder_page("Almacenamiento");
+    search_view = placeholder_page("Buscar");
+
+    views = {{QStringLiteral("home"), home_view},         {QStringLiteral("rename"), rename_view},
+             {QStringLiteral("organize"), organize_view}, {QStringLiteral("duplicates"), duplicates_view},
+             {QStringLiteral("storage"), storage_view},   {QStringLiteral("search"), search_view}};
+    for (const auto& [key, page] : views)
+        stack->addWidget(page);
+}
+
+} // namespace brisolt

@@ -1,0 +1,58 @@
+#include "ui/styles.h"
+
+namespace brisolt {
+
+// Palette: ink #172033, page #f4f6fa, white surfaces with #dfe4ec borders, muted text
+// #68758d, accent teal #087f75 (hover border #07978a, primary hover #076d65),
+// danger #b5364a, field error #c7465a.
+const char* const APP_QSS =
+    "* { font-family: \"Segoe UI\"; font-size: 13px; color: #172033; }\n"
+    "QMainWindow, QWidget#appRoot { background: #f4f6fa; }\n"
+    "QFrame#sidebar { background: #172033; border: 0; }\n"
+    "QFrame#topbar { background: #ffffff; border-bottom: 1px solid #dfe4ec; }\n"
+    "QLabel#brand { color: #ffffff; font-size: 19px; font-weight: 750; }\n"
+    "QLabel#sidebarMuted { color: #aeb8cc; }\n"
+    "QLabel#pageTitle { font-size: 23px; font-weight: 750; color: #172033; }\n"
+    "QLabel#heroTitle { font-size: 28px; font-weight: 750; color: #172033; }\n"
+    "QLabel#sectionTitle { font-size: 16px; font-weight: 700; color: #172033; }\n"
+    "QLabel#muted { color: #68758d; }\n"
+    "QLabel#eyebrow { color: #087f75; font-size: 11px; font-weight: 750; }\n"
+    "QFrame[card=\"true\"] { background: #ffffff; border: 1px solid #dfe4ec; border-radius: 14px; }\n"
+    "QFrame[soft=\"true\"] { background: #eef7f6; border: 1px solid #c9e8e4; border-radius: 12px; }\n"
+    "QPushButton { min-height: 22px; padding: 8px 14px; border-radius: 8px; "
+    "border: 1px solid #cfd6e2; background: #ffffff; color: #253047; font-weight: 600; }\n"
+    "QPushButton:hover { border-color: #07978a; background: #f2fbfa; }\n"
+    "QPushButton:pressed { background: #dff4f1; }\n"
+    "QPushButton:disabled { color: #9ca6b8; background: #eef1f5; border-color: #e1e5eb; }\n"
+    "QPushButton[primary=\"true\"] { color: #ffffff; background: #087f75; border-color: #087f75; "
+    "font-weight: 700; }\n"
+    "QPushButton[primary=\"true\"]:hover { background: #076d65; border-color: #076d65; }\n"
+    "QPushButton[primary=\"true\"]:disabled { color: #8e9aad; background: #dfe4ea; "
+    "border-color: #dfe4ea; }\n"
+    "QPushButton[danger=\"true\"] { color: #b5364a; background: #fff7f8; border-color: #f1c9d0; }\n"
+    "QPushButton[ghost=\"true\"] { background: transparent; border-color: transparent; }\n"
+    "QPushButton[nav=\"true\"] { color: #bfc8d8; text-align: left; border: 0; "
+    "background: transparent; padding: 10px 13px; border-radius: 8px; }\n"
+    "QPushButton[nav=\"true\"]:hover { color: #ffffff; background: #222f47; }\n"
+    "QPushButton[nav=\"true\"]:checked { color: #ffffff; background: #087f75; }\n"
+    "QPushButton[toolCard=\"true\"] { text-align: left; background: #ffffff; "
+    "border: 1px solid #dfe4ec; border-radius: 14px; padding: 18px; font-size: 15px; "
+    "font-weight: 700; }\n"
+    "QPushButton[toolCard=\"true\"]:hover { border-color: #07978a; background: #f5fbfa; }\n"
+    "QLineEdit, QComboBox { background: #ffffff; border: 1px solid #cfd6e2; border-radius: 8px; "
+    "padding: 9px 11px; selection-background-color: #087f75; }\n"
+    "QLineEdit:focus, QComboBox:focus { border: 2px solid #087f75; padding: 8px 10px; }\n"
+    "QLineEdit[error=\"true\"] { border: 2px solid #c7465a; background: #fff8f9; }\n"
+    "QRadioButton, QCheckBox { spacing: 8px; }\n"
+    "QListWidget { background: transparent; border: 0; outline: 0; }\n"
+    "QListWidget::item { background: #ffffff; border: 1px solid #dfe4ec; border-radius: 10px; "
+    "padding: 10px; margin: 3px; }\n"
+    "QListWidget::item:selected { background: #e7f5f3; border-color: #087f75; color: #172033; }\n"
+    "QScrollArea { background: transparent; border: 0; }\n"
+    "QScrollArea > QWidget > QWidget { background: transparent; }\n"
+    "QProgressBar { background: #e4e9f0; border: 0; border-radius: 5px; min-height: 9px; "
+    "max-height: 9px; }\n"
+    "QProgressBar::chunk { background: #087f75; border-radius: 5px; }\n"
+    "QToolTip { color: #ffffff; background: #172033; border: 0; padding: 6px; }";
+
+} // namespace brisolt

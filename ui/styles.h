@@ -1,0 +1,12 @@
+#pragma once
+
+namespace brisolt {
+
+/// The application's one style sheet: fonts, colours and the style roles that widgets
+/// take by object name (`pageTitle`, `muted`, ...) or by a boolean dynamic property set to
+/// true (`card`, `primary`, `nav`, ...). One rule per line; where two rules are equally
+/// specific the later one wins, so the order is part of the contract.
+/// Installed once on the application object, before any window exists.
+extern const char* const APP_QSS;
+
+} // namespace brisolt

@@ -1,0 +1,162 @@
+#include "ui/widgets/progress_panel.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSizePolicy>
+#include <QVBoxLayout>
+
+#include "ui/i18n.h"
+
+namespace brisolt {
+namespace {
+
+QPushButton* make_button(const QString& text, int width, const char* role, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFixedWidth(width);
+    if (role != nullptr)
+        button->setProperty(role, true);
+    return button;
+}
+
+} // namespace
+
+ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent)
+{
+    setProperty("card", true);
+    setFixedHeight(90);
+    _build();
+}
+
+void ProgressPanel::_build()
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(16);
+
+    auto* info = new QVBoxLayout;
+    info->setSpacing(4);
+    operation_label = new QLabel(QStringLiteral("Operación"), this);
+    operation_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    status_label = new QLabel(QStringLiteral("Preparando…"), this);
+    status_label->setObjectName(QStringLiteral("muted"));
+    // A long file name in the status must not widen the window: the label gives way.
+    status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    progress_bar = new QProgressBar(this);
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(false);
+    progress_bar->setFixedHeight(9);
+    info->addWidget(operation_label);
+    info->addWidget(status_label);
+    info->addWidget(progress_bar);
+    row->addLayout(info, 1);
+
+    // The buttons stand side by side: stacked, the three follow-ups of a finished
+    // operation would need twice the panel's height.
+    auto* buttons = new QHBoxLayout;
+    buttons->setAlignment(Qt::AlignCenter);
+    buttons->setSpacing(6);
+    cancel = make_button(QStringLiteral("Cancelar"), 120, "danger", this);
+    open_btn = make_button(QStringLiteral("Abrir resultado"), 140, "primary", this);
+    open_folder_btn = make_button(QStringLiteral("Abrir carpeta"), 140, nullptr, this);
+    new_btn = make_button(QStringLiteral("Nueva operación"), 140, nullptr, this);
+    for (QPushButton* button : {cancel, open_btn, open_folder_btn, new_btn})
+        buttons->addWidget(button);
+    open_btn->hide();
+    open_folder_btn->hide();
+    new_btn->hide();
+    row->addLayout(buttons, 0);
+
+    connect(cancel, &QPushButton::clicked, this, &ProgressPanel::cancelRequested);
+    connect(open_btn, &QPushButton::clicked, this, &ProgressPanel::openRequested);
+    connect(open_folder_btn, &QPushButton::clicked, this, &ProgressPanel::openFolderRequested);
+    connect(new_btn, &QPushButton::clicked, this, &ProgressPanel::newRequested);
+}
+
+void ProgressPanel::set_operation(const QString& operation, const QString& status)
+{
+    operation_label->setText(operation);
+    if (!status.isEmpty())
+        status_label->setText(status);
+}
+
+void ProgressPanel::set_cancelling()
+{
+    status_label->setText(QStringLiteral("Cancelando de forma segura…"));
+    cancel->setText(QStringLiteral("Cancelando…"));
+    cancel->setEnabled(false);
+    progress_bar->setRange(0, 0);
+}
+
+void ProgressPanel::update_progress(std::optional<double> value, const QString& file,
+                                    const QString& state)
+{
+    _set_bar(value);
+    if (state == QLatin1String("preparing") || state == QLatin1String("processing")) {
+        _show_running(file, state == QLatin1String("preparing"));
+    } else if (state == QLatin1String("complete")) {
+        _show_ended(brisolt::tr(QStringLiteral("Completado")) + QStringLiteral(" · ") + file, true);
+        progress_bar->setRange(0, 100);
+        progress_bar->setValue(100);
+    } else if (state == QLatin1String("error")) {
+        progress_bar->setRange(0, 100);
+        _show_ended(brisolt::tr(QStringLiteral("Error")) + QStringLiteral(": ") + file, false);
+    } else if (state == QLatin1String("cancelled")) {
+        progress_bar->setRange(0, 100);
+        _reset_cancel_button();
+        _show_ended(brisolt::tr(QStringLiteral("Cancelado")), false);
+    }
+}
+
+void ProgressPanel::_set_bar(std::optional<double> value)
+{
+    if (!value) {
+        progress_bar->setRange(0, 0);
+        return;
+    }
+    progress_bar->setRange(0, 100);
+    // Outside 0..100 (or not a number) QProgressBar would keep its value anyway; the
+    // conversion must not overflow first.
+    const double whole = std::trunc(*value);
+    if (whole >= 0.0 && whole <= 100.0)
+        progress_bar->setValue(static_cast<int>(whole));
+}
+
+void ProgressPanel::_show_running(const QString& file, bool preparing)
+{
+    if (!file.isEmpty())
+        status_label->setText(file);
+    else if (preparing)
+        status_label->setText(QStringLiteral("Preparando…"));
+    _reset_cancel_button();
+    cancel->show();
+    open_btn->hide();
+    open_folder_btn->hide();
+    new_btn->hide();
+}
+
+void ProgressPanel::_show_ended(const QString& status, bool complete)
+{
+    status_label->setText(status);
+    cancel->hide();
+    open_btn->setVisible(complete);
+    open_folder_btn->setVisible(complete);
+    new_btn->show();
+}
+
+void ProgressPanel::_reset_cancel_button()
+{
+    // Only set_cancelling changes the button, and it disables it: the common progress
+    // report skips the settings read that the translated text needs.
+    if (cancel->isEnabled())
+        return;
+    cancel->setText(brisolt::tr(QStringLiteral("Cancelar")));
+    cancel->setEnabled(true);
+}
+
+} // namespace brisolt

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace brisolt {
+
+/// The strip under the section pages that reports the one running operation: its name,
+/// a status line, a bar, a Cancel button while work runs and three follow-up buttons once
+/// it has ended. It decides nothing: the window sets its texts and picks its state, and
+/// listens to its four button signals. It never shows or hides itself as a whole.
+/// GUI thread only.
+class ProgressPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressPanel(QWidget* parent = nullptr);
+
+    /// Sets the operation name; sets the status line too when `status` is not empty.
+    void set_operation(const QString& operation, const QString& status = {});
+
+    /// Shows that a cancellation is under way: status "Cancelando de forma segura…",
+    /// Cancel button disabled and reading "Cancelando…", busy bar. Buttons keep their
+    /// visibility.
+    void set_cancelling();
+
+    /// Sets the bar (no value: busy indicator; a value: 0..100, its whole-number part),
+    /// then the texts and buttons of `state`: "preparing", "processing", "complete",
+    /// "error" or "cancelled". Any other state changes the bar only. `file` is a ready-made
+    /// status text (progress message, result summary or error text).
+    void update_progress(std::optional<double> value, const QString& file = {},
+                         const QString& state = QStringLiteral("processing"));
+
+    // Child widgets, owned by the panel.
+    QLabel* operation_label = nullptr;
+    QLabel* status_label = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* open_btn = nullptr;
+    QPushButton* open_folder_btn = nullptr;
+    QPushButton* new_btn = nullptr;
+
+Q_SIGNALS:
+    void cancelRequested();
+    void openRequested();
+    void openFolderRequested();
+    void newRequested();
+
+private:
+    void _build();
+    void _set_bar(std::optional<double> value);
+    void _show_running(const QString& file, bool preparing);
+    void _show_ended(const QString& status, bool complete);
+    void _reset_cancel_button();
+};
+
+} // namespace brisolt
