@@ -1,0 +1,91 @@
+#include "engine/file_engine.h"
+
+#include "engine/batch_outcome.h"
+#include "engine/no_replace_rename.h"
+#include "engine/rename_rules.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+/// The file's new name, or the message that refuses the file before any change.
+struct NewName
+{
+    std::string name;
+    std::optional<std::string> refusal;
+};
+
+NewName new_name_for(const fs::path& file, const RenameOperation& operation, std::size_t index)
+{
+    if (auto refusal = check_recordable_path(file))
+        return {{}, std::move(refusal)};
+    NewName result{generate_new_name(file, operation, static_cast<std::int64_t>(index)), std::nullopt};
+    result.refusal = validate_filename(result.name);
+    if (!result.refusal)
+        result.refusal = check_recordable_path(result.name);
+    return result;
+}
+
+} // namespace
+
+PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const RenameOperation& operation) const
+{
+    PathPairs pairs;
+    PathSet used;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const fs::path& file = files[index];
+        if (!path_present(file))
+            continue;
+        const NewName name = new_name_for(file, operation, index);
+        if (name.refusal)
+            continue;
+        fs::path target = file.parent_path() / name.name;
+        if (paths_equal(target, file))
+            continue;
+        target = check_collision(target, used);
+        used.insert(target);
+        pairs.emplace_back(file, std::move(target));
+    }
+    return pairs;
+}
+
+OperationResult FileEngine::execute_rename(const std::vector<fs::path>& files, const RenameOperation& operation)
+{
+    OperationResult result;
+    result.total = static_cast<std::int64_t>(files.size());
+    PathSet used;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        // Once set, the flag counts every remaining file as cancelled; nothing else happens.
+        if (_is_cancelled())
+            ++result.cancelled;
+        else
+            _rename_one(files[index], index, files.size(), operation, used, result);
+    }
+    _report_progress(result.total, result.total);
+    return result;
+}
+
+void FileEngine::_rename_one(const fs::path& file, std::size_t index, std::size_t total,
+                             const RenameOperation& operation, PathSet& used, OperationResult& result) const
+{
+    if (!path_present(file))
+        return add_failure(result, file, FILE_NOT_FOUND);
+    _report_item("Renombrando", index, total, file);
+    const NewName name = new_name_for(file, operation, index);
+    if (name.refusal)
+        return add_failure(result, file, *name.refusal);
+    fs::path target = file.parent_path() / name.name;
+    if (paths_equal(target, file)) {
+        ++result.skipped;
+        return;
+    }
+    // Reserved even when the rename fails, as the preview reserved it.
+    target = check_collision(target, used);
+    used.insert(target);
+    if (const std::error_code error = rename_no_replace(file, target))
+        return add_failure(result, file, failure_message(error));
+    add_success(result, file, target);
+}
+
+} // namespace brisolt
