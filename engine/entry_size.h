@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace brisolt {
+
+/// What one size query tells about an entry (links followed).
+struct EntryStat
+{
+    std::int64_t size = 0;   ///< the size the file system reports (0 for most special files)
+    bool is_regular = false; ///< a regular file, or a link that leads to one
+};
+
+/// Measures entries with one size query each (a platform seam). Entries of one folder are
+/// measured relative to that folder, opened once, so a walk that measures folder by folder
+/// does not resolve every full path again. Links are followed: a link is measured by its
+/// target, and a broken link cannot be measured. Not thread-safe; one per scan.
+class EntrySizer
+{
+public:
+    EntrySizer() = default;
+    EntrySizer(const EntrySizer&) = delete;
+    EntrySizer& operator=(const EntrySizer&) = delete;
+    ~EntrySizer();
+
+    /// Makes `folder` the folder that later names are measured in. Never fails: when the
+    /// folder cannot be opened, names are measured by their full paths instead.
+    void set_folder(const std::filesystem::path& folder);
+
+    /// Measures `name` (one component) in the current folder; nullopt when the file system
+    /// refuses (missing, no permission, broken link, name too long).
+    std::optional<EntryStat> measure(const std::filesystem::path& name) const;
+
+    /// Measures one path on its own.
+    static std::optional<EntryStat> measure_path(const std::filesystem::path& path);
+
+private:
+    std::filesystem::path _folder;
+    int _folder_fd = -1; // the current folder, opened for lookups only; owned
+};
+
+} // namespace brisolt

@@ -1,0 +1,194 @@
+#include "engine/storage.h"
+
+#include <algorithm>
+
+#include "engine/directory_listing.h"
+#include "engine/entry_size.h"
+#include "engine/enumerated_tree.h"
+#include "engine/file_categories.h"
+#include "engine/name_parts.h"
+#include "engine/progress_cadence.h"
+#include "engine/scanning.h"
+#include "engine/text_format.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+bool is_folder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+std::string display_name(EnumeratedTree::StringView name)
+{
+    return display_text(std::string(name.begin(), name.end()));
+}
+
+void add_to_statistics(StorageInfo& info, EnumeratedTree::StringView name, std::int64_t size)
+{
+    const std::string extension = ascii_lower(split_name(std::string(name.begin(), name.end())).extension);
+    const std::string category = categorize_extension(extension);
+    info.total_files += 1;
+    info.total_size += size;
+    info.by_extension[extension] += size;
+    info.by_category[category] += size;
+    info.by_category_count[category] += 1;
+}
+
+} // namespace
+
+/// A measured file: its index in the enumeration and its size.
+struct StorageAnalyzer::Measured
+{
+    std::size_t file;
+    std::int64_t size;
+};
+
+StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, bool recursive, int top_n)
+{
+    StorageScanResult result;
+    if (!is_folder(directory))
+        return result;
+
+    EnumeratedTree tree(directory);
+    if (!_enumerate(directory, recursive, tree)) {
+        result.cancelled = true;
+        return result;
+    }
+    const auto files = static_cast<std::int64_t>(tree.file_count());
+    const auto folders = static_cast<std::int64_t>(tree.folder_count());
+    const std::int64_t work = files + folders;
+    result.directories_scanned = folders;
+    _report_progress(0, work, "Analizando " + format_count(files) + " archivos…");
+
+    std::vector<Measured> measured;
+    if (!_measure(tree, work, result.info, measured) || !_check_folders(tree, work, result.info)) {
+        result.cancelled = true;
+        return result;
+    }
+    _keep_largest(tree, measured, top_n, result.info);
+    _report_progress(work, work, "Finalizando análisis…");
+    return result;
+}
+
+bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, EnumeratedTree& tree) const
+{
+    std::int64_t count = 0;
+    for (const ScanEntry& entry : iter_entries(directory, recursive, cancel_event())) {
+        if (_is_cancelled())
+            return false;
+        tree.add(entry);
+        if (entry.is_file && is_enumeration_report(++count))
+            _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
+    }
+    // The enumeration ends silently when the flag is set, so look once more.
+    return !_is_cancelled();
+}
+
+bool StorageAnalyzer::_measure(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info,
+                               std::vector<Measured>& measured) const
+{
+    const auto files = static_cast<std::int64_t>(tree.file_count());
+    const std::string of_files = " de " + format_count(files) + " · ";
+    measured.reserve(tree.file_count());
+    EntrySizer sizer;
+    std::uint32_t current_parent = 0;
+    bool folder_set = false;
+    for (std::size_t i = 0; i < tree.file_count(); ++i) {
+        if (_is_cancelled())
+            return false;
+        const auto number = static_cast<std::int64_t>(i) + 1;
+        const EnumeratedTree::StringView name = tree.file_name(i);
+        if (is_item_report(number, files))
+            _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_name(name));
+        // Files of one folder come together: open the folder once for all of them.
+        if (!folder_set || tree.file_parent(i) != current_parent) {
+            current_parent = tree.file_parent(i);
+            sizer.set_folder(tree.parent_path(current_parent));
+            folder_set = true;
+        }
+        if (const auto stat = sizer.measure(fs::path(EnumeratedTree::String(name)))) {
+            add_to_statistics(info, name, stat->size);
+            measured.push_back({i, stat->size});
+        }
+    }
+    return true;
+}
+
+bool StorageAnalyzer::_check_folders(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info) const
+{
+    const auto files = static_cast<std::int64_t>(tree.file_count());
+    const auto folders = static_cast<std::int64_t>(tree.folder_count());
+    const std::string of_folders = " de " + format_count(folders);
+    for (std::size_t i = 0; i < tree.folder_count(); ++i) {
+        if (_is_cancelled())
+            return false;
+        // A folder the walk found something in is known to be listable and not empty;
+        // only the others need a listing of their own.
+        if (!tree.folder_had_entries(i)) {
+            DirectoryListing listing(tree.folder(i), true);
+            ListedEntry entry;
+            const bool has_entry = listing.next(entry);
+            if (listing.failed())
+                continue; // cannot be listed: no report either
+            if (!has_entry)
+                info.empty_directories.push_back(tree.folder(i));
+        }
+        const auto number = static_cast<std::int64_t>(i) + 1;
+        if (is_item_report(number, folders))
+            _report_progress(files + number, work, "Revisando carpetas " + format_count(number) + of_folders);
+    }
+    return true;
+}
+
+void StorageAnalyzer::_keep_largest(const EnumeratedTree& tree, std::vector<Measured>& measured, int top_n,
+                                    StorageInfo& info)
+{
+    const std::size_t keep = std::min(measured.size(), static_cast<std::size_t>(std::max(top_n, 0)));
+    // Largest first; equal sizes keep enumeration order, as a stable sort would.
+    std::partial_sort(measured.begin(), measured.begin() + static_cast<std::ptrdiff_t>(keep), measured.end(),
+                      [](const Measured& a, const Measured& b) {
+                          return a.size != b.size ? a.size > b.size : a.file < b.file;
+                      });
+    info.largest_files.reserve(keep);
+    for (std::size_t i = 0; i < keep; ++i)
+        info.largest_files.emplace_back(tree.file_path(measured[i].file), measured[i].size);
+}
+
+std::int64_t StorageAnalyzer::get_directory_size(const fs::path& directory)
+{
+    std::int64_t total = 0;
+    for (const ScanEntry& entry : iter_entries(directory, true, cancel_event())) {
+        if (_is_cancelled())
+            break;
+        if (!entry.is_file)
+            continue; // folders hold no bytes of their own; links to them are not entered
+        const auto stat = EntrySizer::measure_path(entry.path);
+        if (stat && stat->is_regular)
+            total += stat->size;
+    }
+    return total;
+}
+
+std::string StorageAnalyzer::format_size(std::int64_t size_bytes)
+{
+    constexpr std::int64_t KIB = 1024, MIB = KIB * 1024, GIB = MIB * 1024;
+    const auto value = static_cast<double>(size_bytes);
+    if (size_bytes < KIB)
+        return std::to_string(size_bytes) + " B";
+    if (size_bytes < MIB)
+        return format_fixed(value / KIB, 1) + " KB";
+    if (size_bytes < GIB)
+        return format_fixed(value / MIB, 1) + " MB";
+    return format_fixed(value / GIB, 2) + " GB";
+}
+
+std::string format_size(std::int64_t size_bytes)
+{
+    return StorageAnalyzer::format_size(size_bytes);
+}
+
+} // namespace brisolt
