@@ -1,6 +1,7 @@
 #include "engine/scanning.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,13 +17,41 @@ bool is_set(const CancelFlagPtr& flag)
     return flag && flag->is_set();
 }
 
+/// Names of one folder's entries, packed into one buffer (one allocation per folder rather
+/// than one per name); each name is followed by a NUL.
+class NameList
+{
+public:
+    void add(std::string_view name)
+    {
+        _starts.push_back(_bytes.size());
+        _bytes.append(name.data(), name.size());
+        _bytes.push_back('\0');
+    }
+    std::size_t size() const { return _starts.size(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t end = i + 1 < _starts.size() ? _starts[i + 1] - 1 : _bytes.size() - 1;
+        return std::string_view(_bytes).substr(_starts[i], end - _starts[i]);
+    }
+    void release()
+    {
+        _bytes = {};
+        _starts = {};
+    }
+
+private:
+    std::string _bytes;
+    std::vector<std::size_t> _starts;
+};
+
 /// One folder of the recursive walk: its path, the names of its subfolders (kept until each
 /// has been visited) and the names of its other entries (kept until handed out).
 struct Folder
 {
     fs::path path;
-    std::vector<std::string> subdirs;
-    std::vector<std::string> files;
+    NameList subdirs;
+    NameList files;
     std::size_t next_subdir = 0; // the next subfolder to visit once everything is handed out
 };
 
@@ -38,7 +67,7 @@ bool list_folder(Folder& folder, bool follow_link)
         // everything else, broken links included, counts as a file.
         if (kind == EntryKind::SYMLINK || kind == EntryKind::UNKNOWN)
             kind = listing.kind_of(entry.name.data(), true);
-        (kind == EntryKind::DIRECTORY ? folder.subdirs : folder.files).emplace_back(entry.name);
+        (kind == EntryKind::DIRECTORY ? folder.subdirs : folder.files).add(entry.name);
     }
     return !listing.failed();
 }
@@ -71,7 +100,8 @@ private:
     void _start()
     {
         _started = true;
-        Folder root{_root, {}, {}};
+        Folder root;
+        root.path = _root;
         // The folder given is opened even when it is a link; only links below it are refused.
         if (list_folder(root, true))
             _begin_folder(std::move(root));
@@ -92,12 +122,17 @@ private:
         Folder& folder = _folders.back();
         const std::size_t subdirs = folder.subdirs.size();
         if (_next_handed >= subdirs + folder.files.size()) {
-            folder.files = {};
+            folder.files.release();
             return false;
         }
         const bool is_file = _next_handed >= subdirs;
-        const std::string& name = is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
-        entry.path = folder.path / name;
+        const std::string_view name = is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
+        // Within one folder only the last component changes; replacing it in place reuses the
+        // path's storage instead of building a new path for every entry.
+        if (_next_handed == 0)
+            entry.path = folder.path / name;
+        else
+            entry.path.replace_filename(name);
         entry.is_file = is_file;
         ++_next_handed;
         return true;
@@ -113,7 +148,8 @@ private:
                 _folders.pop_back();
                 continue;
             }
-            Folder child{parent.path / parent.subdirs[parent.next_subdir++], {}, {}};
+            Folder child;
+            child.path = parent.path / parent.subdirs[parent.next_subdir++];
             // Not following a link here is what keeps links to folders from being entered;
             // a folder that cannot be listed is passed over with its subtree.
             if (list_folder(child, false)) {

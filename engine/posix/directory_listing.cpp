@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -13,9 +14,31 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-DIR* as_dir(void* handle)
+// Entries are read straight from the kernel in large batches: no per-entry lock or call
+// into the C library, and a folder of a few hundred entries takes one system call.
+constexpr std::size_t BATCH_BYTES = 32768;
+
+struct Handle
 {
-    return static_cast<DIR*>(handle);
+    int fd = -1;
+    std::size_t used = 0;   // bytes of `batch` filled by the last read
+    std::size_t offset = 0; // the next record in `batch`
+    alignas(8) char batch[BATCH_BYTES];
+};
+
+/// The record layout of getdents64, which glibc 2.36 does not declare.
+struct KernelDirent
+{
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+Handle* as_handle(void* handle)
+{
+    return static_cast<Handle*>(handle);
 }
 
 EntryKind kind_from_type(unsigned char type)
@@ -62,30 +85,36 @@ DirectoryListing::DirectoryListing(const fs::path& directory, bool follow_link)
         _failed = true;
         return;
     }
-    _handle = ::fdopendir(fd);
-    if (_handle == nullptr) {
-        ::close(fd);
-        _failed = true;
-    }
+    auto* handle = new Handle;
+    handle->fd = fd;
+    _handle = handle;
 }
 
 DirectoryListing::~DirectoryListing()
 {
-    if (_handle != nullptr)
-        ::closedir(as_dir(_handle));
+    if (_handle != nullptr) {
+        ::close(as_handle(_handle)->fd);
+        delete as_handle(_handle);
+    }
 }
 
 bool DirectoryListing::next(ListedEntry& entry)
 {
     if (_handle == nullptr)
         return false;
+    Handle& handle = *as_handle(_handle);
     for (;;) {
-        errno = 0;
-        const dirent* found = ::readdir(as_dir(_handle));
-        if (found == nullptr) {
-            _failed = errno != 0;
-            return false;
+        if (handle.offset >= handle.used) {
+            const long got = ::syscall(SYS_getdents64, handle.fd, handle.batch, BATCH_BYTES);
+            if (got <= 0) {
+                _failed = got < 0;
+                return false;
+            }
+            handle.used = static_cast<std::size_t>(got);
+            handle.offset = 0;
         }
+        const auto* found = reinterpret_cast<const KernelDirent*>(handle.batch + handle.offset);
+        handle.offset += found->d_reclen;
         if (is_dot_or_dot_dot(found->d_name))
             continue;
         entry.name = std::string_view(found->d_name);
@@ -99,7 +128,7 @@ EntryKind DirectoryListing::kind_of(const char* name, bool follow_links) const
     if (_handle == nullptr)
         return EntryKind::UNKNOWN;
     struct stat info {};
-    if (::fstatat(::dirfd(as_dir(_handle)), name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(as_handle(_handle)->fd, name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return EntryKind::UNKNOWN;
     return kind_from_mode(info.st_mode);
 }
