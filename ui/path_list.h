@@ -39,4 +39,5 @@ QUrl url_from_path(const std::filesystem::path& path);
 
 } // namespace brisolt
 
+Q_DECLARE_METATYPE(std::filesystem::path)
 Q_DECLARE_METATYPE(brisolt::PathList)

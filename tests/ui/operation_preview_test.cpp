@@ -1,0 +1,136 @@
+#include "ui/widgets/operation_preview.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "ui/widgets/file_row.h"
+
+namespace brisolt {
+namespace {
+
+PathPairs numbered_pairs(int count, const std::string& folder = "/data/in")
+{
+    PathPairs pairs;
+    for (int index = 0; index < count; ++index)
+    {
+        const std::string name = "f" + std::to_string(index) + ".txt";
+        pairs.emplace_back(folder + "/" + name, "/data/out/new_" + name);
+    }
+    return pairs;
+}
+
+void flush_deferred_deletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct CapCase
+{
+    int pairs;
+    std::size_t rows;
+    const char* count_text;
+};
+
+class OperationPreviewCapTest : public ::testing::TestWithParam<CapCase>
+{
+};
+
+TEST_P(OperationPreviewCapTest, ShowsAtMostTwoHundredRowsAndCountsAll)
+{
+    OperationPreview preview;
+    preview.set_preview(numbered_pairs(GetParam().pairs));
+    EXPECT_EQ(preview.rows().size(), GetParam().rows);
+    EXPECT_EQ(preview.count_label->text(), QString::fromUtf8(GetParam().count_text));
+    flush_deferred_deletes();
+    EXPECT_EQ(preview.list_container->findChildren<FileRow*>().size(), static_cast<qsizetype>(GetParam().rows));
+    EXPECT_EQ(preview.list_layout->count(), static_cast<int>(GetParam().rows) + 1) << "rows plus the trailing stretch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, OperationPreviewCapTest,
+                         ::testing::Values(CapCase{0, 0, "0 archivos"}, CapCase{1, 1, "1 archivos"},
+                                           CapCase{200, 200, "200 archivos"},
+                                           CapCase{201, 200, "201 archivos · mostrando 200"},
+                                           CapCase{250, 200, "250 archivos · mostrando 200"}));
+
+TEST(OperationPreviewTest, ARefillReplacesTheRowsInOrder)
+{
+    OperationPreview preview;
+    preview.set_preview(numbered_pairs(3));
+    const QPointer<FileRow> old_row = preview.rows().front();
+    preview.set_preview(numbered_pairs(2, "/elsewhere"));
+    flush_deferred_deletes();
+    EXPECT_TRUE(old_row.isNull()) << "old rows are deleted";
+    ASSERT_EQ(preview.rows().size(), 2U);
+    EXPECT_EQ(preview.rows()[0]->file_path(), std::filesystem::path("/elsewhere/f0.txt"));
+    EXPECT_EQ(preview.rows()[1]->file_path(), std::filesystem::path("/elsewhere/f1.txt"));
+    EXPECT_EQ(preview.list_layout->itemAt(0)->widget(), preview.rows()[0]);
+    EXPECT_EQ(preview.list_layout->itemAt(1)->widget(), preview.rows()[1]);
+}
+
+TEST(OperationPreviewTest, ClearEmptiesRowsAndCountButKeepsTheTitle)
+{
+    OperationPreview preview;
+    preview.set_title(QStringLiteral("Vista previa"));
+    preview.set_preview(numbered_pairs(5));
+    preview.set_title(QStringLiteral("Otra"));
+    preview.clear();
+    flush_deferred_deletes();
+    EXPECT_TRUE(preview.rows().empty());
+    EXPECT_TRUE(preview.list_container->findChildren<FileRow*>().isEmpty());
+    EXPECT_TRUE(preview.count_label->text().isEmpty());
+    EXPECT_EQ(preview.title_label->text(), QStringLiteral("Otra"));
+}
+
+TEST(OperationPreviewTest, ForwardsARowsRemoveRequest)
+{
+    OperationPreview preview;
+    preview.set_preview(numbered_pairs(3));
+    QSignalSpy removed(&preview, &OperationPreview::removeRequested);
+    preview.rows()[1]->remove_btn->click();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).value<std::filesystem::path>(), std::filesystem::path("/data/in/f1.txt"));
+}
+
+TEST(FileRowTest, ShowsNamesAndFoldersOfBothPaths)
+{
+    FileRow row("/data/in/photo.jpg", std::filesystem::path("/data/out/img_photo.jpg"));
+    EXPECT_EQ(row.name_label->text(), QStringLiteral("photo.jpg"));
+    EXPECT_EQ(row.path_label->text(), QStringLiteral("/data/in"));
+    ASSERT_NE(row.new_name_label, nullptr);
+    EXPECT_EQ(row.new_name_label->text(), QStringLiteral("img_photo.jpg"));
+    EXPECT_EQ(row.new_path_label->text(), QStringLiteral("/data/out"));
+    EXPECT_EQ(row.remove_btn->text(), QStringLiteral("✕"));
+    EXPECT_EQ(row.remove_btn->toolTip(), QStringLiteral("Quitar"));
+    EXPECT_EQ(row.remove_btn->size(), QSize(28, 28));
+
+    row.update_new_path("/data/other/x.jpg");
+    EXPECT_EQ(row.new_name_label->text(), QStringLiteral("x.jpg"));
+    EXPECT_EQ(row.new_path_label->text(), QStringLiteral("/data/other"));
+}
+
+TEST(FileRowTest, WithoutANewPathHasNoArrowAndNeverGrowsOne)
+{
+    FileRow row("/data/in/a.txt");
+    EXPECT_EQ(row.new_name_label, nullptr);
+    EXPECT_EQ(row.new_path_label, nullptr);
+    EXPECT_EQ(row.findChildren<QLabel*>().size(), 3) << "icon, name and folder only";
+    row.update_new_path("/data/out/a.txt");
+    EXPECT_EQ(row.new_path(), std::optional<std::filesystem::path>("/data/out/a.txt"));
+    EXPECT_EQ(row.findChildren<QLabel*>().size(), 3);
+}
+
+TEST(FileRowTest, MarksBytesThatAreNotUtf8)
+{
+    FileRow row(std::string("/data/caf\xe9.txt"));
+    EXPECT_EQ(row.name_label->text(), QStringLiteral("caf\uFFFD.txt"));
+}
+
+} // namespace
+} // namespace brisolt

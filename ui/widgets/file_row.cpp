@@ -1,0 +1,89 @@
+#include "ui/widgets/file_row.h"
+
+#include <utility>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/widgets/eliding_label.h"
+
+namespace brisolt {
+
+namespace {
+
+QLabel* styled_label(const QString& text, const char* style, QWidget* parent, bool muted = false)
+{
+    // Names and folders can be far wider than the row: they shorten instead of widening it.
+    auto* label = new ElidingLabel(text, parent);
+    label->setStyleSheet(QString::fromLatin1(style));
+    if (muted)
+        label->setObjectName(QStringLiteral("muted"));
+    return label;
+}
+
+QVBoxLayout* name_column(QLabel* name, QLabel* folder)
+{
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    column->addWidget(name);
+    column->addWidget(folder);
+    return column;
+}
+
+} // namespace
+
+FileRow::FileRow(std::filesystem::path file_path, std::optional<std::filesystem::path> new_path, QWidget* parent)
+    : QFrame(parent), _file_path(std::move(file_path)), _new_path(std::move(new_path))
+{
+    setProperty("card", true);
+    _build();
+}
+
+void FileRow::_build()
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+
+    icon_label = new QLabel(QStringLiteral("📄"), this);
+    icon_label->setStyleSheet(QStringLiteral("font-size: 20px;"));
+    icon_label->setFixedWidth(30);
+    row->addWidget(icon_label);
+
+    name_label = styled_label(file_name_display(_file_path), "font-weight: 600;", this);
+    path_label = styled_label(parent_display(_file_path), "font-size: 11px;", this, true);
+    row->addLayout(name_column(name_label, path_label), 1);
+
+    if (_new_path)
+        _build_new_column(row);
+
+    remove_btn = new QPushButton(QStringLiteral("✕"), this);
+    remove_btn->setFixedSize(28, 28);
+    remove_btn->setProperty("ghost", true);
+    remove_btn->setToolTip(QStringLiteral("Quitar"));
+    row->addWidget(remove_btn);
+    connect(remove_btn, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(_file_path); });
+}
+
+void FileRow::_build_new_column(QHBoxLayout* row)
+{
+    auto* arrow = new QLabel(QStringLiteral("→"), this);
+    arrow->setStyleSheet(QStringLiteral("font-size: 16px; color: #087f75; font-weight: 700;"));
+    row->addWidget(arrow);
+    new_name_label = styled_label(file_name_display(*_new_path), "font-weight: 600; color: #087f75;", this);
+    new_path_label = styled_label(parent_display(*_new_path), "font-size: 11px; color: #087f75;", this, true);
+    row->addLayout(name_column(new_name_label, new_path_label), 1);
+}
+
+void FileRow::update_new_path(const std::filesystem::path& new_path)
+{
+    _new_path = new_path;
+    if (new_name_label == nullptr)
+        return;
+    new_name_label->setText(file_name_display(new_path));
+    new_path_label->setText(parent_display(new_path));
+}
+
+} // namespace brisolt
