@@ -1,0 +1,138 @@
+#include "ui/views/scan_view_parts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "engine/storage.h"
+#include "ui/path_list.h"
+
+namespace brisolt {
+
+int size_bar_value(std::int64_t size, std::int64_t largest)
+{
+    if (largest <= 0)
+        return 0;
+    return static_cast<int>(static_cast<double>(size) / static_cast<double>(largest) * 1000.0);
+}
+
+QProgressBar* make_size_bar(std::int64_t size, std::int64_t largest, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 1000);
+    bar->setTextVisible(false);
+    bar->setValue(size_bar_value(size, largest));
+    return bar;
+}
+
+QString size_text(std::int64_t size_bytes)
+{
+    return QString::fromStdString(format_size(size_bytes));
+}
+
+QString path_text(const std::filesystem::path& path)
+{
+    return path_display(path);
+}
+
+QVBoxLayout* make_scan_page(QWidget* page, const QString& title, const QString& subtitle)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(40, 32, 40, 32);
+    layout->setSpacing(16);
+    auto* title_label = new QLabel(title, page);
+    title_label->setObjectName(QStringLiteral("pageTitle"));
+    layout->addWidget(title_label);
+    auto* subtitle_label = new QLabel(subtitle, page);
+    subtitle_label->setObjectName(QStringLiteral("muted"));
+    subtitle_label->setWordWrap(true);
+    layout->addWidget(subtitle_label);
+    return layout;
+}
+
+QFrame* make_card(QWidget* parent, int spacing, QVBoxLayout** layout)
+{
+    auto* card = new QFrame(parent);
+    card->setProperty("card", true);
+    *layout = new QVBoxLayout(card);
+    (*layout)->setSpacing(spacing);
+    return card;
+}
+
+QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QString& placeholder, QLineEdit** input,
+                             QPushButton** browse)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(label, parent));
+    *input = new QLineEdit(parent);
+    (*input)->setPlaceholderText(placeholder);
+    (*input)->setReadOnly(true);
+    row->addWidget(*input, 1);
+    *browse = new QPushButton(QStringLiteral("Elegir carpeta"), parent);
+    row->addWidget(*browse);
+    return row;
+}
+
+QScrollArea* make_list_area(QWidget* parent, int spacing, QWidget** container, QVBoxLayout** layout)
+{
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    *container = new QWidget(area);
+    *layout = new QVBoxLayout(*container);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(spacing);
+    (*layout)->addStretch();
+    area->setWidget(*container);
+    return area;
+}
+
+void clear_list_layout(QVBoxLayout* layout)
+{
+    while (layout->count() > 1) {
+        QLayoutItem* item = layout->takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void append_to_list(QVBoxLayout* layout, QWidget* widget)
+{
+    layout->insertWidget(layout->count() - 1, widget);
+}
+
+QFrame* make_size_row(const std::filesystem::path& path, std::int64_t size, std::int64_t largest, int bar_width,
+                      int size_width, QWidget* parent)
+{
+    auto* row = new QFrame(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 3, 4, 3);
+    auto* name = new QLabel(QStringLiteral("📄  ") + path_text(path.filename()), row);
+    name->setToolTip(path_text(path));
+    // A long name is cut at the row's edge rather than widening the list.
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(name, 2);
+    auto* bar = make_size_bar(size, largest, row);
+    bar->setMaximumWidth(bar_width);
+    layout->addWidget(bar, 1);
+    auto* size_label = new QLabel(size_text(size), row);
+    size_label->setMinimumWidth(size_width);
+    size_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(size_label);
+    return row;
+}
+
+std::filesystem::path chosen_folder_path(const QString& chosen)
+{
+    return path_from_local_file(chosen);
+}
+
+} // namespace brisolt

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include <QString>
+
+class QBoxLayout;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace brisolt {
+
+class LiveScanPanel;
+
+/// Building blocks shared by the Duplicates, Storage and Search pages. GUI thread only;
+/// every widget made here is owned by the parent it is given.
+
+/// The value of a text-less size bar of range 0 to 1000: size ÷ largest × 1000 in double
+/// precision, truncated; 0 when largest is 0.
+int size_bar_value(std::int64_t size, std::int64_t largest);
+
+/// A QProgressBar of range 0 to 1000 without text, showing size_bar_value(size, largest).
+QProgressBar* make_size_bar(std::int64_t size, std::int64_t largest, QWidget* parent);
+
+/// A byte count written for people ("1.5 KB").
+QString size_text(std::int64_t size_bytes);
+
+/// Text for showing an engine path; stray bytes are marked. Never parsed back.
+QString path_text(const std::filesystem::path& path);
+
+/// The page layout of a scan view (margins 40, 32, 40, 32; spacing 16) holding its title
+/// (`pageTitle`) and subtitle (`muted`, word wrap).
+QVBoxLayout* make_scan_page(QWidget* page, const QString& title, const QString& subtitle);
+
+/// A QFrame with the `card` role and a vertical layout of the given spacing.
+QFrame* make_card(QWidget* parent, int spacing, QVBoxLayout** layout);
+
+/// The folder row: a label, a read-only line edit with a placeholder (stretch 1) and an
+/// "Elegir carpeta" button, returned through the two out parameters.
+QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QString& placeholder, QLineEdit** input,
+                             QPushButton** browse);
+
+/// A frameless, widget-resizable scroll area whose widget holds a vertical layout with
+/// margins 0, the given spacing and a closing stretch.
+QScrollArea* make_list_area(QWidget* parent, int spacing, QWidget** container, QVBoxLayout** layout);
+
+/// Takes every item but the closing stretch out of a list layout and schedules its widget
+/// for deletion.
+void clear_list_layout(QVBoxLayout* layout);
+
+/// Inserts a widget into a list layout just before its closing stretch.
+void append_to_list(QVBoxLayout* layout, QWidget* widget);
+
+/// One row of a size list: "📄  name" (the full path as tooltip, stretch 2), a size bar
+/// (maximum width bar_width, stretch 1) and the size (minimum width size_width, right).
+QFrame* make_size_row(const std::filesystem::path& path, std::int64_t size, std::int64_t largest, int bar_width,
+                      int size_width, QWidget* parent);
+
+/// The folder a folder chooser returned, as an engine path (the dialog's text is the
+/// platform's local-file name, which keeps every byte).
+std::filesystem::path chosen_folder_path(const QString& chosen);
+
+} // namespace brisolt

@@ -1,0 +1,247 @@
+#include "ui/views/storage_view.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "engine/text_format.h"
+#include "ui/views/scan_view_parts.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/live_scan_panel.h"
+
+namespace brisolt {
+namespace {
+
+const char* const STAT_VALUE_STYLE = "font-size: 22px; font-weight: 750; color: #172033;";
+const char* const PERCENT_STYLE = "font-weight: 700; color: #0f766e;";
+
+struct CategoryRow
+{
+    std::string name;
+    std::int64_t bytes = 0;
+};
+
+/// The categories by bytes, largest first; equal byte counts keep the scan's order.
+std::vector<CategoryRow> categories_by_size(const StorageInfo& info)
+{
+    std::vector<CategoryRow> rows;
+    for (const auto& [name, bytes] : info.by_category)
+        rows.push_back({name, bytes});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CategoryRow& a, const CategoryRow& b) { return a.bytes > b.bytes; });
+    return rows;
+}
+
+QTableWidgetItem* read_only_item(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+QWidget* usage_cell(std::int64_t bytes, std::int64_t largest, std::int64_t total)
+{
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(8);
+    layout->addWidget(make_size_bar(bytes, largest, cell), 1);
+    const double percent = total > 0 ? static_cast<double>(bytes) / static_cast<double>(total) * 100.0 : 0.0;
+    auto* label = new QLabel(QString::fromStdString(format_fixed(percent, 1)) + QStringLiteral("%"), cell);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(48);
+    label->setStyleSheet(QString::fromLatin1(PERCENT_STYLE));
+    layout->addWidget(label);
+    return cell;
+}
+
+QString grouped(std::int64_t value)
+{
+    return QString::fromStdString(format_count(value));
+}
+
+} // namespace
+
+StorageView::StorageView(QWidget* parent)
+    : QWidget(parent)
+{
+    QVBoxLayout* page = make_scan_page(this, QStringLiteral("Almacenamiento"),
+                                       QStringLiteral("Analiza el uso de almacenamiento."));
+    live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
+    page->addWidget(live_panel);
+    page->addWidget(_build_settings());
+    page->addWidget(_build_results(), 1);
+}
+
+QWidget* StorageView::_build_settings()
+{
+    QVBoxLayout* layout = nullptr;
+    QFrame* card = make_card(this, 10, &layout);
+    layout->addLayout(make_folder_row(card, QStringLiteral("Directorio a analizar:"),
+                                      QStringLiteral("Selecciona un directorio"), &folder_input, &browse_btn));
+    auto* start = new QHBoxLayout;
+    start->addStretch();
+    scan_btn = new QPushButton(QStringLiteral("Iniciar análisis de almacenamiento"), card);
+    scan_btn->setProperty("primary", true);
+    scan_btn->setEnabled(false);
+    start->addWidget(scan_btn);
+    layout->addLayout(start);
+    connect(browse_btn, &QPushButton::clicked, this, &StorageView::_choose_folder);
+    connect(scan_btn, &QPushButton::clicked, this, &StorageView::_start_scan);
+    return card;
+}
+
+QWidget* StorageView::_build_results()
+{
+    QVBoxLayout* layout = nullptr;
+    results_frame = make_card(this, 12, &layout);
+    results_frame->hide();
+
+    auto* figures = new QHBoxLayout;
+    files_card = _create_stat_card(QStringLiteral("Total de archivos"), QStringLiteral("—"));
+    size_card = _create_stat_card(QStringLiteral("Espacio total"), QStringLiteral("—"));
+    dirs_card = _create_stat_card(QStringLiteral("Directorios"), QStringLiteral("—"));
+    for (QFrame* card : {files_card, size_card, dirs_card})
+        figures->addWidget(card);
+    layout->addLayout(figures);
+
+    auto* category_heading = new QLabel(QStringLiteral("Por categoría"), results_frame);
+    category_heading->setObjectName(QStringLiteral("sectionTitle"));
+    layout->addWidget(category_heading);
+    _build_category_table(results_frame);
+    layout->addWidget(category_table);
+
+    auto* largest_heading = new QLabel(QStringLiteral("Archivos más grandes"), results_frame);
+    largest_heading->setObjectName(QStringLiteral("sectionTitle"));
+    layout->addWidget(largest_heading);
+    QScrollArea* area = make_list_area(results_frame, 4, &large_container, &large_layout);
+    area->setMaximumHeight(200);
+    layout->addWidget(area);
+    return results_frame;
+}
+
+void StorageView::_build_category_table(QWidget* parent)
+{
+    category_table = new QTableWidget(0, 4, parent);
+    category_table->setHorizontalHeaderLabels({QStringLiteral("Categoría"), QStringLiteral("Archivos"),
+                                               QStringLiteral("Tamaño"), QStringLiteral("Uso relativo")});
+    QHeaderView* header = category_table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::Stretch);
+    category_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    category_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    category_table->setMaximumHeight(200);
+}
+
+QFrame* StorageView::_create_stat_card(const QString& title, const QString& value)
+{
+    auto* card = new QFrame(results_frame);
+    card->setProperty("soft", true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto* value_label = new QLabel(value, card);
+    value_label->setObjectName(QStringLiteral("stat_value"));
+    value_label->setStyleSheet(QString::fromLatin1(STAT_VALUE_STYLE));
+    layout->addWidget(value_label);
+    auto* title_label = new QLabel(title, card);
+    title_label->setObjectName(QStringLiteral("muted"));
+    title_label->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    layout->addWidget(title_label);
+    return card;
+}
+
+QLabel* StorageView::stat_value(const QFrame* card)
+{
+    return card->findChild<QLabel*>(QStringLiteral("stat_value"), Qt::FindDirectChildrenOnly);
+}
+
+void StorageView::set_folder(const std::filesystem::path& folder)
+{
+    _folder = folder;
+    folder_input->setText(path_text(folder));
+    scan_btn->setEnabled(!_folder.empty());
+}
+
+void StorageView::_choose_folder()
+{
+    const QString chosen = file_dialogs().existing_directory(this, QStringLiteral("Elegir directorio"));
+    if (!chosen.isEmpty())
+        set_folder(chosen_folder_path(chosen));
+}
+
+void StorageView::_start_scan()
+{
+    if (!_folder.empty())
+        Q_EMIT scanRequested(_folder);
+}
+
+void StorageView::set_scanning(bool scanning)
+{
+    scan_btn->setEnabled(!scanning && !_folder.empty());
+    scan_btn->setText(scanning ? QStringLiteral("Analizando…") : QStringLiteral("Iniciar análisis de almacenamiento"));
+    browse_btn->setEnabled(!scanning);
+    if (scanning)
+        live_panel->start(QStringLiteral("Midiendo el almacenamiento"), QStringLiteral("Enumerando archivos y carpetas…"));
+    else
+        live_panel->stop();
+}
+
+void StorageView::update_scan_progress(std::int64_t current, std::int64_t total, const QString& message)
+{
+    live_panel->update_scan(current, total, message);
+}
+
+void StorageView::show_results(const StorageScanResult& result)
+{
+    _result = result;
+    results_frame->show();
+    const StorageInfo& info = _result->info;
+    stat_value(files_card)->setText(grouped(info.total_files));
+    stat_value(size_card)->setText(size_text(info.total_size));
+    stat_value(dirs_card)->setText(grouped(_result->directories_scanned));
+    _show_categories(info);
+    _show_largest(info);
+}
+
+void StorageView::_show_categories(const StorageInfo& info)
+{
+    const std::vector<CategoryRow> rows = categories_by_size(info);
+    std::int64_t largest = 0;
+    for (const CategoryRow& row : rows)
+        largest = std::max(largest, row.bytes);
+    category_table->clearContents();
+    category_table->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const CategoryRow& row = rows[static_cast<std::size_t>(i)];
+        const auto count = info.by_category_count.find(row.name);
+        const std::int64_t files = count == info.by_category_count.end() ? 0 : count->second;
+        category_table->setItem(i, 0, read_only_item(QString::fromStdString(row.name)));
+        category_table->setItem(i, 1, read_only_item(QString::number(files)));
+        category_table->setItem(i, 2, read_only_item(size_text(row.bytes)));
+        category_table->setCellWidget(i, 3, usage_cell(row.bytes, largest, info.total_size));
+    }
+}
+
+void StorageView::_show_largest(const StorageInfo& info)
+{
+    clear_list_layout(large_layout);
+    std::int64_t largest = 0;
+    for (const auto& [path, size] : info.largest_files)
+        largest = std::max(largest, size);
+    for (const auto& [path, size] : info.largest_files)
+        append_to_list(large_layout, make_size_row(path, size, largest, 260, 80, large_container));
+}
+
+} // namespace brisolt
