@@ -1,0 +1,143 @@
+#include "ui/views/search_view.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_tree.h"
+#include "ui/widgets/live_scan_panel.h"
+
+namespace brisolt {
+namespace {
+
+class SearchViewTest : public test::TempTree
+{
+protected:
+    std::vector<QFrame*> rows() const
+    {
+        std::vector<QFrame*> found;
+        for (int i = 0; i < view.results_layout->count(); ++i) {
+            if (auto* row = qobject_cast<QFrame*>(view.results_layout->itemAt(i)->widget()))
+                found.push_back(row);
+        }
+        return found;
+    }
+    static QString size_of(QFrame* row) { return row->findChildren<QLabel*>().at(1)->text(); }
+    static int bar_of(QFrame* row) { return row->findChild<QProgressBar*>()->value(); }
+
+    /// `count` files named f0000.txt ... with `bytes` bytes each.
+    PathList make_files(int count, std::size_t bytes)
+    {
+        PathList files;
+        for (int i = 0; i < count; ++i)
+            files.push_back(write_file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0')).toStdString(),
+                                       std::string(bytes, 'x')));
+        return files;
+    }
+
+    SearchView view;
+};
+
+TEST_F(SearchViewTest, SizeBoxesAndIdleState)
+{
+    // What the boxes' editors read once on screen.
+    view.show();
+    EXPECT_EQ(view.max_size->findChild<QLineEdit*>()->text(), QStringLiteral("Sin límite"));
+    EXPECT_EQ(view.min_size->findChild<QLineEdit*>()->text(), QStringLiteral("0"));
+    EXPECT_EQ(view.max_size->maximum(), 100000);
+    EXPECT_EQ(view.min_size->maximum(), 1000000);
+    EXPECT_FALSE(view.search_btn->isEnabled());
+    EXPECT_TRUE(view.results_frame->isHidden());
+}
+
+TEST_F(SearchViewTest, SevenHundredFiftyMatchesShowFiveHundredRowsAndTheSummary)
+{
+    const PathList files = make_files(750, 2);
+    view.show_results(files);
+    EXPECT_EQ(rows().size(), 500u);
+    EXPECT_EQ(view.summary_label->text(), QStringLiteral("750 archivos · 1.5 KB · mostrando los primeros 500"));
+    EXPECT_EQ(view.shown_paths().size(), 500u);
+    EXPECT_EQ(view.shown_paths().back(), files[499]);
+    EXPECT_EQ(view.results().size(), 750u);
+}
+
+TEST_F(SearchViewTest, FiveHundredMatchesHaveNoShowingSuffix)
+{
+    view.show_results(make_files(500, 0));
+    EXPECT_EQ(rows().size(), 500u);
+    EXPECT_EQ(view.summary_label->text(), QStringLiteral("500 archivos · 0 B"));
+    EXPECT_EQ(bar_of(rows().front()), 0);
+    EXPECT_EQ(size_of(rows().front()), QStringLiteral("0 B"));
+}
+
+TEST_F(SearchViewTest, SizesAreMeasuredNowAndAVanishedFileCountsZero)
+{
+    const auto big = write_file("big.bin", std::string(2048, 'b'));
+    const auto half = write_file("half.bin", std::string(1024, 'h'));
+    const auto gone = write_file("gone.bin", std::string(4096, 'g'));
+    std::filesystem::remove(gone);
+    const auto odd = write_file(std::string("caf\xe9.txt"), "abc");
+    view.show_results({big, half, gone, odd});
+    const auto shown = rows();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(view.summary_label->text(), QStringLiteral("4 archivos · 3.0 KB"));
+    EXPECT_EQ(bar_of(shown[0]), 1000);
+    EXPECT_EQ(bar_of(shown[1]), 500);
+    EXPECT_EQ(size_of(shown[2]), QStringLiteral("0 B"));
+    EXPECT_EQ(shown[3]->findChild<QLabel*>()->text(), QStringLiteral("📄  caf\uFFFD.txt"));
+    EXPECT_EQ(view.shown_paths()[3], odd) << "the row keeps the engine's bytes";
+}
+
+TEST_F(SearchViewTest, EmptyResultShowsOnlyTheNoFilesText)
+{
+    view.show_results(make_files(3, 1));
+    view.show_results({});
+    EXPECT_FALSE(view.results_frame->isHidden());
+    EXPECT_EQ(view.summary_label->text(), QStringLiteral("No se encontraron archivos"));
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(SearchViewTest, CriteriaTravelExactlyAsTyped)
+{
+    view.set_folder(root());
+    view.name_input->setText(QStringLiteral("  foto*  "));
+    view.ext_input->setText(QStringLiteral(" JPG "));
+    view.min_size->setValue(3);
+    view.max_size->setValue(7);
+    QSignalSpy requested(&view, &SearchView::searchRequested);
+    view.search_btn->click();
+    ASSERT_EQ(requested.size(), 1);
+    const auto criteria = requested.at(0).at(0).value<SearchCriteria>();
+    EXPECT_EQ(criteria.directory, root());
+    EXPECT_EQ(criteria.name_pattern, "  foto*  ");
+    EXPECT_EQ(criteria.extension, " JPG ");
+    EXPECT_EQ(criteria.min_size_kb, 3);
+    EXPECT_EQ(criteria.max_size_mb, 7);
+}
+
+TEST_F(SearchViewTest, BusyStateLocksTheCriteriaAndRunsThePanel)
+{
+    view.set_folder(root());
+    view.set_searching(true);
+    EXPECT_EQ(view.search_btn->text(), QStringLiteral("Buscando…"));
+    for (QWidget* control : std::initializer_list<QWidget*>{view.search_btn, view.browse_btn, view.name_input,
+                                                             view.ext_input, view.min_size, view.max_size})
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    EXPECT_EQ(view.live_panel->title_label->text(), QStringLiteral("Buscando archivos"));
+    view.update_scan_progress(25, 60, QStringLiteral("Buscando 25 de 60 · a.txt"));
+    EXPECT_EQ(view.live_panel->counter_label->text(), QStringLiteral("25 de 60 elementos"));
+    view.set_searching(false);
+    EXPECT_TRUE(view.search_btn->isEnabled());
+    EXPECT_TRUE(view.name_input->isEnabled());
+    EXPECT_TRUE(view.live_panel->isHidden());
+}
+
+} // namespace
+} // namespace brisolt

@@ -1,0 +1,187 @@
+#include "ui/views/search_view.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "ui/views/scan_view_parts.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/live_scan_panel.h"
+
+namespace brisolt {
+namespace {
+
+/// The current size of a file (links followed); 0 when it cannot be measured.
+std::int64_t current_size(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QHBoxLayout* labelled_row(QWidget* parent, const QString& label, QWidget* field, int stretch)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(label, parent));
+    row->addWidget(field, stretch);
+    return row;
+}
+
+} // namespace
+
+SearchView::SearchView(QWidget* parent)
+    : QWidget(parent)
+{
+    QVBoxLayout* page = make_scan_page(this, QStringLiteral("Buscar"),
+                                       QStringLiteral("Busca archivos por nombre, extensión y tamaño."));
+    live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
+    page->addWidget(live_panel);
+    page->addWidget(_build_settings());
+    page->addWidget(_build_results(), 1);
+}
+
+QWidget* SearchView::_build_settings()
+{
+    QVBoxLayout* layout = nullptr;
+    QFrame* card = make_card(this, 10, &layout);
+    layout->addLayout(make_folder_row(card, QStringLiteral("Directorio de búsqueda:"),
+                                      QStringLiteral("Selecciona un directorio"), &folder_input, &browse_btn));
+    name_input = new QLineEdit(card);
+    name_input->setPlaceholderText(QStringLiteral("Ej: *.jpg, foto*, report_??"));
+    layout->addLayout(labelled_row(card, QStringLiteral("Patrón de nombre:"), name_input, 1));
+    ext_input = new QLineEdit(card);
+    ext_input->setPlaceholderText(QStringLiteral("Ej: .jpg, .png (dejar vacío para todas)"));
+    layout->addLayout(labelled_row(card, QStringLiteral("Extensión:"), ext_input, 1));
+
+    auto* sizes = new QHBoxLayout;
+    min_size = new QSpinBox(card);
+    min_size->setRange(0, 1000000);
+    max_size = new QSpinBox(card);
+    max_size->setRange(0, 100000);
+    max_size->setSpecialValueText(QStringLiteral("Sin límite"));
+    sizes->addWidget(new QLabel(QStringLiteral("Tamaño mínimo (KB):"), card));
+    sizes->addWidget(min_size);
+    sizes->addWidget(new QLabel(QStringLiteral("Tamaño máximo (MB):"), card));
+    sizes->addWidget(max_size);
+    sizes->addStretch();
+    layout->addLayout(sizes);
+
+    auto* start = new QHBoxLayout;
+    start->addStretch();
+    search_btn = new QPushButton(QStringLiteral("Iniciar búsqueda"), card);
+    search_btn->setProperty("primary", true);
+    search_btn->setEnabled(false);
+    start->addWidget(search_btn);
+    layout->addLayout(start);
+    connect(browse_btn, &QPushButton::clicked, this, &SearchView::_choose_folder);
+    connect(search_btn, &QPushButton::clicked, this, &SearchView::_start_search);
+    return card;
+}
+
+QWidget* SearchView::_build_results()
+{
+    QVBoxLayout* layout = nullptr;
+    results_frame = make_card(this, 8, &layout);
+    results_frame->hide();
+    summary_label = new QLabel(results_frame);
+    summary_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    layout->addWidget(summary_label);
+    layout->addWidget(make_list_area(results_frame, 4, &results_container, &results_layout), 1);
+    return results_frame;
+}
+
+void SearchView::set_folder(const std::filesystem::path& folder)
+{
+    _folder = folder;
+    folder_input->setText(path_text(folder));
+    search_btn->setEnabled(!_folder.empty());
+}
+
+void SearchView::_choose_folder()
+{
+    const QString chosen = file_dialogs().existing_directory(this, QStringLiteral("Elegir directorio"));
+    if (!chosen.isEmpty())
+        set_folder(chosen_folder_path(chosen));
+}
+
+SearchCriteria SearchView::criteria() const
+{
+    SearchCriteria criteria;
+    criteria.directory = _folder;
+    criteria.name_pattern = utf8(name_input->text());
+    criteria.extension = utf8(ext_input->text());
+    criteria.min_size_kb = min_size->value();
+    criteria.max_size_mb = max_size->value();
+    return criteria;
+}
+
+void SearchView::_start_search()
+{
+    if (!_folder.empty())
+        Q_EMIT searchRequested(criteria());
+}
+
+void SearchView::set_searching(bool searching)
+{
+    search_btn->setEnabled(!searching && !_folder.empty());
+    search_btn->setText(searching ? QStringLiteral("Buscando…") : QStringLiteral("Iniciar búsqueda"));
+    for (QWidget* control : std::initializer_list<QWidget*>{browse_btn, name_input, ext_input, min_size, max_size})
+        control->setEnabled(!searching);
+    if (searching)
+        live_panel->start(QStringLiteral("Buscando archivos"), QStringLiteral("Enumerando archivos y carpetas…"));
+    else
+        live_panel->stop();
+}
+
+void SearchView::update_scan_progress(std::int64_t current, std::int64_t total, const QString& message)
+{
+    live_panel->update_scan(current, total, message);
+}
+
+void SearchView::show_results(const PathList& results)
+{
+    _results = results;
+    results_frame->show();
+    clear_list_layout(results_layout);
+    _shown_paths.clear();
+    if (_results.empty()) {
+        summary_label->setText(QStringLiteral("No se encontraron archivos"));
+        return;
+    }
+    const std::size_t shown = std::min<std::size_t>(_results.size(), MAX_VISIBLE_RESULTS);
+    std::vector<std::int64_t> sizes(_results.size());
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < _results.size(); ++i) {
+        sizes[i] = current_size(_results[i]);
+        total += sizes[i];
+    }
+    QString summary = QStringLiteral("%1 archivos · %2").arg(QString::number(static_cast<qulonglong>(_results.size())),
+                                                            size_text(total));
+    if (_results.size() > MAX_VISIBLE_RESULTS)
+        summary += QStringLiteral(" · mostrando los primeros %1").arg(MAX_VISIBLE_RESULTS);
+    summary_label->setText(summary);
+
+    const std::int64_t largest = *std::max_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(shown));
+    results_container->setUpdatesEnabled(false);
+    for (std::size_t i = 0; i < shown; ++i) {
+        append_to_list(results_layout, make_size_row(_results[i], sizes[i], largest, 240, 75, results_container));
+        _shown_paths.push_back(_results[i]);
+    }
+    results_container->setUpdatesEnabled(true);
+}
+
+} // namespace brisolt
