@@ -11,6 +11,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-14-dev)
+    # The trash tests list the trash with `gio trash --list`, served by gvfs over a session bus.
+    packages+=(gvfs dbus-bin dbus-daemon)
 fi
 
 missing=()
