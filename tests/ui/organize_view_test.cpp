@@ -1,0 +1,174 @@
+#include "ui/views/organize_view.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_tree.h"
+#include "tests/ui/support/drop_events.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/file_drop_zone.h"
+#include "ui/widgets/file_row.h"
+#include "ui/widgets/operation_preview.h"
+
+namespace brisolt {
+namespace {
+
+class OrganizeViewTest : public test::TempTree
+{
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        files = {write_file("in/photo.jpg", "j"), write_file("in/notes.pdf", "p")};
+        make_tree({"out"});
+    }
+
+    void TearDown() override
+    {
+        file_dialogs() = saved_dialogs;
+        TempTree::TearDown();
+    }
+
+    /// The new paths shown by the preview rows, relative to the tree.
+    std::vector<std::string> shown_targets() const
+    {
+        std::vector<std::string> targets;
+        for (const FileRow* row : view.preview->rows())
+            targets.push_back(row->new_path()->lexically_relative(root()).string());
+        return targets;
+    }
+
+    QString validation_text() const { return view.validation_label->isHidden() ? QString() : view.validation_label->text(); }
+
+    PathList files;
+    OrganizeView view;
+    FileDialogs saved_dialogs = file_dialogs();
+};
+
+TEST_F(OrganizeViewTest, AsksForADestinationFirst)
+{
+    EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
+    EXPECT_TRUE(view.ext_radio->isChecked());
+    EXPECT_TRUE(view.subfolder_check->isChecked());
+    EXPECT_TRUE(view.target_input->isReadOnly());
+    EXPECT_EQ(view.mode_group->id(view.cat_radio), 1);
+
+    view.add_files(files);
+    EXPECT_EQ(view.stack->currentWidget(), view.editor_page);
+    EXPECT_TRUE(view.preview->rows().empty());
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_EQ(validation_text().toStdString(), OrganizeView::NO_TARGET_TEXT);
+}
+
+TEST_F(OrganizeViewTest, PreviewFollowsModeAndSubfolderChoice)
+{
+    view.add_files(files);
+    QString caption;
+    file_dialogs().existing_directory = [&](QWidget*, const QString& text) {
+        caption = text;
+        return QString::fromStdString(path("out").string());
+    };
+    view.browse_btn->click();
+    EXPECT_EQ(caption, QStringLiteral("Elegir carpeta de destino"));
+    EXPECT_EQ(view.target_input->text().toStdString(), path("out").string());
+    EXPECT_EQ(shown_targets(), (std::vector<std::string>{"out/jpg/photo.jpg", "out/pdf/notes.pdf"}));
+    EXPECT_TRUE(view.apply_btn->isEnabled());
+    EXPECT_TRUE(validation_text().isEmpty());
+
+    view.cat_radio->click();
+    EXPECT_EQ(shown_targets(), (std::vector<std::string>{"out/images/photo.jpg", "out/documents/notes.pdf"}));
+    view.subfolder_check->click();
+    EXPECT_EQ(shown_targets(), (std::vector<std::string>{"out/photo.jpg", "out/notes.pdf"}));
+
+    QSignalSpy requested(&view, &OrganizeView::organizeRequested);
+    view.apply_btn->click();
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).value<PathList>(), files);
+    const auto operation = requested.at(0).at(1).value<MoveOperation>();
+    EXPECT_EQ(operation.mode, "category");
+    EXPECT_EQ(operation.target_dir, path("out"));
+    EXPECT_FALSE(operation.create_subfolders);
+}
+
+TEST_F(OrganizeViewTest, TheFilesOwnFolderWithoutSubfoldersMovesNothing)
+{
+    view.add_files(files);
+    view.subfolder_check->setChecked(false);
+    view.set_target_dir(path("in"));
+    EXPECT_EQ(view.preview->count_label->text(), QStringLiteral("0 archivos"));
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_EQ(validation_text().toStdString(), OrganizeView::NO_CHANGE_TEXT);
+}
+
+TEST_F(OrganizeViewTest, ANewSelectionKeepsTheSettingsAndClearForgetsTheDestination)
+{
+    view.add_files(files);
+    view.set_target_dir(path("out"));
+    view.cat_radio->click();
+    const PathList other{write_file("in/song.mp3")};
+    view.add_files(other);
+    EXPECT_EQ(shown_targets(), std::vector<std::string>{"out/audio/song.mp3"});
+
+    view.clear_btn->click();
+    EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
+    EXPECT_TRUE(view.target_input->text().isEmpty());
+    EXPECT_TRUE(view.target_dir().empty());
+    EXPECT_TRUE(view.cat_radio->isChecked());
+    view.add_files(files);
+    EXPECT_EQ(validation_text().toStdString(), OrganizeView::NO_TARGET_TEXT);
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+}
+
+TEST_F(OrganizeViewTest, LeavingBusyAfterEveryFileMovedShowsNoChange)
+{
+    view.add_files(files);
+    view.set_target_dir(path("out"));
+    view.set_busy(true);
+    EXPECT_FALSE(view.editor_page->isEnabled());
+    for (const auto& file : files)
+        std::filesystem::rename(file, path("out") / file.filename());
+    view.set_busy(false);
+    EXPECT_TRUE(view.editor_page->isEnabled());
+    EXPECT_EQ(view.preview->count_label->text(), QStringLiteral("0 archivos"));
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_EQ(validation_text().toStdString(), OrganizeView::NO_CHANGE_TEXT);
+}
+
+TEST_F(OrganizeViewTest, ASelectionWithoutRegularFilesKeepsTheEarlierOnes)
+{
+    view.add_files(files);
+    view.set_target_dir(path("out"));
+    view.add_files({path("out"), path("missing")});
+    EXPECT_EQ(view.files(), files);
+    EXPECT_TRUE(view.apply_btn->isEnabled());
+}
+
+TEST_F(OrganizeViewTest, RemovingRowsRecomputesAndKeepsTheDestination)
+{
+    view.add_files(files);
+    view.set_target_dir(path("out"));
+    view.preview->rows()[0]->remove_btn->click();
+    EXPECT_EQ(view.files(), PathList{files[1]});
+    EXPECT_EQ(shown_targets(), std::vector<std::string>{"out/pdf/notes.pdf"});
+    view.preview->rows()[0]->remove_btn->click();
+    EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_EQ(view.target_dir(), path("out"));
+}
+
+TEST_F(OrganizeViewTest, AFolderDroppedOnTheDropPageSelectsItsFiles)
+{
+    ASSERT_TRUE(test::drop_urls(view.drop_zone, {url_from_path(path("in"))}));
+    EXPECT_EQ(view.files(), (PathList{path("in/notes.pdf"), path("in/photo.jpg")}));
+}
+
+} // namespace
+} // namespace brisolt

@@ -1,0 +1,246 @@
+#include "ui/views/rename_view.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_tree.h"
+#include "tests/ui/support/drop_events.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/file_drop_zone.h"
+#include "ui/widgets/file_row.h"
+#include "ui/widgets/operation_preview.h"
+
+namespace brisolt {
+namespace {
+
+class RenameViewTest : public test::TempTree
+{
+protected:
+    void TearDown() override
+    {
+        file_dialogs() = saved_dialogs;
+        TempTree::TearDown();
+    }
+
+    PathList make_files(const std::vector<std::string>& names)
+    {
+        PathList files;
+        for (const std::string& name : names)
+            files.push_back(write_file(name, name));
+        return files;
+    }
+
+    /// New names shown by the preview rows, in order.
+    std::vector<std::string> shown_new_names() const
+    {
+        std::vector<std::string> names;
+        for (const FileRow* row : view.preview->rows())
+            names.push_back(row->new_path()->filename().string());
+        return names;
+    }
+
+    QString count_text() const { return view.preview->count_label->text(); }
+    bool validation_shown() const { return !view.validation_label->isHidden(); }
+
+    RenameView view;
+    FileDialogs saved_dialogs = file_dialogs();
+};
+
+TEST_F(RenameViewTest, StartsOnTheDropPage)
+{
+    EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_TRUE(view.validation_label->isHidden());
+    EXPECT_EQ(view.mode_combo->count(), 5);
+    EXPECT_EQ(view.start_number->value(), 1);
+    EXPECT_EQ(view.padding_spin->value(), 2);
+}
+
+TEST_F(RenameViewTest, KeepsOnlyRegularFilesAndShowsTheUnchangedPreview)
+{
+    make_tree({"folder"});
+    const PathList files = make_files({"b.txt", "a.txt"});
+    make_symlink("link.txt", path("a.txt"));
+    QSignalSpy selected(&view, &RenameView::filesSelected);
+
+    view.add_files({files[0], path("folder"), path("missing.txt"), files[1], path("link.txt")});
+
+    const PathList expected{files[0], files[1], path("link.txt")};
+    EXPECT_EQ(view.files(), expected) << "order kept, links followed, folders and missing paths dropped";
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).value<PathList>(), expected);
+    EXPECT_EQ(view.stack->currentWidget(), view.editor_page);
+    EXPECT_EQ(count_text(), QStringLiteral("0 archivos")) << "an empty prefix changes nothing";
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_TRUE(validation_shown());
+    EXPECT_EQ(view.validation_label->text().toStdString(), RenameView::NO_CHANGE_TEXT);
+}
+
+TEST_F(RenameViewTest, TypingAPrefixPreviewsEveryKeystroke)
+{
+    view.add_files(make_files({"one.txt", "two.txt"}));
+    QTest::keyClicks(view.prefix_input, QStringLiteral("x_"));
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"x_one.txt", "x_two.txt"}));
+    EXPECT_EQ(count_text(), QStringLiteral("2 archivos"));
+    EXPECT_TRUE(view.apply_btn->isEnabled());
+    EXPECT_FALSE(validation_shown());
+    EXPECT_TRUE(view.validation_label->text().isEmpty());
+}
+
+TEST_F(RenameViewTest, NumberingFollowsTheListOrderWithPadding)
+{
+    view.add_files(make_files({"c.txt", "a.txt", "b.txt"}));
+    view.mode_combo->setCurrentIndex(3);
+    EXPECT_EQ(view.options_stack->currentIndex(), 3);
+    EXPECT_EQ(view.build_operation().mode, "number");
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"c_01.txt", "a_02.txt", "b_03.txt"}));
+}
+
+TEST_F(RenameViewTest, CustomPatternUsesTheHiddenNumberingSettings)
+{
+    view.add_files(make_files({"a.txt"}));
+    view.mode_combo->setCurrentIndex(4);
+    EXPECT_EQ(count_text(), QStringLiteral("0 archivos")) << "an empty pattern gives empty names";
+    EXPECT_TRUE(validation_shown());
+
+    view.start_number->setValue(7);
+    view.padding_spin->setValue(3);
+    QTest::keyClicks(view.pattern_input, QStringLiteral("n{number}{ext}"));
+    EXPECT_EQ(shown_new_names(), std::vector<std::string>{"n007.txt"});
+    EXPECT_FALSE(validation_shown());
+}
+
+TEST_F(RenameViewTest, SwitchingModesKeepsEveryField)
+{
+    view.add_files(make_files({"a.txt"}));
+    QTest::keyClicks(view.prefix_input, QStringLiteral("p_"));
+    view.mode_combo->setCurrentIndex(1);
+    QTest::keyClicks(view.suffix_input, QStringLiteral("_s"));
+    EXPECT_EQ(shown_new_names(), std::vector<std::string>{"a_s.txt"}) << "only the selected mode applies";
+    view.mode_combo->setCurrentIndex(0);
+    EXPECT_EQ(view.prefix_input->text(), QStringLiteral("p_"));
+    EXPECT_EQ(view.suffix_input->text(), QStringLiteral("_s"));
+    EXPECT_EQ(shown_new_names(), std::vector<std::string>{"p_a.txt"});
+    const RenameOperation operation = view.build_operation();
+    EXPECT_EQ(operation.prefix, "p_");
+    EXPECT_EQ(operation.suffix, "_s");
+}
+
+TEST_F(RenameViewTest, CapsTheRowsButRequestsEveryFile)
+{
+    std::vector<std::string> names;
+    for (int index = 0; index < 250; ++index)
+        names.push_back("f" + std::to_string(index) + ".txt");
+    view.add_files(make_files(names));
+    QTest::keyClicks(view.prefix_input, QStringLiteral("z"));
+    EXPECT_EQ(view.preview->rows().size(), 200U);
+    EXPECT_EQ(count_text(), QStringLiteral("250 archivos · mostrando 200"));
+
+    QSignalSpy requested(&view, &RenameView::renameRequested);
+    view.apply_btn->click();
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).value<PathList>().size(), 250U);
+    EXPECT_EQ(requested.at(0).at(1).value<RenameOperation>().prefix, "z");
+}
+
+TEST_F(RenameViewTest, LeavingBusyRecomputesFromTheSameList)
+{
+    const PathList files = make_files({"a.txt", "b.txt"});
+    view.add_files(files);
+    QTest::keyClicks(view.prefix_input, QStringLiteral("n_"));
+    view.set_busy(true);
+    EXPECT_FALSE(view.editor_page->isEnabled());
+    for (const auto& file : files)
+        std::filesystem::rename(file, file.parent_path() / ("n_" + file.filename().string()));
+    view.set_busy(false);
+    EXPECT_TRUE(view.editor_page->isEnabled());
+    EXPECT_EQ(count_text(), QStringLiteral("0 archivos"));
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_TRUE(validation_shown());
+    EXPECT_EQ(view.files(), files) << "the list is not updated with the new names";
+}
+
+TEST_F(RenameViewTest, ClearShowsTheDropPageAndKeepsTheOptions)
+{
+    view.add_files(make_files({"a.txt"}));
+    QTest::keyClicks(view.prefix_input, QStringLiteral("k_"));
+    view.clear_btn->click();
+    EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
+    EXPECT_TRUE(view.files().empty());
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    EXPECT_TRUE(count_text().isEmpty());
+
+    view.add_files(make_files({"b.txt"}));
+    EXPECT_EQ(shown_new_names(), std::vector<std::string>{"k_b.txt"});
+}
+
+TEST_F(RenameViewTest, ASelectionWithoutRegularFilesKeepsTheEarlierOnes)
+{
+    make_tree({"d1", "d2"});
+    const PathList files = make_files({"a.txt"});
+    view.add_files(files);
+    QTest::keyClicks(view.prefix_input, QStringLiteral("p"));
+    QSignalSpy selected(&view, &RenameView::filesSelected);
+    view.add_files({path("d1"), path("d2"), path("missing")});
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(view.files(), files);
+    EXPECT_EQ(view.stack->currentWidget(), view.editor_page);
+    EXPECT_TRUE(view.apply_btn->isEnabled());
+}
+
+TEST_F(RenameViewTest, RemovingARowDropsThatFileAndRecomputes)
+{
+    const PathList files = make_files({"a.txt", "b.txt", "c.txt"});
+    view.add_files(files);
+    QTest::keyClicks(view.prefix_input, QStringLiteral("r_"));
+    view.preview->rows()[1]->remove_btn->click();
+    EXPECT_EQ(view.files(), (PathList{files[0], files[2]}));
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"r_a.txt", "r_c.txt"}));
+    EXPECT_EQ(count_text(), QStringLiteral("2 archivos"));
+
+    view.preview->rows()[0]->remove_btn->click();
+    view.preview->rows()[0]->remove_btn->click();
+    EXPECT_TRUE(view.files().empty());
+    EXPECT_EQ(view.stack->currentWidget(), view.drop_page) << "nothing left to rename";
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RenameViewTest, AFolderGivenToTheDropZoneSelectsTheFilesInsideIt)
+{
+    make_tree({"photos/sub"}, {"photos/sub/deep.jpg"});
+    const PathList files = make_files({"photos/b.jpg", "photos/a.jpg"});
+    ASSERT_TRUE(test::drop_urls(view.drop_zone, {url_from_path(path("photos"))}));
+    EXPECT_EQ(view.files(), (PathList{path("photos/a.jpg"), path("photos/b.jpg")}));
+    EXPECT_EQ(view.stack->currentWidget(), view.editor_page);
+}
+
+TEST_F(RenameViewTest, ChoosingFilesReplacesTheList)
+{
+    view.add_files(make_files({"a.txt"}));
+    const PathList chosen = make_files({"x.txt", "y.txt"});
+    QString caption;
+    file_dialogs().open_files = [&](QWidget*, const QString& text) {
+        caption = text;
+        return QStringList{QString::fromStdString(chosen[0].string()), QString::fromStdString(chosen[1].string())};
+    };
+    view.add_btn->click();
+    EXPECT_EQ(caption, QStringLiteral("Elegir archivos"));
+    EXPECT_EQ(view.files(), chosen);
+
+    file_dialogs().open_files = [](QWidget*, const QString&) { return QStringList(); };
+    view.add_btn->click();
+    EXPECT_EQ(view.files(), chosen) << "a cancelled dialog changes nothing";
+}
+
+} // namespace
+} // namespace brisolt
