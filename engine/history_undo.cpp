@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/name_parts.h"
-#include "engine/no_replace_rename.h"
+#include "engine/file_move.h"
 
 namespace fs = std::filesystem;
 
@@ -28,14 +28,16 @@ bool entry_exists(const fs::path& path)
 }
 
 /// Moves `from` to the first free candidate name for `original`. A name that is taken,
-/// or taken between the test and the move, gives way to the next one.
+/// or taken between the test and the move, gives way to the next one. Within a volume
+/// this is a rename that never replaces; across volumes the file is copied and its
+/// source removed, so that an organize run onto another drive can be undone too.
 std::error_code move_back(const fs::path& from, const fs::path& original)
 {
     for (int n = 0;; ++n) {
         const fs::path candidate = restore_candidate(original, n);
         if (entry_exists(candidate))
             continue;
-        const std::error_code error = rename_no_replace(from, candidate);
+        const std::error_code error = move_file_no_replace(from, candidate);
         if (error != std::errc::file_exists)
             return error;
     }
