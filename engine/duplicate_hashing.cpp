@@ -1,0 +1,207 @@
+#include "engine/duplicate_hashing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "engine/duplicate_slots.h"
+#include "engine/file_hash.h"
+
+namespace brisolt {
+namespace {
+
+constexpr std::size_t NOBODY_WAITS = std::numeric_limits<std::size_t>::max();
+// The calling thread also wakes this often on its own, to see a cancel while every helper
+// is inside a long read.
+constexpr auto FLAG_POLL = std::chrono::milliseconds(20);
+
+/// Digests on the calling thread: bucket by bucket, first passes in candidate order, then
+/// the rest of the files whose first chunk another file shares.
+bool run_inline(DuplicateSlots& slots, const CandidateAnnouncer& announce)
+{
+    FileDigester digester(slots);
+    try {
+        for (std::size_t b = 0; b < slots.bucket_count(); ++b) {
+            for (std::size_t i = slots.bucket_begin(b); i < slots.bucket_end(b); ++i) {
+                if (slots.cancel_event().is_set())
+                    return false;
+                announce(i);
+                digester.first_pass(i);
+            }
+            for (std::size_t i : slots.resolve_bucket(b))
+                digester.finish(i);
+        }
+    } catch (const HashInterrupted&) {
+        return false;
+    }
+    return !slots.cancel_event().is_set();
+}
+
+/// Digests on helper threads while the calling thread announces candidates in order as the
+/// helpers reach them. Helpers take the rest of a shared-first-chunk file before any new
+/// first pass, which keeps the number of digests held open small.
+class ParallelSchedule
+{
+public:
+    explicit ParallelSchedule(DuplicateSlots& slots) : _slots(slots) {}
+
+    /// Returns false when cancelled; rethrows a helper's failure after joining every helper.
+    bool run(unsigned threads, const CandidateAnnouncer& announce)
+    {
+        std::vector<std::thread> helpers;
+        for (unsigned t = 0; t < threads; ++t)
+            helpers.emplace_back([this] { _work(); });
+        const bool announced_all = _announce_all(announce);
+        if (!announced_all)
+            _stop_all();
+        for (auto& helper : helpers)
+            helper.join();
+        if (_error)
+            std::rethrow_exception(_error);
+        return announced_all && !_slots.cancel_event().is_set();
+    }
+
+private:
+    enum class JobKind
+    {
+        FIRST,
+        REST,
+    };
+
+    bool _announce_all(const CandidateAnnouncer& announce)
+    {
+        for (std::size_t i = 0; i < _slots.size(); ++i) {
+            if (!_wait_until_started(i) || _slots.cancel_event().is_set())
+                return false;
+            announce(i);
+        }
+        return true;
+    }
+
+    /// Waits until a helper has taken candidate `i`; false when the helpers stopped.
+    bool _wait_until_started(std::size_t i)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _announce_waiting = i;
+        while (_next_first <= i && !_stop && !_slots.cancel_event().is_set())
+            _started.wait_for(lock, FLAG_POLL);
+        _announce_waiting = NOBODY_WAITS;
+        return _next_first > i;
+    }
+
+    void _work()
+    {
+        FileDigester digester(_slots);
+        JobKind kind{};
+        std::size_t index = 0;
+        while (_take_job(kind, index)) {
+            try {
+                if (_slots.cancel_event().is_set())
+                    throw HashInterrupted();
+                if (kind == JobKind::FIRST)
+                    digester.first_pass(index);
+                else
+                    digester.finish(index);
+            } catch (const HashInterrupted&) {
+                _stop_all();
+                return;
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(_mutex);
+                if (!_error)
+                    _error = std::current_exception();
+                _stop = true;
+                _work_ready.notify_all();
+                _started.notify_all();
+                return;
+            }
+            if (kind == JobKind::FIRST)
+                _first_pass_done(index);
+        }
+    }
+
+    /// The next job, or false when none can come any more (or the schedule stopped).
+    bool _take_job(JobKind& kind, std::size_t& index)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _work_ready.wait(lock, [&] {
+            return _stop || !_rest.empty() || _next_first < _slots.size() || _first_in_flight == 0;
+        });
+        if (_stop)
+            return false;
+        if (!_rest.empty()) {
+            kind = JobKind::REST;
+            index = _rest.front();
+            _rest.pop_front();
+            return true;
+        }
+        if (_next_first == _slots.size())
+            return false; // every first pass is done and no rest is queued
+        kind = JobKind::FIRST;
+        index = _next_first++;
+        ++_first_in_flight;
+        if (_announce_waiting != NOBODY_WAITS && _next_first > _announce_waiting)
+            _started.notify_one();
+        return true;
+    }
+
+    void _first_pass_done(std::size_t index)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        --_first_in_flight;
+        const std::size_t bucket = _slots.bucket_of(index);
+        if (_slots.first_pass_finished(bucket)) {
+            for (std::size_t i : _slots.resolve_bucket(bucket))
+                _rest.push_back(i);
+        }
+        // New rest jobs, or the last first pass: either may release a waiting helper.
+        if (!_rest.empty() || _first_in_flight == 0)
+            _work_ready.notify_all();
+    }
+
+    void _stop_all()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+        _work_ready.notify_all();
+        _started.notify_all();
+    }
+
+    DuplicateSlots& _slots;
+    std::mutex _mutex; // guards everything below; slots are touched by one job at a time
+    std::condition_variable _work_ready; // helpers wait here for jobs
+    std::condition_variable _started;    // the calling thread waits here for a candidate to start
+    std::size_t _next_first = 0;         // first passes handed out so far (they go in candidate order)
+    std::size_t _first_in_flight = 0;
+    std::deque<std::size_t> _rest;       // candidates whose rest is to be read
+    std::size_t _announce_waiting = NOBODY_WAITS;
+    bool _stop = false;
+    std::exception_ptr _error;
+};
+
+} // namespace
+
+HashingOutcome hash_candidates(const std::vector<HashCandidate>& candidates,
+                               const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
+                               const CandidateAnnouncer& announce, const HashingOptions& options)
+{
+    HashingOutcome outcome;
+    if (candidates.empty())
+        return outcome;
+    DuplicateSlots slots(candidates, bucket_ends, cancel_event, options.screen_first_chunk);
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(options.threads, candidates.size()));
+    const bool finished = threads == 0 ? run_inline(slots, announce) : ParallelSchedule(slots).run(threads, announce);
+    if (!finished) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.digests = slots.take_digests();
+    return outcome;
+}
+
+} // namespace brisolt

@@ -1,0 +1,95 @@
+#include "engine/sha256_stream.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <openssl/evp.h>
+
+#include "engine/file_hash.h"
+#include "engine/file_reader.h"
+
+namespace brisolt {
+
+struct Sha256Stream::Context
+{
+    Context() : evp(EVP_MD_CTX_new())
+    {
+        if (evp == nullptr || EVP_DigestInit_ex(evp, EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("cannot initialise the sha256 digest");
+    }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    ~Context() { EVP_MD_CTX_free(evp); }
+
+    EVP_MD_CTX* evp;
+};
+
+Sha256Stream::Sha256Stream() : _context(std::make_unique<Context>()) {}
+Sha256Stream::Sha256Stream(Sha256Stream&&) noexcept = default;
+Sha256Stream& Sha256Stream::operator=(Sha256Stream&&) noexcept = default;
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::update(const void* data, std::size_t size)
+{
+    EVP_DigestUpdate(_context->evp, data, size);
+}
+
+Sha256Digest Sha256Stream::peek() const
+{
+    // Ending a copy leaves this digest open for more input.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> copy(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), _context->evp) != 1)
+        throw std::runtime_error("cannot copy the sha256 digest");
+    Sha256Digest digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(copy.get(), digest.data(), &length);
+    return digest;
+}
+
+namespace {
+
+/// Fills `buffer` up to `wanted` bytes unless the end comes first; returns the bytes read.
+std::size_t read_full(FileReader& file, unsigned char* buffer, std::size_t wanted)
+{
+    std::size_t got = 0;
+    while (got < wanted) {
+        const std::size_t n = file.read(buffer + got, wanted - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+} // namespace
+
+bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t skip, std::uint64_t limit,
+               const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size)
+{
+    FileReader file(path);
+    std::uint64_t fed = 0;
+    for (;;) {
+        std::size_t wanted = buffer_size;
+        if (skip == 0 && limit != 0)
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, limit - fed));
+        else if (skip != 0)
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, skip));
+        const std::size_t got = read_full(file, buffer, wanted);
+        if (got == 0)
+            return true;
+        if (cancel_event.is_set())
+            throw HashInterrupted();
+        if (skip != 0) {
+            skip -= got;
+        } else {
+            digest.update(buffer, got);
+            fed += got;
+        }
+        if (got < wanted)
+            return true; // the file ended inside this read
+        if (limit != 0 && fed == limit)
+            return false;
+    }
+}
+
+} // namespace brisolt

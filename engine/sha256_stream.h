@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "engine/cancel_flag.h"
+
+namespace brisolt {
+
+using Sha256Digest = std::array<unsigned char, 32>;
+
+/// A SHA-256 digest fed piece by piece that can tell its value so far without ending.
+/// Not thread-safe; may be handed from one thread to another between calls.
+class Sha256Stream
+{
+public:
+    Sha256Stream();
+    Sha256Stream(Sha256Stream&&) noexcept;
+    Sha256Stream& operator=(Sha256Stream&&) noexcept;
+    ~Sha256Stream();
+
+    void update(const void* data, std::size_t size);
+    /// The digest of everything fed so far; feeding may go on afterwards.
+    Sha256Digest peek() const;
+
+private:
+    struct Context;
+    std::unique_ptr<Context> _context;
+};
+
+/// Feeds the file at `path` to `digest`, skipping its first `skip` bytes (read, not
+/// digested) and stopping after `limit` digested bytes (0: no limit), in reads of
+/// `buffer_size` bytes. The flag is tested after every non-empty read, before its bytes are
+/// used, and a set flag raises HashInterrupted. Returns true when the end of the file was
+/// reached. A file that cannot be opened or read raises std::filesystem::filesystem_error.
+bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t skip, std::uint64_t limit,
+               const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size);
+
+} // namespace brisolt
