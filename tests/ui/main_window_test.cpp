@@ -1,0 +1,269 @@
+#include "ui/main_window.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "ui/app_info.h"
+#include "ui/dialogs/about.h"
+#include "ui/i18n.h"
+#include "ui/resource_files.h"
+#include "ui/widgets/progress_panel.h"
+
+namespace brisolt {
+namespace {
+
+QString q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString source_resources()
+{
+    return QDir(QStringLiteral(__FILE__ "/../../../resources")).absolutePath();
+}
+
+QVariant stored_language()
+{
+    return QSettings(q(ORG_NAME), q(APP_NAME)).value(q(LANGUAGE_SETTING));
+}
+
+/// A fresh window per test, started with the given saved language (none when empty) and
+/// the resources of the source tree.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { set_resource_root(source_resources()); }
+
+    void TearDown() override
+    {
+        window.reset();
+        set_resource_root(QString());
+        QSettings(q(ORG_NAME), q(APP_NAME)).remove(q(LANGUAGE_SETTING));
+    }
+
+    void start(const char* saved_language = nullptr)
+    {
+        QSettings settings(q(ORG_NAME), q(APP_NAME));
+        settings.remove(q(LANGUAGE_SETTING));
+        if (saved_language != nullptr)
+            settings.setValue(q(LANGUAGE_SETTING), q(saved_language));
+        settings.sync();
+        window = std::make_unique<MainWindow>();
+    }
+
+    void show_active()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    std::vector<QString> checked_keys() const
+    {
+        std::vector<QString> keys;
+        for (const auto& [key, button] : window->nav) {
+            if (button->isChecked())
+                keys.push_back(key);
+        }
+        return keys;
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, FirstStartIsSpanishOnHomeAndWritesTheSetting)
+{
+    start();
+    EXPECT_EQ(window->language->currentText(), q("Español"));
+    EXPECT_EQ(window->title->text(), q("Inicio"));
+    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("home")));
+    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("home")});
+    EXPECT_EQ(stored_language().toString(), q("es"));
+    EXPECT_EQ(window->windowTitle(), q("Brisolt Files · Organiza tus archivos sin complicaciones."));
+    EXPECT_EQ(window->minimumSize(), QSize(1040, 680));
+    EXPECT_EQ(window->size(), QSize(1360, 840));
+    EXPECT_FALSE(window->progress->isVisible());
+    EXPECT_TRUE(window->progress->isHidden());
+}
+
+TEST_F(MainWindowTest, BuildsSixSectionsInSidebarOrder)
+{
+    start();
+    const char* const labels[] = {"Inicio", "Renombrar", "Organizar", "Duplicados", "Almacenamiento", "Buscar"};
+    ASSERT_EQ(window->nav.size(), 6u);
+    ASSERT_EQ(window->views.size(), 6u);
+    for (std::size_t index = 0; index < SECTIONS.size(); ++index) {
+        const QString key = q(SECTIONS[index].key);
+        QPushButton* button = window->nav[index].second;
+        EXPECT_EQ(window->nav[index].first, key);
+        EXPECT_EQ(button->text(), q(labels[index]));
+        EXPECT_TRUE(button->property("nav").toBool());
+        EXPECT_TRUE(button->isCheckable());
+        EXPECT_FALSE(button->icon().isNull()) << key.toStdString();
+        EXPECT_EQ(window->views[index].first, key);
+        EXPECT_EQ(window->stack->widget(static_cast<int>(index)), window->views[index].second);
+    }
+    EXPECT_EQ(window->undo_button->text(), q("Deshacer último"));
+    EXPECT_FALSE(window->undo_button->isCheckable());
+    EXPECT_EQ(window->about_button->text(), q("Acerca de"));
+    EXPECT_EQ(window->language->count(), 3);
+    EXPECT_EQ(window->language->itemData(2).toString(), q("pt"));
+    EXPECT_EQ(window->language->accessibleName(), q("Idioma / Language / Idioma"));
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->centralWidget()->objectName(), q("appRoot"));
+}
+
+TEST_F(MainWindowTest, SavedPortugueseStartsInPortuguese)
+{
+    start("pt");
+    EXPECT_EQ(window->language->currentText(), q("Português"));
+    EXPECT_EQ(window->title->text(), q("Início"));
+    EXPECT_EQ(window->nav_button(QStringLiteral("storage"))->text(), q("Armazenamento"));
+    EXPECT_EQ(window->nav_button(QStringLiteral("rename"))->text(), q("Renomear"));
+    EXPECT_EQ(window->undo_button->text(), q("Desfazer último"));
+    EXPECT_EQ(window->about_button->text(), q("Sobre"));
+    EXPECT_EQ(window->windowTitle(), q("Brisolt Files · Organize seus arquivos sem complicações."));
+    EXPECT_EQ(stored_language().toString(), q("pt"));
+}
+
+TEST_F(MainWindowTest, UnknownSavedLanguageFallsBackToSpanishAndIsRewritten)
+{
+    start("fr");
+    EXPECT_EQ(window->language->currentText(), q("Español"));
+    EXPECT_EQ(window->title->text(), q("Inicio"));
+    EXPECT_EQ(window->nav_button(QStringLiteral("storage"))->text(), q("Almacenamiento"));
+    EXPECT_EQ(stored_language().toString(), q("es"));
+}
+
+TEST_F(MainWindowTest, NavigateIgnoresKeysThatAreNotSections)
+{
+    start("en");
+    window->navigate(QStringLiteral("storage"));
+    for (const char* key : {"settings", "", "Storage", "home "})
+        window->navigate(q(key));
+    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("storage")));
+    EXPECT_EQ(window->title->text(), q("Storage"));
+    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("storage")});
+}
+
+TEST_F(MainWindowTest, ClickingTheCheckedButtonKeepsItChecked)
+{
+    start();
+    QTest::mouseClick(window->nav_button(QStringLiteral("home")), Qt::LeftButton);
+    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("home")});
+    QTest::mouseClick(window->nav_button(QStringLiteral("search")), Qt::LeftButton);
+    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("search")});
+    EXPECT_EQ(window->title->text(), q("Buscar"));
+}
+
+TEST_F(MainWindowTest, ShortcutsSwitchSectionsEvenWithTheButtonsDisabled)
+{
+    start();
+    show_active();
+    const char* const keys[] = {"home", "rename", "organize", "duplicates", "storage", "search"};
+    for (int number = 6; number >= 1; --number) {
+        QTest::keyClick(window.get(), static_cast<Qt::Key>(Qt::Key_0 + number), Qt::ControlModifier);
+        EXPECT_EQ(window->stack->currentWidget(), window->view(q(keys[number - 1]))) << number;
+    }
+    // As during an operation: the section buttons are disabled, the shortcuts are not.
+    for (const auto& [key, button] : window->nav)
+        button->setEnabled(false);
+    QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("duplicates")));
+    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("duplicates")});
+    EXPECT_EQ(window->title->text(), q("Duplicados"));
+}
+
+TEST_F(MainWindowTest, LanguageSwitchKeepsTheCurrentPage)
+{
+    start();
+    window->navigate(QStringLiteral("storage"));
+    window->language->setCurrentIndex(window->language->findData(QStringLiteral("en")));
+    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("storage")));
+    EXPECT_EQ(window->title->text(), q("Storage"));
+    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("storage")});
+    EXPECT_EQ(window->nav_button(QStringLiteral("home"))->text(), q("Home"));
+    EXPECT_EQ(window->windowTitle(), q("Brisolt Files · Organize your files without the hassle."));
+    EXPECT_EQ(stored_language().toString(), q("en"));
+    EXPECT_EQ(tr(QStringLiteral("Cerrar")), q("Close")) << "texts built later follow the change";
+
+    window->language->setCurrentIndex(0);
+    EXPECT_EQ(window->title->text(), q("Almacenamiento"));
+    EXPECT_EQ(window->nav_button(QStringLiteral("home"))->text(), q("Inicio"));
+    EXPECT_EQ(window->language->itemText(1), q("English")) << "language names stay as they are";
+}
+
+TEST_F(MainWindowTest, StartsWithoutResources)
+{
+    set_resource_root(QDir::temp().filePath(QStringLiteral("brisolt-no-such-resources")));
+    start();
+    EXPECT_TRUE(window->windowIcon().isNull());
+    for (const auto& [key, button] : window->nav)
+        EXPECT_TRUE(button->icon().isNull()) << key.toStdString();
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        EXPECT_TRUE(label->pixmap().isNull()) << "no logo label expected";
+    EXPECT_EQ(window->title->text(), q("Inicio"));
+}
+
+TEST_F(MainWindowTest, SidebarShowsTheLogoWhenItExists)
+{
+    start();
+    int logos = 0;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull()) {
+            ++logos;
+            EXPECT_EQ(label->pixmap().size(), QSize(38, 38));
+        }
+    }
+    EXPECT_EQ(logos, 1);
+}
+
+TEST_F(MainWindowTest, AboutButtonOpensAModalAboutDialog)
+{
+    start("en");
+    show_active();
+    QString seen_title;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        seen_title = dialog->windowTitle();
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        dialog->reject();
+    });
+    QTest::mouseClick(window->about_button, Qt::LeftButton);
+    EXPECT_EQ(seen_title, q("About Brisolt Files"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, EverySidebarControlFitsAtTheMinimumSize)
+{
+    start();
+    window->resize(window->minimumSize());
+    show_active();
+    QWidget* sidebar = window->findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(sidebar->width(), 220);
+    QRect previous;
+    for (QPushButton* button : sidebar->findChildren<QPushButton*>()) {
+        const QRect box(button->mapTo(sidebar, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(sidebar->rect().contains(box)) << button->text().toStdString();
+        EXPECT_FALSE(box.intersects(previous)) << button->text().toStdString();
+        previous = box;
+    }
+    EXPECT_EQ(window->size(), QSize(1040, 680));
+}
+
+} // namespace
+} // namespace brisolt
