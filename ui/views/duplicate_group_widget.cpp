@@ -1,0 +1,78 @@
+#include "ui/views/duplicate_group_widget.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "engine/duplicates.h"
+#include "ui/views/scan_view_parts.h"
+
+namespace brisolt {
+namespace {
+
+constexpr int HASH_PREFIX_LENGTH = 12;
+
+} // namespace
+
+DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int64_t largest, QWidget* parent)
+    : QFrame(parent)
+    , _files(group.files)
+{
+    // The look comes from the page's sheet for this object name; a sheet without a
+    // selector set here would also draw a border around every label and box inside.
+    setObjectName(QStringLiteral("duplicateGroup"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(4);
+    _build_header(group, largest);
+    _build_boxes();
+}
+
+void DuplicateGroupWidget::_build_header(const DuplicateGroup& group, std::int64_t largest)
+{
+    auto* row = new QHBoxLayout;
+    header_label = new QLabel(QStringLiteral("%1 archivos · %2 cada uno")
+                                  .arg(QString::number(static_cast<qulonglong>(group.files.size())),
+                                       size_text(group.size_bytes)),
+                              this);
+    header_label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    row->addWidget(header_label);
+    size_bar = make_size_bar(group.size_bytes, largest, this);
+    size_bar->setFixedWidth(150);
+    row->addWidget(size_bar);
+    row->addStretch();
+    const QString digest = QString::fromStdString(group.hash_value.substr(0, HASH_PREFIX_LENGTH));
+    hash_label = new QLabel(QStringLiteral("Hash: ") + digest + QStringLiteral("…"), this);
+    hash_label->setObjectName(QStringLiteral("muted"));
+    hash_label->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    row->addWidget(hash_label);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void DuplicateGroupWidget::_build_boxes()
+{
+    _boxes.reserve(static_cast<qsizetype>(_files.size()));
+    for (std::size_t i = 0; i < _files.size(); ++i) {
+        auto* box = new QCheckBox(path_text(_files[i]), this);
+        box->setChecked(i > 0);
+        layout()->addWidget(box);
+        _boxes.append(box);
+    }
+}
+
+PathList DuplicateGroupWidget::take_checked_paths()
+{
+    const bool all_checked = std::all_of(_boxes.cbegin(), _boxes.cend(), [](QCheckBox* box) { return box->isChecked(); });
+    if (all_checked && !_boxes.isEmpty())
+        _boxes.front()->setChecked(false);
+    PathList checked;
+    for (qsizetype i = 0; i < _boxes.size(); ++i) {
+        if (_boxes[i]->isChecked())
+            checked.push_back(_files[static_cast<std::size_t>(i)]);
+    }
+    return checked;
+}
+
+} // namespace brisolt

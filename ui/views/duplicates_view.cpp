@@ -1,0 +1,226 @@
+#include "ui/views/duplicates_view.h"
+
+#include <algorithm>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "engine/path_equality.h"
+#include "ui/views/duplicate_group_widget.h"
+#include "ui/views/scan_view_parts.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/live_scan_panel.h"
+
+namespace brisolt {
+namespace {
+
+const char* const GROUP_SHEET =
+    "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
+
+/// Whether a path still names an entry (a broken link counts: it is still there).
+bool still_exists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error)
+        return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory;
+    return status.type() != std::filesystem::file_type::not_found;
+}
+
+} // namespace
+
+DuplicatesView::DuplicatesView(QWidget* parent)
+    : QWidget(parent)
+{
+    QVBoxLayout* page = make_scan_page(this, QStringLiteral("Duplicados"),
+                                       QStringLiteral("Encuentra y elimina archivos duplicados."));
+    live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
+    page->addWidget(live_panel);
+    page->addWidget(_build_settings());
+    page->addWidget(_build_results(), 1);
+}
+
+QWidget* DuplicatesView::_build_settings()
+{
+    QVBoxLayout* layout = nullptr;
+    QFrame* card = make_card(this, 10, &layout);
+    layout->addLayout(make_folder_row(card, QStringLiteral("Carpeta a analizar:"),
+                                      QStringLiteral("Selecciona una carpeta"), &folder_input, &browse_btn));
+
+    auto* options = new QHBoxLayout;
+    recursive_check = new QCheckBox(QStringLiteral("Búsqueda recursiva"), card);
+    recursive_check->setChecked(true);
+    options->addWidget(recursive_check);
+    options->addWidget(new QLabel(QStringLiteral("Tamaño mínimo (bytes):"), card));
+    min_size_spin = new QSpinBox(card);
+    min_size_spin->setRange(0, 1000000000);
+    min_size_spin->setValue(0);
+    options->addWidget(min_size_spin);
+    options->addStretch();
+    layout->addLayout(options);
+
+    auto* start = new QHBoxLayout;
+    start->addStretch();
+    scan_btn = new QPushButton(QStringLiteral("Iniciar análisis"), card);
+    scan_btn->setProperty("primary", true);
+    scan_btn->setEnabled(false);
+    start->addWidget(scan_btn);
+    layout->addLayout(start);
+
+    connect(browse_btn, &QPushButton::clicked, this, &DuplicatesView::_choose_folder);
+    connect(scan_btn, &QPushButton::clicked, this, &DuplicatesView::_start_scan);
+    return card;
+}
+
+QWidget* DuplicatesView::_build_results()
+{
+    QVBoxLayout* layout = nullptr;
+    results_frame = make_card(this, 8, &layout);
+    results_frame->hide();
+    summary_label = new QLabel(results_frame);
+    summary_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    layout->addWidget(summary_label);
+    layout->addWidget(make_list_area(results_frame, 8, &groups_container, &groups_layout), 1);
+    groups_container->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    delete_btn = new QPushButton(QStringLiteral("Eliminar seleccionados"), results_frame);
+    delete_btn->setProperty("danger", true);
+    delete_btn->setEnabled(false);
+    actions->addWidget(delete_btn);
+    layout->addLayout(actions);
+    connect(delete_btn, &QPushButton::clicked, this, &DuplicatesView::_delete_selected);
+    return results_frame;
+}
+
+void DuplicatesView::set_folder(const std::filesystem::path& folder)
+{
+    _folder = folder;
+    folder_input->setText(path_text(folder));
+    scan_btn->setEnabled(!_folder.empty());
+}
+
+void DuplicatesView::_choose_folder()
+{
+    const QString chosen = file_dialogs().existing_directory(this, QStringLiteral("Elegir carpeta"));
+    if (!chosen.isEmpty())
+        set_folder(chosen_folder_path(chosen));
+}
+
+void DuplicatesView::_start_scan()
+{
+    if (!_folder.empty())
+        Q_EMIT scanRequested(_folder);
+}
+
+void DuplicatesView::set_scanning(bool scanning)
+{
+    scan_btn->setEnabled(!scanning && !_folder.empty());
+    scan_btn->setText(scanning ? QStringLiteral("Analizando…") : QStringLiteral("Iniciar análisis"));
+    browse_btn->setEnabled(!scanning);
+    recursive_check->setEnabled(!scanning);
+    min_size_spin->setEnabled(!scanning);
+    if (scanning)
+        live_panel->start(QStringLiteral("Buscando archivos duplicados"),
+                          QStringLiteral("Enumerando archivos y carpetas…"));
+    else
+        live_panel->stop();
+}
+
+void DuplicatesView::update_scan_progress(std::int64_t current, std::int64_t total, const QString& message)
+{
+    live_panel->update_scan(current, total, message);
+}
+
+void DuplicatesView::show_results(const DuplicateScanResult& result)
+{
+    // The argument may be our own _result (remove_files shows it again).
+    DuplicateScanResult shown = result;
+    _clear_groups();
+    results_frame->show();
+    if (shown.groups.empty()) {
+        summary_label->setText(QStringLiteral("No se encontraron duplicados"));
+        delete_btn->setEnabled(false);
+        _result = std::move(shown);
+        return;
+    }
+    summary_label->setText(QStringLiteral("%1 grupos · %2 duplicados · %3 recuperables")
+                               .arg(QString::number(static_cast<qulonglong>(shown.groups.size())),
+                                    QString::number(static_cast<qlonglong>(shown.total_duplicates())),
+                                    size_text(shown.total_wasted_bytes())));
+    std::int64_t largest = 0;
+    for (const DuplicateGroup& group : shown.groups)
+        largest = std::max<std::int64_t>(largest, group.size_bytes);
+    groups_container->setUpdatesEnabled(false);
+    for (const DuplicateGroup& group : shown.groups)
+        _add_group_widget(group, largest);
+    groups_container->setUpdatesEnabled(true);
+    delete_btn->setEnabled(true);
+    _result = std::move(shown);
+}
+
+void DuplicatesView::_add_group_widget(const DuplicateGroup& group, std::int64_t largest)
+{
+    auto* widget = new DuplicateGroupWidget(group, largest, groups_container);
+    append_to_list(groups_layout, widget);
+    _group_widgets.append(widget);
+}
+
+void DuplicatesView::_clear_groups()
+{
+    _group_widgets.clear();
+    clear_list_layout(groups_layout);
+}
+
+void DuplicatesView::_delete_selected()
+{
+    PathList request;
+    for (DuplicateGroupWidget* group : std::as_const(_group_widgets)) {
+        PathList checked = group->take_checked_paths();
+        request.insert(request.end(), std::make_move_iterator(checked.begin()), std::make_move_iterator(checked.end()));
+    }
+    if (!request.empty())
+        Q_EMIT deleteRequested(request);
+}
+
+void DuplicatesView::remove_files(const PathList& removed)
+{
+    const PathSet gone(removed.begin(), removed.end());
+    _keep_files([&gone](const std::filesystem::path& file) { return gone.count(file) == 0; }, true);
+}
+
+void DuplicatesView::remove_missing_files()
+{
+    _keep_files(still_exists, false);
+}
+
+void DuplicatesView::_keep_files(const std::function<bool(const std::filesystem::path&)>& keep, bool always_reshow)
+{
+    if (!_result)
+        return;
+    DuplicateScanResult remaining = *_result;
+    bool changed = false;
+    remaining.groups.clear();
+    for (DuplicateGroup group : _result->groups) {
+        const auto end = std::stable_partition(group.files.begin(), group.files.end(), keep);
+        changed = changed || end != group.files.end();
+        group.files.erase(end, group.files.end());
+        if (group.files.size() > 1)
+            remaining.groups.push_back(std::move(group));
+    }
+    if (changed || always_reshow)
+        show_results(remaining);
+}
+
+} // namespace brisolt

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QWidget>
+
+#include "engine/duplicates.h"
+#include "ui/path_list.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
+namespace brisolt {
+
+class DuplicateGroupWidget;
+class LiveScanPanel;
+
+/// The Duplicates page: a folder, a recursive switch and a minimum size; the groups of
+/// identical files of the last scan with a check box per file; a delete button.
+///
+/// The view never starts work: it emits scanRequested and deleteRequested, and the main
+/// window calls set_scanning, update_scan_progress, show_results and remove_files back.
+/// Rows keep the engine's path of each file, and deletion requests carry those paths,
+/// never a box's text, so a name that is not UTF-8 is trashed as itself. GUI thread only.
+class DuplicatesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DuplicatesView(QWidget* parent = nullptr);
+
+    /// Enters or leaves the busy state of a scan or a deletion; the live panel runs while
+    /// busy. Results on show stay on show and usable.
+    void set_scanning(bool scanning);
+    /// Passes one progress report to the live panel.
+    void update_scan_progress(std::int64_t current, std::int64_t total, const QString& message);
+    /// Shows a finished scan, replacing what was on show; every copy but the first of each
+    /// group starts checked.
+    void show_results(const DuplicateScanResult& result);
+    /// Takes removed files out of the groups on show (platform path equality); groups left
+    /// with one file go. Nothing happens before the first result.
+    void remove_files(const PathList& removed);
+    /// Takes out of the groups on show the files that no longer exist, as after a deletion
+    /// that was cancelled or failed part-way and reported no list. Leaves the page alone
+    /// when every file is still there.
+    void remove_missing_files();
+
+    /// The folder chosen for the next scan (empty before the first choice).
+    const std::filesystem::path& folder() const { return _folder; }
+    /// Sets the folder as if the user had picked it in the folder chooser.
+    void set_folder(const std::filesystem::path& folder);
+
+    const std::optional<DuplicateScanResult>& result() const { return _result; }
+    const QList<DuplicateGroupWidget*>& group_widgets() const { return _group_widgets; }
+
+    LiveScanPanel* live_panel = nullptr;
+    QLineEdit* folder_input = nullptr;
+    QPushButton* browse_btn = nullptr;
+    QCheckBox* recursive_check = nullptr;
+    QSpinBox* min_size_spin = nullptr;
+    QPushButton* scan_btn = nullptr;
+    QFrame* results_frame = nullptr;
+    QLabel* summary_label = nullptr;
+    QWidget* groups_container = nullptr;
+    QVBoxLayout* groups_layout = nullptr;
+    QPushButton* delete_btn = nullptr;
+
+Q_SIGNALS:
+    /// The user asked for a scan of this folder.
+    void scanRequested(const std::filesystem::path& directory);
+    /// The user asked to remove these files (engine paths, in group order); never empty,
+    /// and never every file of a group.
+    void deleteRequested(const brisolt::PathList& files);
+
+private:
+    QWidget* _build_settings();
+    QWidget* _build_results();
+    void _choose_folder();
+    void _start_scan();
+    void _add_group_widget(const DuplicateGroup& group, std::int64_t largest);
+    void _clear_groups();
+    void _delete_selected();
+    void _keep_files(const std::function<bool(const std::filesystem::path&)>& keep, bool always_reshow);
+
+    std::filesystem::path _folder;
+    std::optional<DuplicateScanResult> _result;
+    QList<DuplicateGroupWidget*> _group_widgets; ///< owned through groups_container
+};
+
+} // namespace brisolt
