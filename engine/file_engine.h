@@ -8,6 +8,7 @@
 #include "engine/engine_control.h"
 #include "engine/operation_model.h"
 #include "engine/path_equality.h"
+#include "engine/rename_rules.h"
 
 namespace brisolt {
 
@@ -68,10 +69,10 @@ private:
     /// One file of execute_rename at position `index`: steps from the existence test to
     /// the rename, counted into `result`; the chosen target is reserved in `used`.
     void _rename_one(const std::filesystem::path& file, std::size_t index, std::size_t total,
-                     const RenameOperation& operation, PathSet& used, OperationResult& result) const;
+                     const RenameOperation& operation, UsedTargets& used, OperationResult& result) const;
     /// One file of execute_organize, in the same manner.
     void _organize_one(const std::filesystem::path& file, std::size_t index, std::size_t total,
-                       const MoveOperation& operation, PathSet& used, OperationResult& result) const;
+                       const MoveOperation& operation, UsedTargets& used, OperationResult& result) const;
     /// Where organizing puts `file`: target_dir, its subfolder, and the file's own name.
     static std::filesystem::path _organize_target(const std::filesystem::path& file, const MoveOperation& operation);
     /// Reports before handling file `index` of `total`: "<verb> {n:,} de {total:,} · {name}".

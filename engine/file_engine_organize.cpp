@@ -54,16 +54,16 @@ fs::path FileEngine::_organize_target(const fs::path& file, const MoveOperation&
 PathPairs FileEngine::preview_organize(const std::vector<fs::path>& files, const MoveOperation& operation) const
 {
     PathPairs pairs;
-    PathSet used;
+    pairs.reserve(files.size());
+    UsedTargets used;
+    used.reserve(files.size());
     for (const fs::path& file : files) {
         if (!path_present(file) || check_recordable_path(file))
             continue;
         fs::path target = _organize_target(file, operation);
         if (already_in_place(target, file) || check_recordable_path(target))
             continue;
-        target = check_collision(target, used);
-        used.insert(target);
-        pairs.emplace_back(file, std::move(target));
+        pairs.emplace_back(file, used.claim(std::move(target)));
     }
     return pairs;
 }
@@ -72,7 +72,8 @@ OperationResult FileEngine::execute_organize(const std::vector<fs::path>& files,
 {
     OperationResult result;
     result.total = static_cast<std::int64_t>(files.size());
-    PathSet used;
+    UsedTargets used;
+    used.reserve(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         // Once set, the flag counts every remaining file as cancelled; nothing else happens.
         if (_is_cancelled())
@@ -85,7 +86,7 @@ OperationResult FileEngine::execute_organize(const std::vector<fs::path>& files,
 }
 
 void FileEngine::_organize_one(const fs::path& file, std::size_t index, std::size_t total,
-                               const MoveOperation& operation, PathSet& used, OperationResult& result) const
+                               const MoveOperation& operation, UsedTargets& used, OperationResult& result) const
 {
     if (!path_present(file))
         return add_failure(result, file, FILE_NOT_FOUND);
@@ -105,8 +106,7 @@ void FileEngine::_organize_one(const fs::path& file, std::size_t index, std::siz
         return;
     }
     // Reserved even when the move fails, as the preview reserved it.
-    target = check_collision(target, used);
-    used.insert(target);
+    target = used.claim(std::move(target));
     if (const std::error_code error = move_file_no_replace(file, target))
         return add_failure(result, file, failure_message(error));
     add_success(result, file, target);

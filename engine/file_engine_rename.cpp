@@ -23,8 +23,21 @@ NewName new_name_for(const fs::path& file, const RenameOperation& operation, std
     NewName result{generate_new_name(file, operation, static_cast<std::int64_t>(index)), std::nullopt};
     result.refusal = validate_filename(result.name);
     if (!result.refusal)
-        result.refusal = check_recordable_path(result.name);
+        result.refusal = check_recordable_text(result.name);
     return result;
+}
+
+/// `file` with its last component replaced by `name`. Built as text and parsed once:
+/// path::replace_filename and parent_path() / name each cost several times more, and
+/// the preview builds one of these per file on every keystroke.
+fs::path sibling(const fs::path& file, const std::string& name)
+{
+    const std::string& whole = file.native();
+    const std::size_t folder_length = whole.size() - file.filename().native().size();
+    std::string target;
+    target.reserve(folder_length + name.size());
+    target.append(whole, 0, folder_length).append(name);
+    return fs::path(std::move(target));
 }
 
 } // namespace
@@ -32,7 +45,9 @@ NewName new_name_for(const fs::path& file, const RenameOperation& operation, std
 PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const RenameOperation& operation) const
 {
     PathPairs pairs;
-    PathSet used;
+    pairs.reserve(files.size());
+    UsedTargets used;
+    used.reserve(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         const fs::path& file = files[index];
         if (!path_present(file))
@@ -40,12 +55,10 @@ PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const R
         const NewName name = new_name_for(file, operation, index);
         if (name.refusal)
             continue;
-        fs::path target = file.parent_path() / name.name;
+        fs::path target = sibling(file, name.name);
         if (paths_equal(target, file))
             continue;
-        target = check_collision(target, used);
-        used.insert(target);
-        pairs.emplace_back(file, std::move(target));
+        pairs.emplace_back(file, used.claim(std::move(target)));
     }
     return pairs;
 }
@@ -54,7 +67,8 @@ OperationResult FileEngine::execute_rename(const std::vector<fs::path>& files, c
 {
     OperationResult result;
     result.total = static_cast<std::int64_t>(files.size());
-    PathSet used;
+    UsedTargets used;
+    used.reserve(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         // Once set, the flag counts every remaining file as cancelled; nothing else happens.
         if (_is_cancelled())
@@ -67,7 +81,7 @@ OperationResult FileEngine::execute_rename(const std::vector<fs::path>& files, c
 }
 
 void FileEngine::_rename_one(const fs::path& file, std::size_t index, std::size_t total,
-                             const RenameOperation& operation, PathSet& used, OperationResult& result) const
+                             const RenameOperation& operation, UsedTargets& used, OperationResult& result) const
 {
     if (!path_present(file))
         return add_failure(result, file, FILE_NOT_FOUND);
@@ -75,14 +89,13 @@ void FileEngine::_rename_one(const fs::path& file, std::size_t index, std::size_
     const NewName name = new_name_for(file, operation, index);
     if (name.refusal)
         return add_failure(result, file, *name.refusal);
-    fs::path target = file.parent_path() / name.name;
+    fs::path target = sibling(file, name.name);
     if (paths_equal(target, file)) {
         ++result.skipped;
         return;
     }
     // Reserved even when the rename fails, as the preview reserved it.
-    target = check_collision(target, used);
-    used.insert(target);
+    target = used.claim(std::move(target));
     if (const std::error_code error = rename_no_replace(file, target))
         return add_failure(result, file, failure_message(error));
     add_success(result, file, target);

@@ -1,6 +1,7 @@
 #include "engine/rename_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <system_error>
 
 #include "engine/name_parts.h"
@@ -13,6 +14,19 @@ namespace {
 
 constexpr std::int64_t PADDING_LIMIT = 4096;
 constexpr std::string_view FORBIDDEN_CHARACTERS("<>:\"/\\|?*\0", 10);
+
+/// One flag per byte value, built once: the test runs on every name of every preview.
+const std::array<bool, 256> FORBIDDEN_TABLE = [] {
+    std::array<bool, 256> table{};
+    for (const char c : FORBIDDEN_CHARACTERS)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool is_forbidden(char c)
+{
+    return FORBIDDEN_TABLE[static_cast<unsigned char>(c)];
+}
 
 /// Replaces every occurrence of `from` in `text`, left to right, without scanning the
 /// inserted text again.
@@ -39,6 +53,29 @@ std::string fill_pattern(const RenameOperation& operation, const NameParts& part
     return replace_all(name, "{index}", std::to_string(index));
 }
 
+std::string joined(std::string_view first, std::string_view second, std::string_view third)
+{
+    std::string text;
+    text.reserve(first.size() + second.size() + third.size());
+    text.append(first).append(second).append(third);
+    return text;
+}
+
+/// `target` when it is free, otherwise the first free <folder>/<stem>_<n><ext>.
+template <typename InUse>
+fs::path free_target(fs::path target, const InUse& in_use)
+{
+    const auto taken = [&](const fs::path& candidate) { return in_use(candidate) || path_present(candidate); };
+    if (!taken(target))
+        return target;
+    const NameParts parts = split_name(target.filename().native());
+    for (std::uint64_t counter = 1;; ++counter) {
+        target.replace_filename(parts.stem + "_" + std::to_string(counter) + parts.extension);
+        if (!taken(target))
+            return target;
+    }
+}
+
 } // namespace
 
 std::string number_text(std::int64_t number, std::int64_t padding)
@@ -61,9 +98,9 @@ std::string generate_new_name(const fs::path& path, const RenameOperation& opera
         parts.extension.clear();
     const std::string& mode = operation.mode;
     if (mode == "prefix")
-        return operation.prefix + parts.stem + parts.extension;
+        return joined(operation.prefix, parts.stem, parts.extension);
     if (mode == "suffix")
-        return parts.stem + operation.suffix + parts.extension;
+        return joined(parts.stem, operation.suffix, parts.extension);
     if (mode == "replace")
         return replace_all(parts.stem, operation.find_text, operation.replace_text) + parts.extension;
     if (mode == "number")
@@ -77,7 +114,7 @@ std::optional<std::string> validate_filename(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")
         return "Generated name is empty";
-    if (name.find_first_of(FORBIDDEN_CHARACTERS) != std::string_view::npos)
+    if (std::any_of(name.begin(), name.end(), is_forbidden))
         return "Generated name contains invalid characters";
     if (name.back() == ' ' || name.back() == '.')
         return "Generated name cannot end with a space or period";
@@ -88,7 +125,14 @@ std::optional<std::string> validate_filename(std::string_view name)
 
 std::optional<std::string> check_recordable_path(const fs::path& path)
 {
-    if (!is_valid_utf8(path.native()))
+    return check_recordable_text(path.native());
+}
+
+std::optional<std::string> check_recordable_text(std::string_view bytes)
+{
+    // Most paths are ASCII; that test is a fraction of the full decoding on every keystroke.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && !is_valid_utf8(bytes))
         return "Path is not valid UTF-8 and cannot be recorded in the history";
     return std::nullopt;
 }
@@ -101,18 +145,21 @@ bool path_present(const fs::path& path) noexcept
 
 fs::path check_collision(const fs::path& target_path, const PathSet& existing_paths)
 {
-    const auto taken = [&](const fs::path& candidate) {
-        return existing_paths.count(candidate) != 0 || path_present(candidate);
-    };
-    if (!taken(target_path))
+    return free_target(target_path, [&](const fs::path& candidate) { return existing_paths.count(candidate) != 0; });
+}
+
+fs::path UsedTargets::claim(fs::path target_path)
+{
+    // The key of the first candidate is made once and moved into the set: this runs
+    // for every file of every preview.
+    std::string key = path_key(target_path);
+    if (_keys.count(key) == 0 && !path_present(target_path)) {
+        _keys.insert(std::move(key));
         return target_path;
-    const NameParts parts = split_name(target_path.filename().native());
-    const fs::path folder = target_path.parent_path();
-    for (std::uint64_t counter = 1;; ++counter) {
-        fs::path candidate = folder / (parts.stem + "_" + std::to_string(counter) + parts.extension);
-        if (!taken(candidate))
-            return candidate;
     }
+    fs::path target = free_target(std::move(target_path), [&](const fs::path& candidate) { return contains(candidate); });
+    _keys.insert(path_key(target));
+    return target;
 }
 
 } // namespace brisolt

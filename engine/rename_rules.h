@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/operation_model.h"
 #include "engine/path_equality.h"
@@ -36,12 +37,31 @@ std::optional<std::string> validate_filename(std::string_view name);
 /// is not valid UTF-8 is refused: the history stores paths as UTF-8 text, and such a
 /// file could neither be recorded nor restored.
 std::optional<std::string> check_recordable_path(const std::filesystem::path& path);
+/// The same test for a name or path given as bytes.
+std::optional<std::string> check_recordable_text(std::string_view bytes);
 
 /// A path that is neither in `existing_paths` nor present on disk (links followed, so a
 /// broken link counts as absent): `target_path` itself when free, otherwise
 /// <folder>/<stem>_<n><ext> for the first free n = 1, 2, 3, ... Does not add its result
 /// to the set; the caller does.
 std::filesystem::path check_collision(const std::filesystem::path& target_path, const PathSet& existing_paths);
+
+/// The targets chosen so far in one batch, compared with the platform's path equality.
+/// The batches keep their keys as plain text: cheaper to copy and hash than paths.
+class UsedTargets
+{
+public:
+    void reserve(std::size_t count) { _keys.reserve(count); }
+    bool contains(const std::filesystem::path& path) const { return _keys.count(path_key(path)) != 0; }
+
+    /// check_collision against this set, then adds the result to it: `target_path` when
+    /// free, otherwise the first free <folder>/<stem>_<n><ext>. The path stays reserved
+    /// whatever the caller then does with it.
+    std::filesystem::path claim(std::filesystem::path target_path);
+
+private:
+    std::unordered_set<std::string> _keys;
+};
 
 /// Whether something exists at `path`, links followed. One stat call; any error,
 /// a missing folder or a refused search included, counts as absent.
