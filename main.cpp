@@ -8,7 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    app.setStyleSheet(QString::fromUtf8(brisolt::APP_QSS));
+    brisolt::install_app_style(app);
     QApplication::setApplicationName(QString::fromUtf8(brisolt::APP_NAME));
     QApplication::setApplicationVersion(QString::fromUtf8(brisolt::APP_VERSION));
     QApplication::setOrganizationName(QString::fromUtf8(brisolt::ORG_NAME));

@@ -1,5 +1,9 @@
 #include "ui/styles.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QStringList>
+
 namespace brisolt {
 
 // Palette: ink #172033, page #f4f6fa, white surfaces with #dfe4ec borders, muted text
@@ -54,5 +58,20 @@ const char* const APP_QSS =
     "max-height: 9px; }\n"
     "QProgressBar::chunk { background: #087f75; border-radius: 5px; }\n"
     "QToolTip { color: #ffffff; background: #172033; border: 0; padding: 6px; }";
+
+} // namespace brisolt
+
+namespace brisolt {
+
+void install_app_style(QApplication& app)
+{
+    // Families of similar width, in order of likeness; the last is present wherever
+    // DejaVu is.
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
+                               {QStringLiteral("Selawik"), QStringLiteral("Noto Sans"),
+                                QStringLiteral("Open Sans"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("DejaVu Sans Condensed")});
+    app.setStyleSheet(QString::fromUtf8(APP_QSS));
+}
 
 } // namespace brisolt

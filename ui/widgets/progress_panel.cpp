@@ -17,7 +17,10 @@ namespace {
 QPushButton* make_button(const QString& text, int width, const char* role, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
-    button->setFixedWidth(width);
+    // The given width, or more when a translation or a wider fallback font needs it:
+    // a clipped label is worse than a wider button.
+    button->setMinimumWidth(width);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (role != nullptr)
         button->setProperty(role, true);
     return button;
