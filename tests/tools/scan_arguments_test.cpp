@@ -1,0 +1,91 @@
+#include "tools/brisolt-scan/scan_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace brisolt::scan {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ScanArgumentsTest, EachCommandWithItsOptions)
+{
+    auto request = parse_arguments({"duplicates", "/data", "--min-size", "100", "--no-recursive", "--progress"});
+    EXPECT_EQ(request.command, Command::DUPLICATES);
+    EXPECT_EQ(request.directory, "/data");
+    EXPECT_EQ(request.min_size, 100);
+    EXPECT_FALSE(request.recursive);
+    EXPECT_TRUE(request.progress);
+
+    request = parse_arguments({"storage", "--top=5", "dir"});
+    EXPECT_EQ(request.command, Command::STORAGE);
+    EXPECT_EQ(request.top_n, 5);
+    EXPECT_EQ(request.directory, "dir");
+    EXPECT_FALSE(request.progress);
+
+    request = parse_arguments({"search", "d", "--name", "*.jpg", "--ext", "JPG", "--min-kb", "1", "--max-mb=2"});
+    EXPECT_EQ(request.command, Command::SEARCH);
+    EXPECT_EQ(request.name_pattern, "*.jpg");
+    EXPECT_EQ(request.extension, "JPG");
+    EXPECT_EQ(request.min_kb, 1);
+    EXPECT_EQ(request.max_mb, 2);
+
+    request = parse_arguments({"hash", "a", "--", "-b", "c\xff"});
+    EXPECT_EQ(request.command, Command::HASH);
+    EXPECT_EQ(request.files, (std::vector<std::filesystem::path>{"a", "-b", "c\xff"}));
+
+    EXPECT_EQ(parse_arguments({"--help"}).command, Command::HELP);
+    EXPECT_EQ(parse_arguments({"storage", "-h"}).command, Command::HELP);
+}
+
+TEST(ScanArgumentsTest, DefaultsFollowTheEngines)
+{
+    const auto duplicates = parse_arguments({"duplicates", "d"});
+    EXPECT_TRUE(duplicates.recursive);
+    EXPECT_EQ(duplicates.min_size, 0);
+    EXPECT_EQ(parse_arguments({"storage", "d"}).top_n, 20);
+}
+
+struct BadCase
+{
+    const char* name;
+    Args args;
+    const char* message;
+};
+
+const BadCase BAD_CASES[] = {
+    {"nothing", {}, "missing command (duplicates, storage, search or hash)"},
+    {"unknown_command", {"dupes", "d"}, "unknown command 'dupes' (expected duplicates, storage, search or hash)"},
+    {"no_dir", {"storage"}, "storage needs exactly one DIR, got 0"},
+    {"two_dirs", {"search", "a", "b"}, "search needs exactly one DIR, got 2"},
+    {"no_file", {"hash"}, "hash needs at least one FILE"},
+    {"option_of_another_command", {"duplicates", "d", "--top", "3"}, "unknown option --top for duplicates"},
+    {"unknown_option", {"search", "d", "--size", "3"}, "unknown option --size for search"},
+    {"missing_value", {"storage", "d", "--top"}, "option --top needs a value"},
+    {"negative", {"duplicates", "d", "--min-size=-1"},
+     "option --min-size needs a whole number from 0 to 9223372036854775807, not '-1'"},
+    {"junk_after_digits", {"storage", "d", "--top", "5x"}, "option --top needs a whole number from 0 to 2147483647, not '5x'"},
+    {"too_big", {"storage", "d", "--top", "99999999999"},
+     "option --top needs a whole number from 0 to 2147483647, not '99999999999'"},
+    {"empty_number", {"search", "d", "--min-kb="}, "option --min-kb needs a whole number from 0 to 9007199254740991, not ''"},
+    {"flag_with_value", {"duplicates", "d", "--no-recursive=yes"}, "option --no-recursive takes no value"},
+};
+
+class ScanArgumentsBadTest : public ::testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(ScanArgumentsBadTest, OneLineMessage)
+{
+    try {
+        parse_arguments(GetParam().args);
+        FAIL() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanArgumentsBadTest, ::testing::ValuesIn(BAD_CASES),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace brisolt::scan

@@ -1,0 +1,132 @@
+#include "tools/brisolt-scan/scan_commands.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/file_hash.h"
+#include "tests/support/temp_tree.h"
+
+namespace brisolt::scan {
+namespace {
+
+using nlohmann::json;
+
+class ScanCommandsTest : public test::TempTree
+{
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        write_file("tree/a.txt", "twin");
+        write_file("tree/sub/b.txt", "twin");
+        write_file("tree/photo.JPG", std::string(2048, 'p'));
+        make_tree({"tree/empty"});
+    }
+
+    /// Runs the command line `args` and returns its exit status; output in out/err.
+    int run(const std::vector<std::string>& args)
+    {
+        out.str({});
+        err.str({});
+        return run_command(parse_arguments(args), out, err, flag);
+    }
+
+    json output() const { return json::parse(out.str()); }
+
+    std::ostringstream out;
+    std::ostringstream err;
+    CancelFlagPtr flag = std::make_shared<CancelFlag>();
+};
+
+TEST_F(ScanCommandsTest, DuplicatesAsJson)
+{
+    ASSERT_EQ(run({"duplicates", path("tree").string()}), EXIT_OK);
+    const json result = output();
+    ASSERT_EQ(result["groups"].size(), 1u);
+    const json& group = result["groups"][0];
+    EXPECT_EQ(group["hash_value"], compute_file_hash(path("tree/a.txt")));
+    EXPECT_EQ(group["size_bytes"], 4);
+    EXPECT_EQ(group["count"], 2);
+    EXPECT_EQ(group["wasted_bytes"], 4);
+    const std::set<std::string> files(group["files"].begin(), group["files"].end());
+    EXPECT_EQ(files, (std::set<std::string>{path("tree/a.txt").string(), path("tree/sub/b.txt").string()}));
+    EXPECT_EQ(result["total_files_scanned"], 3);
+    EXPECT_EQ(result["total_size_scanned"], 2056);
+    EXPECT_EQ(result["total_duplicates"], 1);
+    EXPECT_EQ(result["total_wasted_bytes"], 4);
+    EXPECT_EQ(result["cancelled"], false);
+    EXPECT_TRUE(err.str().empty()) << "no progress unless asked";
+
+    ASSERT_EQ(run({"duplicates", path("tree").string(), "--no-recursive"}), EXIT_OK);
+    EXPECT_TRUE(output()["groups"].empty());
+    ASSERT_EQ(run({"duplicates", path("tree").string(), "--min-size", "5"}), EXIT_OK);
+    EXPECT_EQ(output()["total_files_scanned"], 1);
+}
+
+TEST_F(ScanCommandsTest, ProgressGoesToStandardError)
+{
+    ASSERT_EQ(run({"duplicates", path("tree").string(), "--progress"}), EXIT_OK);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "[1] Enumerando archivos… 1");
+    EXPECT_NE(err.str().find("[0/2] Comparando contenido de 2 archivos…\n"), std::string::npos);
+    EXPECT_EQ(err.str().substr(err.str().size() - 6), "[2/2]\n");
+    EXPECT_NO_THROW(output()) << "standard output holds only the document";
+}
+
+TEST_F(ScanCommandsTest, StorageAsJson)
+{
+    ASSERT_EQ(run({"storage", path("tree").string(), "--top", "1"}), EXIT_OK);
+    const json result = output();
+    const json& info = result["info"];
+    EXPECT_EQ(info["total_files"], 3);
+    EXPECT_EQ(info["total_size"], 2056);
+    EXPECT_EQ(info["by_extension"][".jpg"], 2048);
+    EXPECT_EQ(info["by_category_count"]["documents"], 2);
+    ASSERT_EQ(info["largest_files"].size(), 1u);
+    EXPECT_EQ(info["largest_files"][0]["path"], path("tree/photo.JPG").string());
+    EXPECT_EQ(info["largest_files"][0]["size_bytes"], 2048);
+    EXPECT_EQ(info["empty_directories"], json::array({path("tree/empty").string()}));
+    EXPECT_EQ(result["directories_scanned"], 2);
+    EXPECT_EQ(result["cancelled"], false);
+}
+
+TEST_F(ScanCommandsTest, SearchAsJson)
+{
+    ASSERT_EQ(run({"search", path("tree").string(), "--ext", "jpg", "--min-kb", "2"}), EXIT_OK);
+    EXPECT_EQ(output()["results"], json::array({path("tree/photo.JPG").string()}));
+    EXPECT_EQ(output()["count"], 1);
+    ASSERT_EQ(run({"search", path("tree").string(), "--name", "?.txt"}), EXIT_OK);
+    EXPECT_EQ(output()["count"], 2);
+}
+
+TEST_F(ScanCommandsTest, HashReportsEachFile)
+{
+    EXPECT_EQ(run({"hash", path("tree/a.txt").string(), path("missing").string()}), EXIT_SOME_FAILED);
+    const json files = output()["files"];
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0]["hash_value"], compute_file_hash(path("tree/a.txt")));
+    EXPECT_EQ(files[1]["path"], path("missing").string());
+    EXPECT_EQ(files[1]["error"], "No such file or directory");
+    EXPECT_FALSE(files[1].contains("hash_value"));
+}
+
+TEST_F(ScanCommandsTest, NotAFolderIsOneLineOnStandardError)
+{
+    EXPECT_EQ(run({"storage", path("missing").string()}), EXIT_USAGE);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(err.str(), "brisolt-scan: \"" + path("missing").string() + "\" is not a folder\n");
+    EXPECT_EQ(run({"search", path("tree/a.txt").string()}), EXIT_USAGE);
+}
+
+TEST_F(ScanCommandsTest, InterruptedRunSaysSo)
+{
+    flag->set();
+    EXPECT_EQ(run({"duplicates", path("tree").string()}), EXIT_CANCELLED);
+    EXPECT_EQ(output()["cancelled"], true);
+    EXPECT_EQ(run({"search", path("tree").string()}), EXIT_CANCELLED);
+    EXPECT_EQ(output()["cancelled"], true);
+}
+
+} // namespace
+} // namespace brisolt::scan

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brisolt::scan {
+
+enum class Command
+{
+    HELP,
+    DUPLICATES,
+    STORAGE,
+    SEARCH,
+    HASH,
+};
+
+/// What the command line asks for. Fields that a command does not use keep their defaults.
+struct ScanRequest
+{
+    Command command = Command::HELP;
+    std::filesystem::path directory;          // the folder of duplicates, storage and search
+    std::vector<std::filesystem::path> files; // the files of hash
+    bool recursive = true;                    // duplicates: false with --no-recursive
+    std::int64_t min_size = 0;                // duplicates: --min-size, bytes
+    int top_n = 20;                           // storage: --top
+    std::string name_pattern;                 // search: --name, a wildcard pattern
+    std::string extension;                    // search: --ext
+    std::int64_t min_kb = 0;                  // search: --min-kb, 0 = no lower bound
+    std::int64_t max_mb = 0;                  // search: --max-mb, 0 = no upper bound
+    bool progress = false;                    // --progress: report progress on standard error
+};
+
+/// A command line that cannot be followed; what() is one line for the user.
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Reads the arguments that follow the program name. Options take their value as the next
+/// argument or after '=' (--top=5); "--" ends the options. Paths are kept as the bytes
+/// given. Nothing is looked up on disk. Raises UsageError.
+ScanRequest parse_arguments(const std::vector<std::string>& args);
+
+/// The help text printed for --help and after a usage error.
+extern const char* const USAGE;
+
+} // namespace brisolt::scan

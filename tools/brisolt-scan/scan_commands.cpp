@@ -1,0 +1,130 @@
+#include "tools/brisolt-scan/scan_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/duplicates.h"
+#include "engine/file_hash.h"
+#include "engine/search.h"
+#include "engine/storage.h"
+#include "tools/brisolt-scan/json_writer.h"
+#include "tools/brisolt-scan/scan_output.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt::scan {
+namespace {
+
+/// Progress as lines on standard error: "[current/total] message", or "[current] message"
+/// while the total is not known.
+ProgressCallback progress_printer(const ScanRequest& request, std::ostream& err)
+{
+    if (!request.progress)
+        return {};
+    return [&err](std::int64_t current, std::int64_t total, const std::string& message) {
+        err << '[' << current;
+        if (total > 0)
+            err << '/' << total;
+        err << ']';
+        if (!message.empty())
+            err << ' ' << message;
+        err << '\n';
+    };
+}
+
+int finish(JsonWriter& json, bool cancelled)
+{
+    json.finish();
+    return cancelled ? EXIT_CANCELLED : EXIT_OK;
+}
+
+int run_duplicates(const ScanRequest& request, JsonWriter& json, std::ostream& err, const CancelFlagPtr& flag)
+{
+    DuplicateDetector detector;
+    detector.set_cancel_event(flag);
+    detector.set_progress_callback(progress_printer(request, err));
+    const DuplicateScanResult result = detector.scan_directory(request.directory, request.recursive, request.min_size);
+    write_duplicates(json, result);
+    return finish(json, result.cancelled);
+}
+
+int run_storage(const ScanRequest& request, JsonWriter& json, std::ostream& err, const CancelFlagPtr& flag)
+{
+    StorageAnalyzer analyzer;
+    analyzer.set_cancel_event(flag);
+    analyzer.set_progress_callback(progress_printer(request, err));
+    const StorageScanResult result = analyzer.analyze_directory(request.directory, true, request.top_n);
+    write_storage(json, result);
+    return finish(json, result.cancelled);
+}
+
+int run_search(const ScanRequest& request, JsonWriter& json, std::ostream& err, const CancelFlagPtr& flag)
+{
+    SearchEngine engine;
+    engine.set_cancel_event(flag);
+    engine.set_progress_callback(progress_printer(request, err));
+    SearchCriteria criteria;
+    criteria.directory = request.directory;
+    criteria.name_pattern = request.name_pattern;
+    criteria.extension = request.extension;
+    criteria.min_size_kb = request.min_kb;
+    criteria.max_size_mb = request.max_mb;
+    const auto results = engine.search(criteria);
+    // A cancelled search returns nothing; only the flag tells it apart from no match.
+    const bool cancelled = flag->is_set();
+    write_search(json, results, cancelled);
+    return finish(json, cancelled);
+}
+
+int run_hash(const ScanRequest& request, JsonWriter& json, const CancelFlagPtr& flag)
+{
+    std::vector<HashLine> lines;
+    bool failed = false;
+    for (const auto& file : request.files) {
+        HashLine line{file, {}, {}};
+        try {
+            line.hash_value = compute_file_hash(file, "sha256", HASH_CHUNK_SIZE, flag.get());
+        } catch (const HashInterrupted&) {
+            break;
+        } catch (const fs::filesystem_error& error) {
+            line.error = error.code().message();
+            failed = true;
+        }
+        lines.push_back(std::move(line));
+    }
+    write_hashes(json, lines);
+    json.finish();
+    if (flag->is_set())
+        return EXIT_CANCELLED;
+    return failed ? EXIT_SOME_FAILED : EXIT_OK;
+}
+
+} // namespace
+
+int run_command(const ScanRequest& request, std::ostream& out, std::ostream& err, const CancelFlagPtr& cancel_event)
+{
+    if (request.command != Command::HASH && request.command != Command::HELP) {
+        std::error_code ec;
+        if (!fs::is_directory(request.directory, ec)) {
+            err << "brisolt-scan: " << json_string(request.directory.native()) << " is not a folder\n";
+            return EXIT_USAGE;
+        }
+    }
+    JsonWriter json(out);
+    switch (request.command) {
+    case Command::DUPLICATES:
+        return run_duplicates(request, json, err, cancel_event);
+    case Command::STORAGE:
+        return run_storage(request, json, err, cancel_event);
+    case Command::SEARCH:
+        return run_search(request, json, err, cancel_event);
+    case Command::HASH:
+        return run_hash(request, json, cancel_event);
+    case Command::HELP:
+        break;
+    }
+    out << USAGE;
+    return EXIT_OK;
+}
+
+} // namespace brisolt::scan

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/duplicates.h"
+#include "engine/storage.h"
+#include "tools/brisolt-scan/json_writer.h"
+
+namespace brisolt::scan {
+
+/// One line of the hash command: a digest, or the reason there is none.
+struct HashLine
+{
+    std::filesystem::path path;
+    std::string hash_value; // empty when `error` is set
+    std::string error;
+};
+
+/// The JSON documents of the commands: the records' fields under their own names, paths
+/// as strings (see json_string for names that are not UTF-8), sizes in bytes.
+void write_duplicates(JsonWriter& json, const DuplicateScanResult& result);
+void write_storage(JsonWriter& json, const StorageScanResult& result);
+void write_search(JsonWriter& json, const std::vector<std::filesystem::path>& results, bool cancelled);
+void write_hashes(JsonWriter& json, const std::vector<HashLine>& lines);
+
+} // namespace brisolt::scan
