@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace brisolt {
 
@@ -25,5 +26,10 @@ std::filesystem::path resolve_symlinks(const std::filesystem::path& path, std::e
 /// Returns an empty error_code on success. On failure the temporary is removed, the old
 /// file is untouched, and the code is the system's error.
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view bytes) noexcept;
+
+/// The same for content given as pieces that follow one another; they are written as
+/// they are, without being joined first.
+std::error_code write_file_atomically(const std::filesystem::path& path,
+                                      const std::vector<std::string_view>& pieces) noexcept;
 
 } // namespace brisolt

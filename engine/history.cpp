@@ -104,7 +104,8 @@ void HistoryManager::_save()
             return; // never overwrite a file that could not be read
         _set_aside_pending = false;
     }
-    write_file_atomically(*_history_file, assemble_history(_fragments, _history.max_entries));
+    const HistoryDocument document(_fragments, _history.max_entries);
+    write_file_atomically(*_history_file, document.pieces());
 }
 
 } // namespace brisolt

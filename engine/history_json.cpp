@@ -156,39 +156,41 @@ std::optional<std::string> checked_history_fragment(const HistoryEntry& entry)
     return fragment;
 }
 
-std::string assemble_history(const std::vector<std::optional<std::string>>& fragments, std::int64_t max_entries)
+HistoryDocument::HistoryDocument(const std::vector<std::optional<std::string>>& fragments,
+                                 std::int64_t max_entries)
 {
-    const std::string_view eol = text_line_end();
-    std::size_t size = 64;
-    for (const auto& fragment : fragments)
-        size += fragment ? fragment->size() + 4 : 0;
-    std::string out;
-    out.reserve(size);
-    out += '{';
-    out += eol;
-    out += "  \"entries\": [";
-    bool first = true;
+    const std::string eol(text_line_end());
+    _opening = "{" + eol + "  \"entries\": [";
+    _first = eol;
+    _separator = "," + eol;
+    _pieces.reserve(2 * fragments.size() + 2);
+    _pieces.emplace_back(_opening);
     for (const auto& fragment : fragments) {
         if (!fragment)
             continue;
-        if (!first)
-            out += ',';
-        out += eol;
-        out += *fragment;
-        first = false;
+        _pieces.emplace_back(_pieces.size() == 1 ? _first : _separator);
+        _pieces.emplace_back(*fragment);
     }
-    if (first) {
-        out += "],";
-    } else {
-        out += eol;
-        out += "  ],";
-    }
-    out += eol;
-    out += "  \"max_entries\": ";
-    out += std::to_string(max_entries);
-    out += eol;
-    out += '}';
+    const bool empty = _pieces.size() == 1;
+    _closing = (empty ? "]," : eol + "  ],") + eol + "  \"max_entries\": " + std::to_string(max_entries) + eol + "}";
+    _pieces.emplace_back(_closing);
+}
+
+std::string HistoryDocument::text() const
+{
+    std::size_t size = 0;
+    for (const auto piece : _pieces)
+        size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (const auto piece : _pieces)
+        out += piece;
     return out;
+}
+
+std::string assemble_history(const std::vector<std::optional<std::string>>& fragments, std::int64_t max_entries)
+{
+    return HistoryDocument(fragments, max_entries).text();
 }
 
 std::string serialize_history(const HistoryRecord& record)

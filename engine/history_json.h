@@ -30,7 +30,28 @@ bool history_entry_loads_back(std::string_view fragment, const HistoryEntry& ent
 std::optional<std::string> checked_history_fragment(const HistoryEntry& entry);
 
 /// The whole document from the entry texts (newest first; absent ones are left out)
-/// and the limit.
+/// and the limit, as pieces to be written one after the other. The pieces refer to
+/// `fragments` and to the document itself: both must outlive them, unchanged.
+class HistoryDocument
+{
+public:
+    HistoryDocument(const std::vector<std::optional<std::string>>& fragments, std::int64_t max_entries);
+    HistoryDocument(const HistoryDocument&) = delete;
+    HistoryDocument& operator=(const HistoryDocument&) = delete;
+
+    const std::vector<std::string_view>& pieces() const { return _pieces; }
+    /// The pieces joined.
+    std::string text() const;
+
+private:
+    std::string _opening;   ///< up to the "[" of "entries"
+    std::string _first;     ///< before the first entry
+    std::string _separator; ///< between two entries
+    std::string _closing;   ///< from the end of the last entry to the final brace
+    std::vector<std::string_view> _pieces;
+};
+
+/// HistoryDocument(fragments, max_entries).text().
 std::string assemble_history(const std::vector<std::optional<std::string>>& fragments, std::int64_t max_entries);
 
 /// The whole document for `record` (entries that cannot be written are left out).

@@ -1,14 +1,18 @@
 #include "engine/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <new>
 #include <string>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -82,16 +86,31 @@ int create_temporary(const fs::path& folder, const fs::path& target, fs::path& t
     return -1;
 }
 
-int write_all(int fd, std::string_view bytes) noexcept
+/// Writes every byte of the pieces, in order, however short the system's writes are.
+int write_all(int fd, const std::vector<std::string_view>& pieces) noexcept
 {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    std::vector<iovec> rest;
+    rest.reserve(pieces.size());
+    for (const auto piece : pieces) {
+        if (!piece.empty())
+            rest.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+    std::size_t index = 0;
+    while (index < rest.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(rest.size() - index, IOV_MAX));
+        const ssize_t put = ::writev(fd, &rest[index], count);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+        auto done = static_cast<std::size_t>(put);
+        for (; index < rest.size() && done >= rest[index].iov_len; ++index)
+            done -= rest[index].iov_len;
+        if (done > 0) {
+            rest[index].iov_base = static_cast<char*>(rest[index].iov_base) + done;
+            rest[index].iov_len -= done;
+        }
     }
     return 0;
 }
@@ -106,11 +125,11 @@ int keep_permissions(int fd, const fs::path& target) noexcept
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-int fill_temporary(int fd, const fs::path& target, std::string_view bytes) noexcept
+int fill_temporary(int fd, const fs::path& target, const std::vector<std::string_view>& pieces) noexcept
 {
     if (const int error = keep_permissions(fd, target))
         return error;
-    if (const int error = write_all(fd, bytes))
+    if (const int error = write_all(fd, pieces))
         return error;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
@@ -126,13 +145,14 @@ void sync_folder(const fs::path& folder) noexcept
     }
 }
 
-std::error_code replace_with_temporary(const fs::path& folder, const fs::path& target, std::string_view bytes)
+std::error_code replace_with_temporary(const fs::path& folder, const fs::path& target,
+                                       const std::vector<std::string_view>& pieces)
 {
     fs::path temporary;
     Descriptor out(create_temporary(folder, target, temporary));
     if (out.get() < 0)
         return error_from(errno);
-    int error = fill_temporary(out.get(), target, bytes);
+    int error = fill_temporary(out.get(), target, pieces);
     const int close_error = out.close();
     if (error == 0)
         error = close_error;
@@ -169,6 +189,15 @@ fs::path resolve_symlinks(const fs::path& path, std::error_code& error)
 std::error_code write_file_atomically(const fs::path& path, std::string_view bytes) noexcept
 {
     try {
+        return write_file_atomically(path, std::vector<std::string_view>{bytes});
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+}
+
+std::error_code write_file_atomically(const fs::path& path, const std::vector<std::string_view>& pieces) noexcept
+{
+    try {
         std::error_code error;
         const fs::path target = resolve_symlinks(path, error);
         if (error)
@@ -177,7 +206,7 @@ std::error_code write_file_atomically(const fs::path& path, std::string_view byt
         fs::create_directories(folder, error);
         if (error)
             return error;
-        return replace_with_temporary(folder, target, bytes);
+        return replace_with_temporary(folder, target, pieces);
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }

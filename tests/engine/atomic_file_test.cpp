@@ -46,6 +46,20 @@ TEST_F(AtomicFileTest, CreatesFoldersAndWritesEveryByte)
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"new/", "new/deep/", "new/deep/history.json"}));
 }
 
+TEST_F(AtomicFileTest, WritesPiecesInOrder)
+{
+    // More pieces than one system call takes, some of them empty.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    std::string joined;
+    for (const auto& text : texts)
+        joined += text;
+    EXPECT_FALSE(write_file_atomically(path("pieces"), pieces));
+    EXPECT_EQ(read_all("pieces"), joined);
+}
+
 TEST_F(AtomicFileTest, ReplacesTheOldFileAndKeepsItsPermissions)
 {
     write_file("history.json", std::string(5000, 'o'));
