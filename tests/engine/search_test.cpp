@@ -182,6 +182,21 @@ TEST_F(SearchTest, NamesThatAreNotUtf8AreFoundUnchanged)
     EXPECT_TRUE(fs::exists(found[0]));
 }
 
+TEST_F(SearchTest, ResultsAreTheEnumeratedPathsWhateverTheRootSpelling)
+{
+    write_file("a/b/x.txt", "1");
+    write_file("y.txt", "2");
+    for (const std::string suffix : {"", "/", "//"}) {
+        const fs::path given = root().string() + suffix;
+        // Compared as text: path equality would overlook a doubled or missing separator.
+        std::vector<std::string> found;
+        for (const fs::path& p : engine.search(criteria(given, "*.txt")))
+            found.push_back(p.native());
+        EXPECT_THAT(found, UnorderedElementsAre((given / "a" / "b" / "x.txt").native(), (given / "y.txt").native()))
+            << suffix;
+    }
+}
+
 TEST_F(SearchTest, UnreadableFolderIsSkippedSilently)
 {
     write_file("open/a.txt", "x");

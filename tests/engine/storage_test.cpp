@@ -289,6 +289,23 @@ TEST_F(StorageTest, SingleFolderModeStaysAtTheTop)
     EXPECT_THAT(relative(result.info.empty_directories), ElementsAre("empty_sub"));
 }
 
+TEST_F(StorageTest, RootWrittenWithTrailingSeparatorsGivesTheSamePaths)
+{
+    write_file("a/big.bin", std::string(20, 'x'));
+    write_file("top.bin", std::string(10, 'x'));
+    make_tree({"a/empty"});
+    for (const std::string suffix : {"/", "//"}) {
+        const fs::path given = root().string() + suffix;
+        const StorageScanResult result = analyzer.analyze_directory(given);
+        ASSERT_EQ(result.info.largest_files.size(), 2u) << suffix;
+        // Compared as text: path equality would overlook a doubled or missing separator.
+        EXPECT_EQ(result.info.largest_files[0].first.native(), (given / "a" / "big.bin").native());
+        EXPECT_EQ(result.info.largest_files[1].first.native(), (given / "top.bin").native());
+        ASSERT_EQ(result.info.empty_directories.size(), 1u) << suffix;
+        EXPECT_EQ(result.info.empty_directories[0].native(), (given / "a" / "empty").native());
+    }
+}
+
 TEST_F(StorageTest, NamesThatAreNotUtf8AreKeptAsBytes)
 {
     const std::string bad_file = "caf\xE9.TX\xFF";
