@@ -1,6 +1,7 @@
 #include "engine/storage.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/directory_listing.h"
 #include "engine/entry_size.h"
@@ -22,14 +23,9 @@ bool is_folder(const fs::path& path)
     return fs::is_directory(path, error);
 }
 
-std::string display_name(EnumeratedTree::StringView name)
-{
-    return display_text(std::string(name.begin(), name.end()));
-}
-
 void add_to_statistics(StorageInfo& info, EnumeratedTree::StringView name, std::int64_t size)
 {
-    const std::string extension = ascii_lower(split_name(std::string(name.begin(), name.end())).extension);
+    const std::string extension = ascii_lower(split_name(name).extension);
     const std::string category = categorize_extension(extension);
     info.total_files += 1;
     info.total_size += size;
@@ -95,20 +91,18 @@ bool StorageAnalyzer::_measure(const EnumeratedTree& tree, std::int64_t work, St
     const std::string of_files = " de " + format_count(files) + " · ";
     measured.reserve(tree.file_count());
     EntrySizer sizer;
-    std::uint32_t current_parent = 0;
-    bool folder_set = false;
+    std::optional<std::uint32_t> sizer_folder;
     for (std::size_t i = 0; i < tree.file_count(); ++i) {
         if (_is_cancelled())
             return false;
         const auto number = static_cast<std::int64_t>(i) + 1;
         const EnumeratedTree::StringView name = tree.file_name(i);
         if (is_item_report(number, files))
-            _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_name(name));
+            _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_text(name));
         // Files of one folder come together: open the folder once for all of them.
-        if (!folder_set || tree.file_parent(i) != current_parent) {
-            current_parent = tree.file_parent(i);
-            sizer.set_folder(tree.parent_path(current_parent));
-            folder_set = true;
+        if (sizer_folder != tree.file_parent(i)) {
+            sizer_folder = tree.file_parent(i);
+            sizer.set_folder(tree.parent_path(*sizer_folder));
         }
         if (const auto stat = sizer.measure(fs::path(EnumeratedTree::String(name)))) {
             add_to_statistics(info, name, stat->size);
