@@ -42,11 +42,11 @@ std::string_view to_string(WorkerState state)
     return "idle";
 }
 
-void BaseWorker::set_callbacks(ProgressCallback on_progress, CompletedCallback on_completed, ErrorCallback on_error,
-                               CancelledCallback on_cancelled)
+void BaseWorker::set_callbacks(ProgressCallback on_progress, CompletedCallback on_completed,
+                               ErrorCallback on_error, CancelledCallback on_cancelled)
 {
-    auto callbacks = std::make_shared<const Callbacks>(Callbacks{std::move(on_progress), std::move(on_completed),
-                                                                 std::move(on_error), std::move(on_cancelled)});
+    auto callbacks = std::make_shared<const Callbacks>(Callbacks{
+        std::move(on_progress), std::move(on_completed), std::move(on_error), std::move(on_cancelled)});
     std::lock_guard<std::mutex> lock(_mutex);
     _callbacks = std::move(callbacks);
 }

@@ -120,6 +120,14 @@ protected:
     /// may only be given to an engine that the worker owns.
     ProgressCallback _progress_function();
 
+    /// Hands the worker's cancel flag and progress function to an engine that the worker
+    /// owns (one that lives and dies with it).
+    template <typename Engine> void _wire_engine(Engine& engine)
+    {
+        engine.set_cancel_event(_cancel_event);
+        engine.set_progress_callback(_progress_function());
+    }
+
     /// The flag that the worker shares with its engine.
     const CancelFlagPtr& _cancel_flag() const noexcept { return _cancel_event; }
     bool _is_cancelled() const noexcept { return _cancel_event->is_set(); }

@@ -1,5 +1,3 @@
-#include "engine/worker_base.h"
-
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -8,6 +6,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/worker_base.h"
 
 #include <gtest/gtest.h>
 
@@ -278,7 +278,9 @@ const FailureCase FAILURE_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RunFailureTest, ::testing::ValuesIn(FAILURE_CASES),
-                         [](const ::testing::TestParamInfo<FailureCase>& row_info) { return row_info.param.name; });
+                         [](const ::testing::TestParamInfo<FailureCase>& row_info) {
+                             return row_info.param.name;
+                         });
 
 TEST(BaseWorkerTest, BaseRunEndsInErrorWithEmptyText)
 {
@@ -318,11 +320,12 @@ TEST(BaseWorkerTest, FailingCancelledCallbackIsFollowedByError)
         return result_with_total(5);
     });
     std::vector<std::string> events;
-    worker->set_callbacks({}, {}, [&](const std::string& message) { events.push_back("error:" + message); },
-                          [&] {
-                              events.push_back("cancelled");
-                              throw 1;
-                          });
+    worker->set_callbacks(
+        {}, {}, [&](const std::string& message) { events.push_back("error:" + message); },
+        [&] {
+            events.push_back("cancelled");
+            throw 1;
+        });
     worker->start();
     ASSERT_TRUE(worker->wait(20.0));
     EXPECT_EQ(events, (std::vector<std::string>{"cancelled", "error:"}));

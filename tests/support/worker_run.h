@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/worker_base.h"
+#include "tests/support/progress_log.h"
+
+#include <gtest/gtest.h>
+
+namespace brisolt::test {
+
+/// What one worker run reported, gathered on the worker thread and read after wait().
+struct WorkerOutcome
+{
+    std::vector<std::string> finals; ///< "completed", "cancelled" or "error:<text>", in order
+    WorkerData data;                 ///< the value given to on_completed, if it was called
+    std::vector<Report> reports;     ///< every on_progress call, in order
+    WorkerState state = WorkerState::IDLE;
+    WorkerResult record;
+};
+
+/// Wires all four callbacks, starts `worker` and waits (with a deadline) for its run to
+/// end. `on_report` runs on the worker thread after each report is logged, e.g. to cancel
+/// the worker at item k.
+inline WorkerOutcome run_worker(const std::shared_ptr<BaseWorker>& worker,
+                                std::function<void(const Report&)> on_report = {})
+{
+    auto outcome = std::make_shared<WorkerOutcome>();
+    worker->set_callbacks(
+        [outcome, on_report](std::int64_t current, std::int64_t total, const std::string& message) {
+            outcome->reports.push_back({current, total, message});
+            if (on_report)
+                on_report(outcome->reports.back());
+        },
+        [outcome](const WorkerData& data) {
+            outcome->finals.push_back("completed");
+            outcome->data = data;
+        },
+        [outcome](const std::string& message) { outcome->finals.push_back("error:" + message); },
+        [outcome] { outcome->finals.push_back("cancelled"); });
+    worker->start();
+    EXPECT_TRUE(worker->wait(60.0)) << "the worker did not finish in time";
+    outcome->state = worker->state();
+    outcome->record = worker->get_result();
+    // Drop the callbacks (and their hold on `outcome`) before reading it.
+    worker->set_callbacks();
+    return *outcome;
+}
+
+} // namespace brisolt::test
