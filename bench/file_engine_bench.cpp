@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -94,6 +95,14 @@ double openssl_sha256_rate()
     return kilobytes_per_second * 1000;
 }
 
+/// CPU time of the calling thread, user and system, in seconds.
+double thread_cpu_seconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void BM_ComputeFileHash(benchmark::State& state)
 {
     static const ScratchFolder folder("hash");
@@ -109,17 +118,22 @@ void BM_ComputeFileHash(benchmark::State& state)
         brisolt::compute_file_hash(file); // warms the page cache
     }
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_seconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(brisolt::compute_file_hash(file));
+    const double cpu = thread_cpu_seconds() - cpu_start;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const auto bytes = static_cast<double>(state.iterations()) * static_cast<double>(HASH_FILE_BYTES);
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 
-    const double ours = bytes / elapsed.count();
+    // `openssl speed` divides by CPU user time unless told otherwise; our CPU figure also
+    // carries the kernel's copy out of the page cache, so the comparison is conservative.
+    // The wall figure is what a user waits, and equals the CPU figure on an idle machine.
     static const double openssl = openssl_sha256_rate(); // once: it takes a few seconds
-    state.counters["ours_GBps"] = ours / 1e9;
+    state.counters["wall_GBps"] = bytes / elapsed.count() / 1e9;
+    state.counters["cpu_GBps"] = bytes / cpu / 1e9;
     state.counters["openssl_GBps"] = openssl / 1e9;
-    state.counters["ratio"] = openssl > 0 ? ours / openssl : 0;
+    state.counters["cpu_ratio"] = openssl > 0 ? bytes / cpu / openssl : 0;
 }
 BENCHMARK(BM_ComputeFileHash)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
