@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -16,10 +15,10 @@
 namespace brisolt {
 namespace {
 
-constexpr std::size_t NOBODY_WAITS = std::numeric_limits<std::size_t>::max();
-// The calling thread also wakes this often on its own, to see a cancel while every helper
-// is inside a long read.
-constexpr auto FLAG_POLL = std::chrono::milliseconds(20);
+// The calling thread looks this often whether more candidates have started (and whether
+// the flag is set). Waking it for every small file instead would cost a thread switch per
+// file; a report a few milliseconds late costs nothing.
+constexpr auto ANNOUNCE_POLL = std::chrono::milliseconds(10);
 
 /// Digests on the calling thread: bucket by bucket, first passes in candidate order, then
 /// the rest of the files whose first chunk another file shares.
@@ -88,10 +87,8 @@ private:
     bool _wait_until_started(std::size_t i)
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        _announce_waiting = i;
         while (_next_first <= i && !_stop && !_slots.cancel_event().is_set())
-            _started.wait_for(lock, FLAG_POLL);
-        _announce_waiting = NOBODY_WAITS;
+            _started.wait_for(lock, ANNOUNCE_POLL);
         return _next_first > i;
     }
 
@@ -145,8 +142,6 @@ private:
         kind = JobKind::FIRST;
         index = _next_first++;
         ++_first_in_flight;
-        if (_announce_waiting != NOBODY_WAITS && _next_first > _announce_waiting)
-            _started.notify_one();
         return true;
     }
 
@@ -175,11 +170,10 @@ private:
     DuplicateSlots& _slots;
     std::mutex _mutex; // guards everything below; slots are touched by one job at a time
     std::condition_variable _work_ready; // helpers wait here for jobs
-    std::condition_variable _started;    // the calling thread waits here for a candidate to start
+    std::condition_variable _started;    // the calling thread waits here; woken early only on a stop
     std::size_t _next_first = 0;         // first passes handed out so far (they go in candidate order)
     std::size_t _first_in_flight = 0;
     std::deque<std::size_t> _rest;       // candidates whose rest is to be read
-    std::size_t _announce_waiting = NOBODY_WAITS;
     bool _stop = false;
     std::exception_ptr _error;
 };

@@ -75,16 +75,14 @@ void FileDigester::first_pass(std::size_t index)
     DuplicateSlots::Slot& slot = _slots._slots[index];
     const bool screen = _slots._screen_first_chunk && candidate.size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
     try {
-        Sha256Stream digest;
-        const bool ended = feed_file(digest, fs::path(candidate.path), 0, screen ? HASH_CHUNK_SIZE : 0,
+        _scratch.reset();
+        const bool ended = feed_file(_scratch, fs::path(candidate.path), 0, screen ? HASH_CHUNK_SIZE : 0,
                                      _slots._cancel_event, _buffer.data(), _buffer.size());
-        slot.value = digest.peek();
-        if (ended) {
-            slot.state = DuplicateSlots::State::DONE;
-        } else {
-            slot.state = DuplicateSlots::State::PARTIAL;
-            slot.stream = std::move(digest);
-        }
+        // Only a file that may need its rest read keeps a digest of its own.
+        if (!ended)
+            slot.stream = _scratch.clone();
+        slot.value = _scratch.finish();
+        slot.state = ended ? DuplicateSlots::State::DONE : DuplicateSlots::State::PARTIAL;
     } catch (const fs::filesystem_error&) {
         slot.state = DuplicateSlots::State::FAILED;
     }
@@ -97,7 +95,7 @@ void FileDigester::finish(std::size_t index)
     try {
         feed_file(*slot.stream, fs::path(candidate.path), HASH_CHUNK_SIZE, 0, _slots._cancel_event, _buffer.data(),
                   _buffer.size());
-        slot.value = slot.stream->peek();
+        slot.value = slot.stream->finish();
         slot.state = DuplicateSlots::State::DONE;
     } catch (const fs::filesystem_error&) {
         slot.state = DuplicateSlots::State::FAILED;

@@ -80,6 +80,7 @@ public:
 private:
     DuplicateSlots& _slots; // not owned
     std::vector<unsigned char> _buffer;
+    Sha256Stream _scratch; // reused for every first pass of this thread
 };
 
 } // namespace brisolt

@@ -36,10 +36,9 @@ bool is_folder(const fs::path& path)
     return fs::is_directory(path, ec);
 }
 
-/// Measures `path` once: a regular file (links followed) becomes a kept file.
-std::optional<KeptFile> measure(const fs::path& path)
+/// A regular file (links followed) becomes a kept file.
+std::optional<KeptFile> kept_file(const fs::path& path, const std::optional<IdentifiedFile>& found)
 {
-    const auto found = identify_file(path);
     if (!found || !found->is_regular)
         return std::nullopt;
     return KeptFile{path.native(), found->size, found->identity};
@@ -71,27 +70,35 @@ struct DigestHash
 std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate>& list,
                                          const std::vector<std::optional<Sha256Digest>>& digests)
 {
-    std::unordered_map<Sha256Digest, std::size_t, DigestHash> group_of;
-    std::vector<std::pair<Sha256Digest, std::vector<std::size_t>>> members;
+    // Number the distinct digests in order of first appearance, then build only the groups
+    // of digests met more than once (most files have a digest of their own).
+    constexpr std::size_t NO_DIGEST = static_cast<std::size_t>(-1);
+    std::unordered_map<Sha256Digest, std::size_t, DigestHash> number_of;
+    number_of.reserve(list.size());
+    std::vector<std::size_t> number(list.size(), NO_DIGEST);
+    std::vector<std::size_t> members;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!digests[i])
             continue;
-        const auto [it, inserted] = group_of.try_emplace(*digests[i], members.size());
-        if (inserted)
-            members.push_back({*digests[i], {}});
-        members[it->second].second.push_back(i);
+        number[i] = number_of.try_emplace(*digests[i], members.size()).first->second;
+        if (number[i] == members.size())
+            members.push_back(0);
+        ++members[number[i]];
     }
+    std::vector<std::size_t> group_of(members.size(), NO_DIGEST);
     std::vector<DuplicateGroup> groups;
-    for (auto& [digest, files] : members) {
-        if (files.size() < 2)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (number[i] == NO_DIGEST || members[number[i]] < 2)
             continue;
-        DuplicateGroup group;
-        group.hash_value = to_hex(digest.data(), digest.size());
-        for (std::size_t i : files)
-            group.files.emplace_back(std::move(list[i].path));
+        if (group_of[number[i]] == NO_DIGEST) {
+            group_of[number[i]] = groups.size();
+            groups.push_back({to_hex(digests[i]->data(), digests[i]->size()), {}, 0});
+        }
+        groups[group_of[number[i]]].files.emplace_back(std::move(list[i].path));
+    }
+    for (auto& group : groups) {
         const auto first = identify_file(group.files.front());
         group.size_bytes = first ? first->size : 0;
-        groups.push_back(std::move(group));
     }
     return groups;
 }
@@ -158,7 +165,7 @@ DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::pat
     for (const fs::path& path : files) {
         if (_is_cancelled())
             return cancelled(std::move(result));
-        if (auto file = measure(path)) {
+        if (auto file = kept_file(path, identify_file(path))) {
             result.total_size_scanned += file->size;
             kept.push_back(std::move(*file));
         }
@@ -182,6 +189,7 @@ bool DuplicateDetector::_enumerate(const fs::path& directory, bool recursive, st
                                    DuplicateScanResult& result)
 {
     std::int64_t count = 0;
+    FolderIdentifier identifier;
     for (const ScanEntry& entry : iter_entries(directory, recursive, cancel_event())) {
         if (_is_cancelled())
             return false;
@@ -193,7 +201,7 @@ bool DuplicateDetector::_enumerate(const fs::path& directory, bool recursive, st
         // The extension test needs no query, so it comes first; the outcome is the same.
         if (!extension_wanted(entry.path, extensions))
             continue;
-        auto file = measure(entry.path);
+        auto file = kept_file(entry.path, identifier.identify(entry.path));
         if (!file || file->size < min_size)
             continue;
         result.total_size_scanned += file->size;

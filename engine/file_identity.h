@@ -38,4 +38,24 @@ struct IdentifiedFile
 /// long. Any thread.
 std::optional<IdentifiedFile> identify_file(const std::filesystem::path& path) noexcept;
 
+/// identify_file for many files of one folder after another: names are looked up relative
+/// to the folder, opened once, instead of resolving every full path again. Not
+/// thread-safe; one per scan.
+class FolderIdentifier
+{
+public:
+    FolderIdentifier() = default;
+    FolderIdentifier(const FolderIdentifier&) = delete;
+    FolderIdentifier& operator=(const FolderIdentifier&) = delete;
+    ~FolderIdentifier();
+
+    /// identify_file(path), where `path` ends with a separator and one name. When the folder
+    /// part differs from the previous call's, that folder is opened (for lookups only).
+    std::optional<IdentifiedFile> identify(const std::filesystem::path& path);
+
+private:
+    std::filesystem::path::string_type _folder; // the folder part of the previous path
+    int _folder_fd = -1;                        // that folder, or -1 when it cannot be opened; owned
+};
+
 } // namespace brisolt

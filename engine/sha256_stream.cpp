@@ -10,11 +10,31 @@
 
 namespace brisolt {
 
+namespace {
+
+/// The digest implementation, looked up once: initialising with a fetched digest skips the
+/// provider lookup (and its lock) that every initialisation by name would make.
+const EVP_MD* sha256()
+{
+    static const EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (md == nullptr)
+        throw std::runtime_error("the sha256 digest is not available");
+    return md;
+}
+
+} // namespace
+
 struct Sha256Stream::Context
 {
     Context() : evp(EVP_MD_CTX_new())
     {
-        if (evp == nullptr || EVP_DigestInit_ex(evp, EVP_sha256(), nullptr) != 1)
+        if (evp == nullptr)
+            throw std::runtime_error("cannot create a sha256 digest");
+        init();
+    }
+    void init()
+    {
+        if (EVP_DigestInit_ex2(evp, sha256(), nullptr) != 1)
             throw std::runtime_error("cannot initialise the sha256 digest");
     }
     Context(const Context&) = delete;
@@ -29,21 +49,30 @@ Sha256Stream::Sha256Stream(Sha256Stream&&) noexcept = default;
 Sha256Stream& Sha256Stream::operator=(Sha256Stream&&) noexcept = default;
 Sha256Stream::~Sha256Stream() = default;
 
+void Sha256Stream::reset()
+{
+    _context->init();
+}
+
 void Sha256Stream::update(const void* data, std::size_t size)
 {
     EVP_DigestUpdate(_context->evp, data, size);
 }
 
-Sha256Digest Sha256Stream::peek() const
+Sha256Digest Sha256Stream::finish()
 {
-    // Ending a copy leaves this digest open for more input.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> copy(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), _context->evp) != 1)
-        throw std::runtime_error("cannot copy the sha256 digest");
     Sha256Digest digest{};
     unsigned int length = 0;
-    EVP_DigestFinal_ex(copy.get(), digest.data(), &length);
+    EVP_DigestFinal_ex(_context->evp, digest.data(), &length);
     return digest;
+}
+
+Sha256Stream Sha256Stream::clone() const
+{
+    Sha256Stream copy;
+    if (EVP_MD_CTX_copy_ex(copy._context->evp, _context->evp) != 1)
+        throw std::runtime_error("cannot copy the sha256 digest");
+    return copy;
 }
 
 namespace {

@@ -22,9 +22,13 @@ public:
     Sha256Stream& operator=(Sha256Stream&&) noexcept;
     ~Sha256Stream();
 
+    /// Starts over, as if just created (reuses the context: cheaper than a new stream).
+    void reset();
     void update(const void* data, std::size_t size);
-    /// The digest of everything fed so far; feeding may go on afterwards.
-    Sha256Digest peek() const;
+    /// The digest of everything fed so far; reset() before feeding again.
+    Sha256Digest finish();
+    /// An independent stream in the same state.
+    Sha256Stream clone() const;
 
 private:
     struct Context;
