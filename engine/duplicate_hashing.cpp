@@ -20,21 +20,31 @@ namespace {
 // file; a report a few milliseconds late costs nothing.
 constexpr auto ANNOUNCE_POLL = std::chrono::milliseconds(10);
 
-/// Digests on the calling thread: bucket by bucket, first passes in candidate order, then
-/// the rest of the files whose first chunk another file shares.
+/// Digests on the calling thread: bucket by bucket, first rounds in candidate order, then
+/// further rounds of the files still alike until each is settled or read to its end.
 bool run_inline(DuplicateSlots& slots, const CandidateAnnouncer& announce)
 {
     FileDigester digester(slots);
     try {
         for (std::size_t b = 0; b < slots.bucket_count(); ++b) {
+            std::vector<std::size_t> round;
             for (std::size_t i = slots.bucket_begin(b); i < slots.bucket_end(b); ++i) {
                 if (slots.cancel_event().is_set())
                     return false;
                 announce(i);
-                digester.first_pass(i);
+                round.push_back(i);
             }
-            for (std::size_t i : slots.resolve_bucket(b))
-                digester.finish(i);
+            while (!round.empty()) {
+                std::vector<std::size_t> next;
+                for (std::size_t i : round) {
+                    digester.read_round(i);
+                    if (const auto cohort = slots.round_finished(i)) {
+                        const auto more = slots.resolve_cohort(*cohort);
+                        next.insert(next.end(), more.begin(), more.end());
+                    }
+                }
+                round = std::move(next);
+            }
         }
     } catch (const HashInterrupted&) {
         return false;
@@ -43,8 +53,8 @@ bool run_inline(DuplicateSlots& slots, const CandidateAnnouncer& announce)
 }
 
 /// Digests on helper threads while the calling thread announces candidates in order as the
-/// helpers reach them. Helpers take the rest of a shared-first-chunk file before any new
-/// first pass, which keeps the number of digests held open small.
+/// helpers reach them. Helpers take further rounds of files still alike before any new
+/// first round, which keeps the number of digests held open small.
 class ParallelSchedule
 {
 public:
@@ -101,10 +111,7 @@ private:
             try {
                 if (_slots.cancel_event().is_set())
                     throw HashInterrupted();
-                if (kind == JobKind::FIRST)
-                    digester.first_pass(index);
-                else
-                    digester.finish(index);
+                digester.read_round(index);
             } catch (const HashInterrupted&) {
                 _stop_all();
                 return;
@@ -117,8 +124,7 @@ private:
                 _started.notify_all();
                 return;
             }
-            if (kind == JobKind::FIRST)
-                _first_pass_done(index);
+            _round_done(index);
         }
     }
 
@@ -127,7 +133,7 @@ private:
     {
         std::unique_lock<std::mutex> lock(_mutex);
         _work_ready.wait(lock, [&] {
-            return _stop || !_rest.empty() || _next_first < _slots.size() || _first_in_flight == 0;
+            return _stop || !_rest.empty() || _next_first < _slots.size() || _in_flight == 0;
         });
         if (_stop)
             return false;
@@ -135,27 +141,27 @@ private:
             kind = JobKind::REST;
             index = _rest.front();
             _rest.pop_front();
+            ++_in_flight;
             return true;
         }
         if (_next_first == _slots.size())
-            return false; // every first pass is done and no rest is queued
+            return false; // every round is done and none is queued
         kind = JobKind::FIRST;
         index = _next_first++;
-        ++_first_in_flight;
+        ++_in_flight;
         return true;
     }
 
-    void _first_pass_done(std::size_t index)
+    void _round_done(std::size_t index)
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        --_first_in_flight;
-        const std::size_t bucket = _slots.bucket_of(index);
-        if (_slots.first_pass_finished(bucket)) {
-            for (std::size_t i : _slots.resolve_bucket(bucket))
+        --_in_flight;
+        if (const auto cohort = _slots.round_finished(index)) {
+            for (std::size_t i : _slots.resolve_cohort(*cohort))
                 _rest.push_back(i);
         }
-        // New rest jobs, or the last first pass: either may release a waiting helper.
-        if (!_rest.empty() || _first_in_flight == 0)
+        // New rounds, or the last job: either may release a waiting helper.
+        if (!_rest.empty() || _in_flight == 0)
             _work_ready.notify_all();
     }
 
@@ -171,9 +177,9 @@ private:
     std::mutex _mutex; // guards everything below; slots are touched by one job at a time
     std::condition_variable _work_ready; // helpers wait here for jobs
     std::condition_variable _started;    // the calling thread waits here; woken early only on a stop
-    std::size_t _next_first = 0;         // first passes handed out so far (they go in candidate order)
-    std::size_t _first_in_flight = 0;
-    std::deque<std::size_t> _rest;       // candidates whose rest is to be read
+    std::size_t _next_first = 0;         // first rounds handed out so far (they go in candidate order)
+    std::size_t _in_flight = 0;          // jobs being worked on
+    std::deque<std::size_t> _rest;       // candidates due for another round
     bool _stop = false;
     std::exception_ptr _error;
 };

@@ -23,14 +23,16 @@ struct HashCandidate
 struct HashingOptions
 {
     unsigned threads = 2;          // helper threads that read and digest; 0 digests on the calling thread
-    bool screen_first_chunk = true; // read only the first chunk of files whose first chunk is unique in their bucket
+    bool screen_first_chunk = true; // read in rounds, first chunk first, and stop reading a file once no other
+                                    // file of its size is alike so far (see DuplicateSlots)
 };
 
 struct HashingOutcome
 {
     bool cancelled = false;
     /// Per candidate: the SHA-256 of its whole content, or nothing when the file could not be
-    /// read or cannot share its content with another candidate (its first chunk was unique).
+    /// read or cannot share its content with another candidate (it parted from every other
+    /// file of its size before its end).
     std::vector<std::optional<Sha256Digest>> digests;
 };
 

@@ -8,37 +8,63 @@
 namespace fs = std::filesystem;
 
 namespace brisolt {
+namespace {
+
+/// Bytes read by the round that starts at byte `fed` (after the first chunk). Files that
+/// only start alike usually part within the next few kilobytes; real copies must be read to
+/// the end anyway, in rounds growing eightfold so that only a few are needed.
+std::uint64_t round_length(std::uint64_t fed)
+{
+    std::uint64_t length = 4096;
+    for (std::uint64_t end = HASH_CHUNK_SIZE + length; end < fed + length; end += length)
+        length *= 8;
+    return length;
+}
+
+} // namespace
 
 DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
                                const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
                                bool screen_first_chunk)
     : _candidates(candidates), _bucket_ends(bucket_ends), _cancel_event(cancel_event),
-      _screen_first_chunk(screen_first_chunk), _slots(candidates.size()), _bucket_of(candidates.size()),
-      _first_passes_left(bucket_ends.size())
+      _screen(screen_first_chunk), _slots(candidates.size()), _cohorts(bucket_ends.size())
 {
     for (std::size_t b = 0; b < bucket_ends.size(); ++b) {
-        _first_passes_left[b] = bucket_end(b) - bucket_begin(b);
-        std::fill(_bucket_of.begin() + static_cast<std::ptrdiff_t>(bucket_begin(b)),
-                  _bucket_of.begin() + static_cast<std::ptrdiff_t>(bucket_end(b)), b);
+        Cohort& cohort = _cohorts[b];
+        for (std::size_t i = bucket_begin(b); i < bucket_end(b); ++i) {
+            cohort.members.push_back(i);
+            _slots[i].cohort = b;
+        }
+        cohort.left = cohort.members.size();
     }
 }
 
-std::vector<std::size_t> DuplicateSlots::resolve_bucket(std::size_t bucket)
+std::optional<std::size_t> DuplicateSlots::round_finished(std::size_t index)
 {
-    // Readable files of the bucket ordered by the digest of what was read of them, so that
-    // files sharing it sit side by side.
+    const std::size_t cohort = _slots[index].cohort;
+    if (--_cohorts[cohort].left == 0)
+        return cohort;
+    return std::nullopt;
+}
+
+std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
+{
+    // Readable members ordered by the digest of what was read of them, so that files still
+    // alike sit side by side.
     std::vector<std::size_t> readable;
-    for (std::size_t i = bucket_begin(bucket); i < bucket_end(bucket); ++i) {
+    for (std::size_t i : _cohorts[cohort].members) {
         if (_slots[i].state == State::DONE || _slots[i].state == State::PARTIAL)
             readable.push_back(i);
     }
+    _cohorts[cohort].members = {};
     std::stable_sort(readable.begin(), readable.end(),
                      [&](std::size_t a, std::size_t b) { return _slots[a].value < _slots[b].value; });
-    std::vector<std::size_t> rest;
+    std::vector<std::size_t> next;
     for (std::size_t k = 0; k < readable.size();) {
         std::size_t end = k + 1;
         while (end < readable.size() && _slots[readable[end]].value == _slots[readable[k]].value)
             ++end;
+        Cohort alike;
         for (std::size_t j = k; j < end; ++j) {
             Slot& slot = _slots[readable[j]];
             if (slot.state != State::PARTIAL)
@@ -46,14 +72,20 @@ std::vector<std::size_t> DuplicateSlots::resolve_bucket(std::size_t bucket)
             if (end - k == 1) {
                 slot.state = State::SETTLED;
                 slot.stream.reset();
-            } else {
-                rest.push_back(readable[j]);
+                continue;
             }
+            slot.cohort = _cohorts.size();
+            alike.members.push_back(readable[j]);
+        }
+        if (!alike.members.empty()) {
+            alike.left = alike.members.size();
+            next.insert(next.end(), alike.members.begin(), alike.members.end());
+            _cohorts.push_back(std::move(alike));
         }
         k = end;
     }
-    std::sort(rest.begin(), rest.end());
-    return rest;
+    std::sort(next.begin(), next.end());
+    return next;
 }
 
 std::vector<std::optional<Sha256Digest>> DuplicateSlots::take_digests()
@@ -69,38 +101,49 @@ std::vector<std::optional<Sha256Digest>> DuplicateSlots::take_digests()
 
 FileDigester::FileDigester(DuplicateSlots& slots) : _slots(slots), _buffer(HASH_CHUNK_SIZE) {}
 
-void FileDigester::first_pass(std::size_t index)
+void FileDigester::read_round(std::size_t index)
 {
-    const HashCandidate& candidate = _slots._candidates[index];
     DuplicateSlots::Slot& slot = _slots._slots[index];
-    const bool screen = _slots._screen_first_chunk && candidate.size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
     try {
-        _scratch.reset();
-        const bool ended = feed_file(_scratch, fs::path(candidate.path), 0, screen ? HASH_CHUNK_SIZE : 0,
-                                     _slots._cancel_event, _buffer.data(), _buffer.size());
-        // Only a file that may need its rest read keeps a digest of its own.
-        if (!ended)
-            slot.stream = _scratch.clone();
-        slot.value = _scratch.finish();
-        slot.state = ended ? DuplicateSlots::State::DONE : DuplicateSlots::State::PARTIAL;
+        if (slot.state == DuplicateSlots::State::PENDING)
+            _first_round(index);
+        else
+            _next_round(index);
     } catch (const fs::filesystem_error&) {
         slot.state = DuplicateSlots::State::FAILED;
+        slot.stream.reset();
     }
 }
 
-void FileDigester::finish(std::size_t index)
+void FileDigester::_first_round(std::size_t index)
 {
-    const HashCandidate& candidate = _slots._candidates[index];
     DuplicateSlots::Slot& slot = _slots._slots[index];
-    try {
-        feed_file(*slot.stream, fs::path(candidate.path), HASH_CHUNK_SIZE, 0, _slots._cancel_event, _buffer.data(),
-                  _buffer.size());
+    const bool screen =
+        _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
+    const std::uint64_t limit = screen ? HASH_CHUNK_SIZE : 0;
+    _scratch.reset();
+    const bool ended = feed_file(_scratch, fs::path(_slots._candidates[index].path), 0, limit, slot.fed,
+                                 _slots._cancel_event, _buffer.data(), _buffer.size());
+    // Only a file that may need another round keeps a digest of its own.
+    if (!ended)
+        slot.stream = _scratch.clone();
+    slot.value = _scratch.finish();
+    slot.state = ended ? DuplicateSlots::State::DONE : DuplicateSlots::State::PARTIAL;
+}
+
+void FileDigester::_next_round(std::size_t index)
+{
+    DuplicateSlots::Slot& slot = _slots._slots[index];
+    const bool ended = feed_file(*slot.stream, fs::path(_slots._candidates[index].path), slot.fed,
+                                 round_length(slot.fed), slot.fed, _slots._cancel_event, _buffer.data(),
+                                 _buffer.size());
+    if (ended) {
         slot.value = slot.stream->finish();
+        slot.stream.reset();
         slot.state = DuplicateSlots::State::DONE;
-    } catch (const fs::filesystem_error&) {
-        slot.state = DuplicateSlots::State::FAILED;
+    } else {
+        slot.value = slot.stream->clone().finish();
     }
-    slot.stream.reset();
 }
 
 } // namespace brisolt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -8,9 +9,17 @@
 
 namespace brisolt {
 
-/// What is known of each candidate while its digest is worked out, and the bookkeeping of
-/// its bucket. A slot is written by one job at a time; the bucket counts and
-/// resolve_bucket() need the caller's lock when several threads work.
+/// What is known of each candidate while its digest is worked out, and which files are
+/// still alike. Files are read in rounds: the first round reads a file's first 64 KiB
+/// chunk (or all of it, when that is no more); later rounds read ever longer stretches
+/// after where the last one stopped, continuing the same SHA-256. A cohort is a set of
+/// files of one size that were alike as far as they have been read; once every member has
+/// finished its round, the cohort splits by the digest so far, and a file left alone is
+/// settled: nothing can be its copy, so it is not read further. Files read to their end
+/// have their whole digest. Each bucket is the first cohort of its files.
+///
+/// A slot is written by one job at a time; round_finished() and resolve_cohort() need the
+/// caller's lock when several threads work.
 class DuplicateSlots
 {
 public:
@@ -21,16 +30,15 @@ public:
     std::size_t bucket_count() const { return _bucket_ends.size(); }
     std::size_t bucket_begin(std::size_t bucket) const { return bucket == 0 ? 0 : _bucket_ends[bucket - 1]; }
     std::size_t bucket_end(std::size_t bucket) const { return _bucket_ends[bucket]; }
-    std::size_t bucket_of(std::size_t index) const { return _bucket_of[index]; }
     const CancelFlag& cancel_event() const { return _cancel_event; }
 
-    /// Counts one finished first pass in `bucket`; true when it was the bucket's last.
-    bool first_pass_finished(std::size_t bucket) { return --_first_passes_left[bucket] == 0; }
+    /// Counts one finished round of candidate `index`; returns its cohort when that was the
+    /// cohort's last member to finish, otherwise nothing.
+    std::optional<std::size_t> round_finished(std::size_t index);
 
-    /// Once every first pass of `bucket` is done: files whose first chunk no other readable
-    /// file of the bucket shares are settled (they cannot have a copy); returns the files
-    /// whose rest must be read, in candidate order.
-    std::vector<std::size_t> resolve_bucket(std::size_t bucket);
+    /// Splits a cohort whose members all finished their round; returns the files that need
+    /// another round, in candidate order (each now in a new cohort).
+    std::vector<std::size_t> resolve_cohort(std::size_t cohort);
 
     /// The full digests, one per candidate (nothing for unreadable or settled files).
     std::vector<std::optional<Sha256Digest>> take_digests();
@@ -41,26 +49,33 @@ private:
     enum class State : unsigned char
     {
         PENDING,
-        FAILED,   // could not be opened or read
-        SETTLED,  // first chunk unique in its bucket: not read further
-        PARTIAL,  // first chunk digested; `stream` holds the digest so far
-        DONE,     // `value` is the digest of the whole file
+        FAILED,  // could not be opened or read
+        SETTLED, // unlike every other file of its size: not read further
+        PARTIAL, // read in part; `stream` holds the digest so far
+        DONE,    // `value` is the digest of the whole file
     };
 
     struct Slot
     {
         State state = State::PENDING;
-        Sha256Digest value{};               // the whole digest (DONE) or that of the first chunk (PARTIAL)
+        Sha256Digest value{};               // the whole digest (DONE) or that of the part read (PARTIAL)
         std::optional<Sha256Stream> stream; // PARTIAL only
+        std::uint64_t fed = 0;              // bytes digested so far
+        std::size_t cohort = 0;
+    };
+
+    struct Cohort
+    {
+        std::vector<std::size_t> members;
+        std::size_t left = 0; // members still in their round
     };
 
     const std::vector<HashCandidate>& _candidates; // not owned; outlives the slots
     const std::vector<std::size_t>& _bucket_ends;  // not owned
     const CancelFlag& _cancel_event;               // not owned
-    const bool _screen_first_chunk;
+    const bool _screen;
     std::vector<Slot> _slots;
-    std::vector<std::size_t> _bucket_of;
-    std::vector<std::size_t> _first_passes_left;
+    std::vector<Cohort> _cohorts; // the buckets first, then every cohort split off
 };
 
 /// Reads and digests candidates' files for one thread (each thread owns one: it holds the
@@ -71,16 +86,17 @@ class FileDigester
 public:
     explicit FileDigester(DuplicateSlots& slots);
 
-    /// The whole digest of candidate `index`; when screening, only the first chunk of a file
-    /// larger than one chunk.
-    void first_pass(std::size_t index);
-    /// The rest of a file whose first chunk was digested.
-    void finish(std::size_t index);
+    /// Reads the next round of candidate `index` (see DuplicateSlots); without screening the
+    /// first round reads the whole file.
+    void read_round(std::size_t index);
 
 private:
+    void _first_round(std::size_t index);
+    void _next_round(std::size_t index);
+
     DuplicateSlots& _slots; // not owned
     std::vector<unsigned char> _buffer;
-    Sha256Stream _scratch; // reused for every first pass of this thread
+    Sha256Stream _scratch; // reused for every first round of this thread
 };
 
 } // namespace brisolt

@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 
 #include "engine/file_hash.h"
-#include "engine/file_reader.h"
+#include "engine/file_range_reader.h"
 
 namespace brisolt {
 
@@ -75,48 +75,24 @@ Sha256Stream Sha256Stream::clone() const
     return copy;
 }
 
-namespace {
-
-/// Fills `buffer` up to `wanted` bytes unless the end comes first; returns the bytes read.
-std::size_t read_full(FileReader& file, unsigned char* buffer, std::size_t wanted)
+bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t offset, std::uint64_t limit,
+               std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size)
 {
-    std::size_t got = 0;
-    while (got < wanted) {
-        const std::size_t n = file.read(buffer + got, wanted - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    return got;
-}
-
-} // namespace
-
-bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t skip, std::uint64_t limit,
-               const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size)
-{
-    FileReader file(path);
-    std::uint64_t fed = 0;
+    FileRangeReader file(path, offset);
+    std::uint64_t left = limit;
     for (;;) {
-        std::size_t wanted = buffer_size;
-        if (skip == 0 && limit != 0)
-            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, limit - fed));
-        else if (skip != 0)
-            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, skip));
-        const std::size_t got = read_full(file, buffer, wanted);
+        const std::size_t wanted =
+            limit == 0 ? buffer_size : static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size, left));
+        const std::size_t got = file.read(buffer, wanted);
         if (got == 0)
             return true;
         if (cancel_event.is_set())
             throw HashInterrupted();
-        if (skip != 0) {
-            skip -= got;
-        } else {
-            digest.update(buffer, got);
-            fed += got;
-        }
+        digest.update(buffer, got);
+        fed += got;
         if (got < wanted)
             return true; // the file ended inside this read
-        if (limit != 0 && fed == limit)
+        if (limit != 0 && (left -= got) == 0)
             return false;
     }
 }

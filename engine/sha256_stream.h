@@ -35,12 +35,12 @@ private:
     std::unique_ptr<Context> _context;
 };
 
-/// Feeds the file at `path` to `digest`, skipping its first `skip` bytes (read, not
-/// digested) and stopping after `limit` digested bytes (0: no limit), in reads of
-/// `buffer_size` bytes. The flag is tested after every non-empty read, before its bytes are
-/// used, and a set flag raises HashInterrupted. Returns true when the end of the file was
-/// reached. A file that cannot be opened or read raises std::filesystem::filesystem_error.
-bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t skip, std::uint64_t limit,
-               const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size);
+/// Feeds the file at `path` to `digest` from byte `offset` on, stopping after `limit` bytes
+/// (0: no limit), in reads of at most `buffer_size` bytes. The flag is tested after every
+/// non-empty read, before its bytes are used, and a set flag raises HashInterrupted.
+/// Returns true when the end of the file was reached; `fed` grows by the bytes digested. A
+/// file that cannot be opened or read raises std::filesystem::filesystem_error.
+bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t offset, std::uint64_t limit,
+               std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size);
 
 } // namespace brisolt

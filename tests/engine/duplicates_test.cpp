@@ -119,9 +119,14 @@ TEST_P(DuplicatesScheduleTest, LargeFilesThatDifferLateOrEarly)
     write_file("tree/early_change.bin", content(size, 3, 10));
     write_file("tree/exact_chunk_a", content(HASH_CHUNK_SIZE, 4));
     write_file("tree/exact_chunk_b", content(HASH_CHUNK_SIZE, 4));
+    // Read in several rounds: alike up to the very last byte.
+    const std::size_t big = (1u << 20) + 7;
+    write_file("tree/last_byte_a", content(big, 5, big - 1));
+    write_file("tree/last_byte_b", content(big, 5, big - 1));
+    write_file("tree/last_byte_c", content(big, 6, big - 1));
 
     const DuplicateScanResult result = scan();
-    ASSERT_EQ(result.groups.size(), 3u);
+    ASSERT_EQ(result.groups.size(), 4u);
     std::set<std::vector<std::string>> groups;
     for (const auto& group : result.groups) {
         groups.insert(names(group));
@@ -129,9 +134,10 @@ TEST_P(DuplicatesScheduleTest, LargeFilesThatDifferLateOrEarly)
     }
     EXPECT_EQ(groups, (std::set<std::vector<std::string>>{{"copy.bin", "original.bin"},
                                                            {"late_change.bin", "late_twin.bin"},
-                                                           {"exact_chunk_a", "exact_chunk_b"}}));
-    // Every candidate is reported, the screened-out one included.
-    EXPECT_EQ(log.reports.size(), 1u + 1u + 7u + 1u);
+                                                           {"exact_chunk_a", "exact_chunk_b"},
+                                                           {"last_byte_a", "last_byte_b"}}));
+    // Every candidate is reported, the screened-out ones included.
+    EXPECT_EQ(log.reports.size(), 1u + 1u + 10u + 1u);
 }
 
 TEST_P(DuplicatesScheduleTest, ReportsOfATreeOf250Files)
