@@ -33,19 +33,30 @@ public:
     }
     bool string(string_t&) override { return true; }
     bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return ++_depth, true; }
+    bool start_object(std::size_t) override { return _enter(); }
     bool key(string_t& name) override
     {
         if (_depth == 1)
             _at_limit = name == "max_entries";
         return true;
     }
-    bool end_object() override { return --_depth, true; }
-    bool start_array(std::size_t) override { return ++_depth, true; }
-    bool end_array() override { return --_depth, true; }
+    bool end_object() override { return _leave(); }
+    bool start_array(std::size_t) override { return _enter(); }
+    bool end_array() override { return _leave(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
+    bool _enter()
+    {
+        ++_depth;
+        return true;
+    }
+    bool _leave()
+    {
+        --_depth;
+        return true;
+    }
+
     int _depth = 0;
     bool _at_limit = false;
     std::string _text;
