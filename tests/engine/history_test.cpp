@@ -226,6 +226,20 @@ TEST_F(HistoryTest, SymlinkedFileStaysALink)
     EXPECT_EQ(names_in("sync"), (std::vector<std::string>{"real-history.json"}));
 }
 
+TEST_F(HistoryTest, UnreadableTargetOfALinkIsSetAsideBesideIt)
+{
+    write_file("sync/real-history.json", "[1, 2]");
+    fs::create_directories(path("data"));
+    make_symlink("data/history.json", "../sync/real-history.json");
+    HistoryManager history(history_file());
+    history.record_move(pairs(1));
+    EXPECT_TRUE(fs::is_symlink(path("data/history.json")));
+    EXPECT_EQ(on_disk("sync/real-history.json").entries, history.get_history());
+    const auto names = names_in("sync");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(read_all("sync/" + names[1]), "[1, 2]") << names[1];
+}
+
 TEST_F(HistoryTest, FailedSaveKeepsTheChangeAndTheNextSaveRetries)
 {
     write_file("data", "a file where the folder should be");
