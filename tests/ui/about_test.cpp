@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/isolated_home.h"
+
 #include "ui/app_info.h"
 #include "ui/i18n.h"
 #include "ui/resource_files.h"

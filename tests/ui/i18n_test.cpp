@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/isolated_home.h"
+
 #include "tests/ui/support/ui_test_env.h"
 #include "ui/app_info.h"
 

@@ -5,19 +5,26 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "tests/ui/isolated_home.h"
 
 #include "ui/app_info.h"
 #include "ui/dialogs/about.h"
 #include "ui/i18n.h"
 #include "ui/resource_files.h"
+#include "ui/views/home_view.h"
+#include "ui/views/rename_view.h"
 #include "ui/widgets/progress_panel.h"
 
 namespace brisolt {
@@ -31,6 +38,22 @@ QString q(const char* text)
 QString source_resources()
 {
     return QDir(QStringLiteral(__FILE__ "/../../../resources")).absolutePath();
+}
+
+/// Writes history.json where the window looks for it.
+void write_history(const QByteArray& text)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(QDir(folder).filePath(QStringLiteral("history.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+void remove_history()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QFile::remove(QDir(folder).filePath(QStringLiteral("history.json")));
 }
 
 QVariant stored_language()
@@ -48,6 +71,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        remove_history();
         set_resource_root(QString());
         QSettings(q(ORG_NAME), q(APP_NAME)).remove(q(LANGUAGE_SETTING));
     }
@@ -263,6 +287,42 @@ TEST_F(MainWindowTest, EverySidebarControlFitsAtTheMinimumSize)
         previous = box;
     }
     EXPECT_EQ(window->size(), QSize(1040, 680));
+}
+
+TEST_F(MainWindowTest, UndoButtonFollowsTheHistoryOnDisk)
+{
+    remove_history();
+    start();
+    EXPECT_FALSE(window->undo_button->isEnabled()) << "empty history";
+
+    write_history(R"({"entries": [{"id": "0b8f6a52-4e0c-4c1e-9d0a-3f2b1c5d7e90", "operation_type": "rename",
+        "timestamp": "2026-03-14T09:26:53", "entries": [["/tmp/a.txt", "/tmp/b.txt"]],
+        "description": ""}], "max_entries": 100})");
+    start();
+    EXPECT_TRUE(window->undo_button->isEnabled()) << "one recorded operation";
+
+    write_history("{ not json");
+    start();
+    EXPECT_FALSE(window->undo_button->isEnabled()) << "a malformed file reads as empty";
+}
+
+TEST_F(MainWindowTest, FilesFromHomeOpenRenameWithThem)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("foto.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    start();
+
+    Q_EMIT window->home_view->filesSelected(PathList{});
+    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("home"))) << "an empty drop does nothing";
+
+    const PathList files{std::filesystem::path(file.fileName().toStdString())};
+    Q_EMIT window->home_view->filesSelected(files);
+    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("rename")));
+    EXPECT_EQ(window->title->text(), q("Renombrar"));
+    EXPECT_EQ(window->rename_view->files(), files);
 }
 
 } // namespace
