@@ -29,9 +29,9 @@ public:
     /// folder cannot be opened, names are measured by their full paths instead.
     void set_folder(const std::filesystem::path& folder);
 
-    /// Measures `name` (one component) in the current folder; nullopt when the file system
-    /// refuses (missing, no permission, broken link, name too long).
-    std::optional<EntryStat> measure(const std::filesystem::path& name) const;
+    /// Measures `name` (one component, NUL-terminated) in the current folder; nullopt when
+    /// the file system refuses (missing, no permission, broken link, name too long).
+    std::optional<EntryStat> measure(const std::filesystem::path::value_type* name) const;
 
     /// Measures one path on its own.
     static std::optional<EntryStat> measure_path(const std::filesystem::path& path);

@@ -60,6 +60,7 @@ void EnumeratedTree::add(const ScanEntry& entry)
         const StringView name = text.substr(name_start);
         _files.push_back({_names.size(), static_cast<std::uint32_t>(name.size()), parent});
         _names.append(name);
+        _names.push_back(0);
         return;
     }
     const auto [it, inserted] = _dir_index.try_emplace(String(text), static_cast<std::uint32_t>(_dirs.size()));

@@ -29,7 +29,8 @@ public:
     std::size_t file_count() const { return _files.size(); }
     std::size_t folder_count() const { return _folders.size(); }
 
-    /// The name (last component) of file `i`, valid while the tree lives.
+    /// The name (last component) of file `i`, valid while the tree lives. The character
+    /// after it is a NUL, so data() can be handed to calls that want a C string.
     StringView file_name(std::size_t i) const;
     /// The folder holding file `i`, as an index for parent_path(); files of one folder that
     /// were handed out together share it.
@@ -62,7 +63,7 @@ private:
     std::unordered_map<String, std::uint32_t> _dir_index; // path text -> index into _dirs
     std::vector<std::uint32_t> _folders; // folders handed out, in order (indices into _dirs)
     std::vector<File> _files;
-    String _names; // every file name, back to back
+    String _names; // every file name, each followed by a NUL
     String _last_parent_key;
     std::uint32_t _last_parent = 0;
 };

@@ -118,7 +118,7 @@ std::vector<fs::path> SearchEngine::_match(const EnumeratedTree& tree, const Fil
             sizer_folder = tree.file_parent(i);
             sizer.set_folder(tree.parent_path(*sizer_folder));
         }
-        const auto stat = sizer.measure(fs::path(EnumeratedTree::String(name)));
+        const auto stat = sizer.measure(name.data());
         if (!stat || !filter.size_passes(stat->size))
             continue;
         results.push_back(tree.file_path(i));

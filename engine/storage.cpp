@@ -23,24 +23,28 @@ bool is_folder(const fs::path& path)
     return fs::is_directory(path, error);
 }
 
-void add_to_statistics(StorageInfo& info, EnumeratedTree::StringView name, std::int64_t size)
+/// Bytes and files under one lowercased extension.
+struct ExtensionTotal
 {
-    const std::string extension = ascii_lower(split_name(name).extension);
-    const std::string category = categorize_extension(extension);
-    info.total_files += 1;
-    info.total_size += size;
-    info.by_extension[extension] += size;
-    info.by_category[category] += size;
-    info.by_category_count[category] += 1;
-}
-
-} // namespace
+    std::int64_t bytes = 0;
+    std::int64_t files = 0;
+};
 
 /// A measured file: its index in the enumeration and its size.
-struct StorageAnalyzer::Measured
+struct MeasuredFile
 {
     std::size_t file;
     std::int64_t size;
+};
+
+} // namespace
+
+/// What the measuring phase gathers. Files are tallied per extension only; the categories
+/// are derived at the end, which keeps one map lookup per file.
+struct StorageAnalyzer::Tally
+{
+    OrderedMap<std::string, ExtensionTotal> extensions; // in the order first met
+    std::vector<MeasuredFile> measured;                 // in enumeration order
 };
 
 StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, bool recursive, int top_n)
@@ -60,12 +64,14 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
     result.directories_scanned = folders;
     _report_progress(0, work, "Analizando " + format_count(files) + " archivos…");
 
-    std::vector<Measured> measured;
-    if (!_measure(tree, work, result.info, measured) || !_check_folders(tree, work, result.info)) {
+    Tally tally;
+    const bool measured = _measure(tree, work, tally);
+    _add_totals(tally, result.info); // also after a cancel: what was measured stays in info
+    if (!measured || !_check_folders(tree, work, result.info)) {
         result.cancelled = true;
         return result;
     }
-    _keep_largest(tree, measured, top_n, result.info);
+    _keep_largest(tree, tally, top_n, result.info);
     _report_progress(work, work, "Finalizando análisis…");
     return result;
 }
@@ -84,12 +90,11 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Enum
     return !_is_cancelled();
 }
 
-bool StorageAnalyzer::_measure(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info,
-                               std::vector<Measured>& measured) const
+bool StorageAnalyzer::_measure(const EnumeratedTree& tree, std::int64_t work, Tally& tally) const
 {
     const auto files = static_cast<std::int64_t>(tree.file_count());
     const std::string of_files = " de " + format_count(files) + " · ";
-    measured.reserve(tree.file_count());
+    tally.measured.reserve(tree.file_count());
     EntrySizer sizer;
     std::optional<std::uint32_t> sizer_folder;
     for (std::size_t i = 0; i < tree.file_count(); ++i) {
@@ -104,9 +109,11 @@ bool StorageAnalyzer::_measure(const EnumeratedTree& tree, std::int64_t work, St
             sizer_folder = tree.file_parent(i);
             sizer.set_folder(tree.parent_path(*sizer_folder));
         }
-        if (const auto stat = sizer.measure(fs::path(EnumeratedTree::String(name)))) {
-            add_to_statistics(info, name, stat->size);
-            measured.push_back({i, stat->size});
+        if (const auto stat = sizer.measure(name.data())) {
+            ExtensionTotal& total = tally.extensions[ascii_lower(split_name(name).extension)];
+            total.bytes += stat->size;
+            total.files += 1;
+            tally.measured.push_back({i, stat->size});
         }
     }
     return true;
@@ -138,13 +145,27 @@ bool StorageAnalyzer::_check_folders(const EnumeratedTree& tree, std::int64_t wo
     return true;
 }
 
-void StorageAnalyzer::_keep_largest(const EnumeratedTree& tree, std::vector<Measured>& measured, int top_n,
-                                    StorageInfo& info)
+void StorageAnalyzer::_add_totals(const Tally& tally, StorageInfo& info)
 {
+    // Walking the extensions in the order first met meets each category first at the
+    // extension of the first file that had it, so the category maps keep first-met order.
+    for (const auto& [extension, total] : tally.extensions) {
+        const std::string category = categorize_extension(extension);
+        info.total_files += total.files;
+        info.total_size += total.bytes;
+        info.by_extension[extension] += total.bytes;
+        info.by_category[category] += total.bytes;
+        info.by_category_count[category] += total.files;
+    }
+}
+
+void StorageAnalyzer::_keep_largest(const EnumeratedTree& tree, Tally& tally, int top_n, StorageInfo& info)
+{
+    std::vector<MeasuredFile>& measured = tally.measured;
     const std::size_t keep = std::min(measured.size(), static_cast<std::size_t>(std::max(top_n, 0)));
     // Largest first; equal sizes keep enumeration order, as a stable sort would.
     std::partial_sort(measured.begin(), measured.begin() + static_cast<std::ptrdiff_t>(keep), measured.end(),
-                      [](const Measured& a, const Measured& b) {
+                      [](const MeasuredFile& a, const MeasuredFile& b) {
                           return a.size != b.size ? a.size > b.size : a.file < b.file;
                       });
     info.largest_files.reserve(keep);

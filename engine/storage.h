@@ -77,15 +77,14 @@ public:
     static std::string format_size(std::int64_t size_bytes);
 
 private:
-    struct Measured;
+    struct Tally;
 
     // The stages of analyze_directory; each returns false when it saw the flag set.
     bool _enumerate(const std::filesystem::path& directory, bool recursive, EnumeratedTree& tree) const;
-    bool _measure(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info,
-                  std::vector<Measured>& measured) const;
+    bool _measure(const EnumeratedTree& tree, std::int64_t work, Tally& tally) const;
     bool _check_folders(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info) const;
-    static void _keep_largest(const EnumeratedTree& tree, std::vector<Measured>& measured, int top_n,
-                              StorageInfo& info);
+    static void _add_totals(const Tally& tally, StorageInfo& info);
+    static void _keep_largest(const EnumeratedTree& tree, Tally& tally, int top_n, StorageInfo& info);
 };
 
 /// The same as StorageAnalyzer::format_size, for callers without an analyzer.

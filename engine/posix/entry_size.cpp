@@ -35,10 +35,10 @@ void EntrySizer::set_folder(const fs::path& folder)
     _folder_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-std::optional<EntryStat> EntrySizer::measure(const fs::path& name) const
+std::optional<EntryStat> EntrySizer::measure(const fs::path::value_type* name) const
 {
     if (_folder_fd >= 0)
-        return stat_at(_folder_fd, name.c_str());
+        return stat_at(_folder_fd, name);
     return measure_path(_folder / name);
 }
 

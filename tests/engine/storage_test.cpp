@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/file_categories.h"
 #include "engine/scanning.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
@@ -138,30 +139,33 @@ TEST_F(StorageTest, MapsKeepTheOrderInWhichKeysWereFirstMet)
     write_file("top.pdf", "12");
 
     // The enumeration's own order is the reference: keys appear as files are met in it.
-    std::vector<std::string> expected_extensions;
+    std::vector<std::string> expected_extensions, expected_categories;
+    const auto add_once = [](std::vector<std::string>& keys, const std::string& key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    };
     for (const auto& [entry_path, is_file] : iter_entries(root(), true)) {
         if (!is_file)
             continue;
         std::string ext = entry_path.extension().string();
         for (char& c : ext)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (std::find(expected_extensions.begin(), expected_extensions.end(), ext) == expected_extensions.end())
-            expected_extensions.push_back(ext);
+        add_once(expected_extensions, ext);
+        add_once(expected_categories, categorize_extension(ext));
     }
     const StorageInfo info = analyze().info;
-    std::vector<std::string> extensions;
+    std::vector<std::string> extensions, categories, counted;
     for (const auto& [ext, bytes] : info.by_extension)
         extensions.push_back(ext);
-    EXPECT_EQ(extensions, expected_extensions);
-    EXPECT_EQ(info.by_extension.at(".zip"), 8);
-
-    std::vector<std::string> categories, counted;
     for (const auto& [category, bytes] : info.by_category)
         categories.push_back(category);
     for (const auto& [category, count] : info.by_category_count)
         counted.push_back(category);
-    EXPECT_EQ(categories, counted);
-    EXPECT_EQ(categories.size(), 6u); // audio, archives, documents, other, images, code in met order
+    EXPECT_EQ(extensions, expected_extensions);
+    EXPECT_EQ(categories, expected_categories);
+    EXPECT_EQ(counted, expected_categories);
+    EXPECT_EQ(info.by_extension.at(".zip"), 8);
+    EXPECT_EQ(info.by_category_count.at("audio"), 2);
 }
 
 TEST_F(StorageTest, LargestFilesAreLargestFirstWithTiesInEnumerationOrder)
