@@ -10,7 +10,9 @@
 #include "ui/app_info.h"
 #include "ui/dialogs/about.h"
 #include "ui/i18n.h"
+#include "engine/history.h"
 #include "ui/resource_files.h"
+#include "ui/views/rename_view.h"
 #include "ui/widgets/progress_panel.h"
 
 namespace brisolt {
@@ -98,7 +100,7 @@ void MainWindow::_on_home_files(const PathList& files)
     if (files.empty())
         return;
     navigate(QStringLiteral("rename"));
-    // The Rename view takes the files with add_files once it replaces its placeholder.
+    rename_view->add_files(files);
 }
 
 void MainWindow::show_about()
@@ -114,8 +116,7 @@ void MainWindow::_refresh_undo_button()
 
 bool MainWindow::_history_can_undo() const
 {
-    // The history store is not wired in yet.
-    return false;
+    return _history->can_undo();
 }
 
 } // namespace brisolt

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <QMainWindow>
 #include <QString>
 
+#include "engine/worker_data.h"
 #include "ui/path_list.h"
 
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -18,7 +22,23 @@ class QVBoxLayout;
 
 namespace brisolt {
 
+class BaseWorker;
+class DuplicatesView;
+class HistoryManager;
+class HomeView;
+class OrganizeView;
 class ProgressPanel;
+class RenameView;
+class SearchView;
+class SignalBridge;
+class StorageView;
+struct MoveOperation;
+struct RenameOperation;
+struct SearchCriteria;
+
+/// The process's history store: history.json in the per-user application-data folder,
+/// loaded at once (main_window_operations.cpp).
+std::shared_ptr<HistoryManager> open_history();
 
 /// One sidebar section: its key and its Spanish label (the translation source).
 struct Section
@@ -80,14 +100,20 @@ public:
     ProgressPanel* progress = nullptr;
 
     // ---- Section pages: one member per section, created in _create_views() ----------
-    // (main_window_layout.cpp). A section whose view is not built yet shows a plain
-    // placeholder page; give the member its view type when the view lands.
-    QWidget* home_view = nullptr;
-    QWidget* rename_view = nullptr;
-    QWidget* organize_view = nullptr;
-    QWidget* duplicates_view = nullptr;
-    QWidget* storage_view = nullptr;
-    QWidget* search_view = nullptr;
+    // (main_window_layout.cpp).
+    HomeView* home_view = nullptr;
+    RenameView* rename_view = nullptr;
+    OrganizeView* organize_view = nullptr;
+    DuplicatesView* duplicates_view = nullptr;
+    StorageView* storage_view = nullptr;
+    SearchView* search_view = nullptr;
+
+    /// Whether an operation runs (from its start to the handling of its final report).
+    bool operation_active() const { return _operation_active; }
+
+protected:
+    /// Cancels a running operation and waits (bounded) for its worker before closing.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // main_window.cpp
@@ -107,6 +133,7 @@ private:
     void _create_views();
     void _create_shortcuts();
     void _fill_language_selector();
+    void _style_language_arrow();
 
     // ---- Operation coordination: main_window_operations.cpp -------------------------
     /// Creates the signal bridge and connects the views' requests and the bridge.
@@ -117,9 +144,40 @@ private:
     void _open_result_folder();
     void _new_operation();
 
+    void _start_rename(const PathList& files, const RenameOperation& operation);
+    void _start_organize(const PathList& files, const MoveOperation& operation);
+    void _start_duplicate_scan(const std::filesystem::path& directory);
+    void _delete_files(const PathList& files);
+    void _start_storage_scan(const std::filesystem::path& directory);
+    void _start_search(const SearchCriteria& criteria);
+    bool _begin_operation(const QString& operation, const QString& status, const QString& view_key);
+    void _show_progress(const QString& operation, const QString& status);
+    void _run_worker(std::shared_ptr<BaseWorker> worker);
+    void _end_operation();
+    void _on_progress(qint64 current, qint64 total, const QString& message);
+    void _on_completed(const WorkerData& result);
+    void _handle_operation_result(const OperationResult& result);
+    void _handle_delete_result(const DeleteResult& result);
+    std::filesystem::path _result_folder(const OperationResult& result) const;
+    void _on_error(const QString& message);
+    void _on_cancelled();
+    void _reset_view_states();
+    void _show_open_buttons();
+
+    /// The only history store of the process, shared with the rename and organize workers.
+    std::shared_ptr<HistoryManager> _history = open_history();
+    /// The running worker; its thread holds its own reference, so dropping this one at
+    /// the end of an operation never cuts the thread off.
+    std::shared_ptr<BaseWorker> _worker;
+    SignalBridge* _signal_bridge = nullptr; ///< owned by the window (Qt parent)
     bool _operation_active = false;
-    QString _active_view_key; // empty: none
-    QString _result_path;
+    bool _cancel_requested = false; ///< the user asked to cancel the running operation
+    QString _active_view_key;       // empty: none
+    QString _active_operation;      ///< name of the running operation ("Renombrar", ...)
+    /// What "Abrir resultado" / "Abrir carpeta" open (an engine path); empty: nothing.
+    std::filesystem::path _result_path;
+    /// The destination of the running organize run; empty for other operations.
+    std::filesystem::path _result_destination;
 };
 
 } // namespace brisolt

@@ -17,6 +17,12 @@
 
 #include "ui/i18n.h"
 #include "ui/resource_files.h"
+#include "ui/views/duplicates_view.h"
+#include "ui/views/home_view.h"
+#include "ui/views/organize_view.h"
+#include "ui/views/rename_view.h"
+#include "ui/views/search_view.h"
+#include "ui/views/storage_view.h"
 #include "ui/widgets/progress_panel.h"
 
 namespace brisolt {
@@ -29,19 +35,6 @@ QPushButton* make_nav_button(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setProperty("nav", true);
     return button;
-}
-
-/// A plain page standing in for a section whose view is not built yet.
-QWidget* placeholder_page(const char* label)
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(28, 24, 28, 24);
-    auto* heading = new QLabel(QString::fromUtf8(label), page);
-    heading->setObjectName(QStringLiteral("pageTitle"));
-    layout->addWidget(heading);
-    layout->addStretch();
-    return page;
 }
 
 } // namespace
@@ -159,9 +152,23 @@ QWidget* MainWindow::_build_top_bar()
     language = new QComboBox(bar);
     language->setAccessibleName(QStringLiteral("Idioma / Language / Idioma"));
     language->setMinimumWidth(125);
+    _style_language_arrow();
     _fill_language_selector();
     layout->addWidget(language);
     return bar;
+}
+
+void MainWindow::_style_language_arrow()
+{
+    // The application sheet rounds the field, and the platform's arrow part would draw a
+    // square box inside it; a plain chevron replaces it when its drawing is there.
+    const QString chevron = resource_file(QStringLiteral("icons/chevron-down.svg"));
+    if (!QFileInfo(chevron).isFile())
+        return;
+    language->setStyleSheet(QStringLiteral("QComboBox::drop-down { border: 0; width: 28px; }"
+                                           "QComboBox::down-arrow { image: url(\"%1\"); width: 12px; "
+                                           "height: 12px; }")
+                                .arg(chevron));
 }
 
 void MainWindow::_fill_language_selector()
@@ -176,12 +183,12 @@ void MainWindow::_fill_language_selector()
 // Replace a placeholder here (and the member's type in main_window.h) when its view lands.
 void MainWindow::_create_views()
 {
-    home_view = placeholder_page("Inicio");
-    rename_view = placeholder_page("Renombrar");
-    organize_view = placeholder_page("Organizar");
-    duplicates_view = placeholder_page("Duplicados");
-    storage_view = placeholder_page("Almacenamiento");
-    search_view = placeholder_page("Buscar");
+    home_view = new HomeView;
+    rename_view = new RenameView;
+    organize_view = new OrganizeView;
+    duplicates_view = new DuplicatesView;
+    storage_view = new StorageView;
+    search_view = new SearchView;
 
     views = {{QStringLiteral("home"), home_view},         {QStringLiteral("rename"), rename_view},
              {QStringLiteral("organize"), organize_view}, {QStringLiteral("duplicates"), duplicates_view},

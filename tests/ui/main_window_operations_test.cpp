@@ -1,0 +1,434 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_tree.h"
+#include "tests/ui/support/drop_events.h"
+#include "ui/desktop_open.h"
+#include "ui/views/duplicates_view.h"
+#include "ui/views/home_view.h"
+#include "ui/views/organize_view.h"
+#include "ui/views/rename_view.h"
+#include "ui/views/search_view.h"
+#include "ui/views/storage_view.h"
+#include "ui/widgets/file_drop_zone.h"
+#include "ui/widgets/live_scan_panel.h"
+#include "ui/widgets/operation_preview.h"
+#include "ui/widgets/progress_panel.h"
+
+namespace brisolt {
+namespace {
+
+constexpr int DEADLINE_MS = 30000;
+
+QString history_file()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("history.json");
+}
+
+/// The entries of history.json, newest first ({} when there is no file).
+QJsonArray history_entries()
+{
+    QFile file(history_file());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("entries").toArray();
+}
+
+/// Catches what the window hands to the desktop to open, for its lifetime.
+class UrlCatcher
+{
+public:
+    UrlCatcher() : _saved(desktop_opener())
+    {
+        desktop_opener() = [this](const QUrl& url) { opened << url; };
+    }
+    ~UrlCatcher() { desktop_opener() = _saved; }
+    QList<QUrl> opened;
+
+private:
+    std::function<void(const QUrl&)> _saved;
+};
+
+/// Answers the next modal message box with `button` (or closes it when absent).
+void answer_next_message_box(QMessageBox::StandardButton button, QString* text = nullptr)
+{
+    QTimer::singleShot(0, [button, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (text != nullptr)
+            *text = box->text();
+        if (button == QMessageBox::NoButton)
+            box->reject();
+        else
+            box->button(button)->click();
+    });
+}
+
+class MainWindowOperationsTest : public test::TempTree
+{
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        QFile::remove(history_file());
+        window = std::make_unique<MainWindow>();
+    }
+
+    void TearDown() override
+    {
+        if (window->operation_active())
+            wait_until_idle();
+        window.reset();
+        TempTree::TearDown();
+    }
+
+    PathList make_files(const std::string& folder, int count, const std::string& extension = ".txt")
+    {
+        PathList files;
+        for (int index = 0; index < count; ++index)
+            files.push_back(write_file(folder + "/f" + std::to_string(index) + extension, std::to_string(index)));
+        return files;
+    }
+
+    bool wait_until_idle() const
+    {
+        return QTest::qWaitFor([this] { return !window->operation_active(); }, DEADLINE_MS);
+    }
+
+    QString status() const { return window->progress->status_label->text(); }
+    QString panel_operation() const { return window->progress->operation_label->text(); }
+    bool nav_enabled() const
+    {
+        for (const auto& [key, button] : window->nav)
+            if (!button->isEnabled())
+                return false;
+        return true;
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowOperationsTest, RenameFromThePreviewToUndo)
+{
+    const PathList files = make_files("in", 3);
+    RenameView* view = window->rename_view;
+    window->navigate("rename");
+    view->add_files(files);
+    QTest::keyClicks(view->prefix_input, "new_");
+    ASSERT_EQ(view->preview->rows().size(), 3U);
+    EXPECT_EQ(view->preview->count_label->text(), "3 archivos");
+
+    view->apply_btn->click();
+    EXPECT_TRUE(window->operation_active());
+    EXPECT_FALSE(nav_enabled()) << "section buttons are off while the batch runs";
+    EXPECT_FALSE(view->editor_page->isEnabled());
+    EXPECT_TRUE(window->progress->isVisibleTo(window.get()));
+    EXPECT_EQ(panel_operation(), "Renombrar");
+
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/new_f0.txt", "in/new_f1.txt", "in/new_f2.txt"}));
+    EXPECT_EQ(read_all("in/new_f1.txt"), "1");
+    EXPECT_EQ(status(), "Completado · 3 archivos procesados");
+    EXPECT_EQ(window->progress->progress_bar->value(), 100);
+    EXPECT_TRUE(nav_enabled());
+    EXPECT_TRUE(view->editor_page->isEnabled());
+    EXPECT_EQ(view->preview->count_label->text(), "0 archivos") << "renamed files drop out of the preview";
+    EXPECT_TRUE(window->undo_button->isEnabled());
+
+    const QJsonArray entries = history_entries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].toObject().value("operation_type").toString(), "rename");
+    EXPECT_EQ(entries[0].toObject().value("entries").toArray().size(), 3);
+
+    window->undo_button->click();
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/f0.txt", "in/f1.txt", "in/f2.txt"}));
+    EXPECT_EQ(panel_operation(), "Deshacer");
+    EXPECT_EQ(status(), "Completado · Operation undone successfully");
+    EXPECT_FALSE(window->undo_button->isEnabled());
+    EXPECT_TRUE(history_entries().isEmpty());
+    EXPECT_TRUE(window->progress->open_btn->isHidden()) << "an undo leaves nothing to open";
+}
+
+TEST_F(MainWindowOperationsTest, OrganizeIntoCategoryFoldersThenOpenAndUndo)
+{
+    PathList files{write_file("in/a.jpg", "a"), write_file("in/b.pdf", "b"), write_file("in/c.mp3", "c")};
+    make_tree({"out"});
+    OrganizeView* view = window->organize_view;
+    view->add_files(files);
+    view->cat_radio->click();
+    view->set_target_dir(path("out"));
+    ASSERT_EQ(view->preview->rows().size(), 3U);
+    view->apply_btn->click();
+    EXPECT_EQ(panel_operation(), "Organizar");
+    ASSERT_TRUE(wait_until_idle());
+
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "out/", "out/audio/", "out/audio/c.mp3", "out/documents/",
+                                                     "out/documents/b.pdf", "out/images/", "out/images/a.jpg"}));
+    EXPECT_EQ(status(), "Completado · 3 archivos procesados");
+    EXPECT_EQ(history_entries().at(0).toObject().value("operation_type").toString(), "move");
+
+    UrlCatcher catcher;
+    ASSERT_FALSE(window->progress->open_btn->isHidden());
+    window->progress->open_btn->click();
+    window->progress->open_folder_btn->click();
+    ASSERT_EQ(catcher.opened.size(), 2);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(path("out").string())));
+    EXPECT_EQ(catcher.opened[1], catcher.opened[0]);
+
+    window->undo_button->click();
+    EXPECT_EQ(status(), "Completado · Operation undone successfully");
+    for (const auto& file : files)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+TEST_F(MainWindowOperationsTest, RenameResultOpensTheFolderOfTheRenamedFiles)
+{
+    const PathList files = make_files("docs", 2);
+    RenameOperation operation;
+    operation.suffix = "_v2";
+    operation.mode = "suffix";
+    Q_EMIT window->rename_view->renameRequested(files, operation);
+    ASSERT_TRUE(wait_until_idle());
+    UrlCatcher catcher;
+    window->progress->open_btn->click();
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(path("docs").string())));
+}
+
+TEST_F(MainWindowOperationsTest, FilesDroppedOnHomeOpenRename)
+{
+    const PathList files = make_files("in", 2);
+    make_tree({"in/sub"});
+    ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone,
+                                {url_from_path(files[1]), url_from_path(path("in/sub")), url_from_path(files[0])}));
+    EXPECT_EQ(window->current_key(), "rename");
+    EXPECT_EQ(window->rename_view->files(), (PathList{files[1], files[0]}));
+    EXPECT_EQ(window->rename_view->stack->currentWidget(), window->rename_view->editor_page);
+
+    window->navigate("home");
+    ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone, {url_from_path(path("in/sub"))}));
+    EXPECT_EQ(window->current_key(), "home") << "an empty folder gives nothing to rename";
+    ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone, {url_from_path(path("in"))}));
+    EXPECT_EQ(window->current_key(), "rename");
+    EXPECT_EQ(window->rename_view->files(), (PathList{files[0], files[1]}));
+}
+
+TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsDropped)
+{
+    const PathList files = make_files("in", 20);
+    make_tree({"scan"});
+    RenameOperation operation;
+    operation.prefix = "p_";
+    Q_EMIT window->rename_view->renameRequested(files, operation);
+    ASSERT_TRUE(window->operation_active());
+    // The final report cannot arrive before the event loop runs again, so these land
+    // while the rename is active, however fast it is.
+    Q_EMIT window->storage_view->scanRequested(path("scan"));
+    Q_EMIT window->organize_view->organizeRequested(files, MoveOperation{"extension", path("scan"), true, false});
+    answer_next_message_box(QMessageBox::Yes);
+    Q_EMIT window->duplicates_view->deleteRequested({files[0]});
+    EXPECT_EQ(panel_operation(), "Renombrar");
+
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(status(), "Completado · 20 archivos procesados");
+    EXPECT_FALSE(window->storage_view->result().has_value()) << "the storage scan never ran";
+    EXPECT_TRUE(std::filesystem::exists(path("in/p_f0.txt"))) << "the deletion never ran";
+    EXPECT_EQ(list_tree().size(), 22U) << "scan/, in/ and 20 renamed files, nothing organized";
+}
+
+TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
+{
+    const PathList files = make_files("in", 3000);
+    RenameOperation operation;
+    operation.prefix = "c_";
+    Q_EMIT window->rename_view->renameRequested(files, operation);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return status().contains("Renombrando") || !window->operation_active(); },
+                                DEADLINE_MS));
+    window->progress->cancel->click();
+    if (window->operation_active())
+    {
+        EXPECT_EQ(status(), "Cancelando de forma segura…");
+        EXPECT_FALSE(window->progress->cancel->isEnabled());
+    }
+    ASSERT_TRUE(wait_until_idle());
+    ASSERT_EQ(status(), "Cancelado") << "3000 files cannot all be done before the cancel";
+    EXPECT_TRUE(nav_enabled());
+    EXPECT_FALSE(window->progress->new_btn->isHidden());
+
+    std::size_t renamed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path("in")))
+        renamed += entry.path().filename().string().rfind("c_", 0) == 0 ? 1 : 0;
+    const QJsonArray entries = history_entries();
+    if (renamed == 0)
+        EXPECT_TRUE(entries.isEmpty());
+    else
+    {
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].toObject().value("entries").toArray().size(), static_cast<qsizetype>(renamed))
+            << "exactly the files renamed before the cancel are recorded";
+        EXPECT_TRUE(window->undo_button->isEnabled());
+        window->undo_button->click();
+        EXPECT_EQ(status(), "Completado · Operation undone successfully");
+    }
+    for (const auto& file : files)
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+TEST_F(MainWindowOperationsTest, FilesThatVanishedBeforeApplyEndInTheErrorState)
+{
+    const PathList files = make_files("in", 4);
+    RenameView* view = window->rename_view;
+    view->add_files(files);
+    QTest::keyClicks(view->prefix_input, "v_");
+    ASSERT_TRUE(view->apply_btn->isEnabled());
+    for (const auto& file : files)
+        std::filesystem::remove(file);
+    view->apply_btn->click();
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(status(), "Error: File not found; File not found; File not found") << "the first three messages";
+    EXPECT_TRUE(window->progress->open_btn->isHidden());
+    EXPECT_FALSE(window->progress->new_btn->isHidden());
+    EXPECT_TRUE(history_entries().isEmpty());
+    EXPECT_TRUE(view->editor_page->isEnabled());
+}
+
+TEST_F(MainWindowOperationsTest, NothingToChangeIsACompleteRunWithAFullBar)
+{
+    const PathList files = make_files("in", 2);
+    Q_EMIT window->rename_view->renameRequested(files, RenameOperation{});
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(status(), "Completado · Sin cambios necesarios");
+    EXPECT_EQ(window->progress->progress_bar->value(), 100);
+    EXPECT_TRUE(window->progress->open_btn->isHidden()) << "nothing was renamed: nothing to open";
+    EXPECT_FALSE(window->undo_button->isEnabled());
+}
+
+TEST_F(MainWindowOperationsTest, UndoAndCancelWithNothingToDo)
+{
+    window->progress->cancel->click();
+    EXPECT_TRUE(window->progress->isHidden()) << "cancel while idle does nothing";
+    EXPECT_FALSE(window->undo_button->isEnabled());
+    // The Undo shortcut stays active even when the button is off.
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(window->progress->isVisible());
+    EXPECT_EQ(panel_operation(), "Deshacer");
+    EXPECT_EQ(status(), "Error: No operations to undo");
+    window->progress->new_btn->click();
+    EXPECT_TRUE(window->progress->isHidden());
+    EXPECT_EQ(window->current_key(), "home");
+}
+
+TEST_F(MainWindowOperationsTest, ScansShowTheirResultsInTheirViews)
+{
+    write_file("tree/a.bin", "same content");
+    write_file("tree/b.bin", "same content");
+    write_file("tree/c.txt", "other");
+
+    window->duplicates_view->recursive_check->setChecked(true);
+    Q_EMIT window->duplicates_view->scanRequested(path("tree"));
+    EXPECT_EQ(panel_operation(), "Duplicados");
+    ASSERT_TRUE(wait_until_idle());
+    ASSERT_TRUE(window->duplicates_view->result().has_value());
+    EXPECT_EQ(window->duplicates_view->result()->groups.size(), 1U);
+    EXPECT_TRUE(window->progress->isHidden());
+
+    Q_EMIT window->storage_view->scanRequested(path("tree"));
+    EXPECT_EQ(panel_operation(), "Almacenamiento");
+    ASSERT_TRUE(wait_until_idle());
+    ASSERT_TRUE(window->storage_view->result().has_value());
+    EXPECT_TRUE(window->progress->isHidden());
+
+    SearchCriteria criteria;
+    criteria.directory = path("tree");
+    criteria.extension = "bin";
+    Q_EMIT window->search_view->searchRequested(criteria);
+    EXPECT_EQ(panel_operation(), "Buscar");
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(window->search_view->results().size(), 2U);
+    EXPECT_TRUE(window->progress->isHidden());
+
+    criteria.extension = "nothing";
+    Q_EMIT window->search_view->searchRequested(criteria);
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_TRUE(window->search_view->results().empty()) << "an empty result is still shown";
+    EXPECT_TRUE(nav_enabled());
+}
+
+TEST_F(MainWindowOperationsTest, DeleteAsksFirstAndReportsWhatWentToTheTrash)
+{
+    const PathList files = make_files("dup", 4, ".bin");
+    QString question;
+    answer_next_message_box(QMessageBox::No, &question);
+    Q_EMIT window->duplicates_view->deleteRequested(files);
+    EXPECT_EQ(question, "¿Eliminar 4 archivos seleccionados?\n\nEsta acción no se puede deshacer.");
+    EXPECT_FALSE(window->operation_active());
+    answer_next_message_box(QMessageBox::NoButton);
+    Q_EMIT window->duplicates_view->deleteRequested(files);
+    EXPECT_FALSE(window->operation_active()) << "closing the box starts nothing";
+    for (const auto& file : files)
+        EXPECT_TRUE(std::filesystem::exists(file));
+
+    answer_next_message_box(QMessageBox::Yes);
+    Q_EMIT window->duplicates_view->deleteRequested(files);
+    EXPECT_EQ(panel_operation(), "Eliminar");
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(status(), "Completado · 4 archivos enviados a la papelera");
+    for (const auto& file : files)
+        EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(window->progress->open_btn->isHidden());
+}
+
+TEST_F(MainWindowOperationsTest, ClosingWhileABatchRunsWaitsForTheWorker)
+{
+    const PathList files = make_files("in", 3000);
+    RenameOperation operation;
+    operation.prefix = "z_";
+    Q_EMIT window->rename_view->renameRequested(files, operation);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return status().contains("Renombrando") || !window->operation_active(); },
+                                DEADLINE_MS));
+    window->show();
+    window->close();
+
+    // The worker has ended: whatever it renamed is on disk and recorded, and nothing moves
+    // any more.
+    const auto count_renamed = [this] {
+        std::size_t renamed = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(path("in")))
+            renamed += entry.path().filename().string().rfind("z_", 0) == 0 ? 1 : 0;
+        return renamed;
+    };
+    const std::size_t renamed = count_renamed();
+    EXPECT_LT(renamed, files.size());
+    const QJsonArray entries = history_entries();
+    const qsizetype recorded = entries.isEmpty() ? 0 : entries[0].toObject().value("entries").toArray().size();
+    EXPECT_EQ(recorded, static_cast<qsizetype>(renamed));
+    QTest::qWait(50);
+    EXPECT_EQ(count_renamed(), renamed);
+}
+
+} // namespace
+} // namespace brisolt

@@ -1,0 +1,114 @@
+#include "ui/signal_bridge.h"
+
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brisolt {
+namespace {
+
+/// Everything the bridge delivered on the GUI thread, in delivery order.
+struct Recorder
+{
+    explicit Recorder(SignalBridge& bridge)
+    {
+        QObject::connect(&bridge, &SignalBridge::progress, &context,
+                         [this](qint64 current, qint64 total, const QString& message) {
+                             events.push_back("progress");
+                             last_current = current;
+                             last_total = total;
+                             last_message = message;
+                             on_gui_thread = on_gui_thread && QThread::currentThread() == qApp->thread();
+                         });
+        QObject::connect(&bridge, &SignalBridge::completed, &context, [this](const WorkerData& data) {
+            events.push_back("completed");
+            if (std::holds_alternative<OperationResult>(data))
+                completed_total = std::get<OperationResult>(data).total;
+            on_gui_thread = on_gui_thread && QThread::currentThread() == qApp->thread();
+        });
+        QObject::connect(&bridge, &SignalBridge::error, &context, [this](const QString& message) {
+            events.push_back("error:" + message.toStdString());
+        });
+        QObject::connect(&bridge, &SignalBridge::cancelled, &context, [this] { events.push_back("cancelled"); });
+    }
+
+    QObject context;
+    std::vector<std::string> events;
+    qint64 last_current = -1;
+    qint64 last_total = -1;
+    QString last_message;
+    std::int64_t completed_total = -1;
+    bool on_gui_thread = true;
+};
+
+TEST(SignalBridgeTest, DeliversOnTheGuiThreadLatestProgressFirstThenTheFinalReport)
+{
+    SignalBridge bridge;
+    Recorder recorder(bridge);
+    const auto callbacks = bridge.worker_callbacks();
+
+    std::thread worker([&callbacks] {
+        for (int index = 1; index <= 5000; ++index)
+            callbacks.on_progress(index, 5000, "Renombrando · f" + std::to_string(index));
+        OperationResult result;
+        result.total = 5000;
+        callbacks.on_completed(WorkerData(result));
+    });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.events.empty() && recorder.events.back() == "completed"; }, 5000));
+
+    ASSERT_GE(recorder.events.size(), 2U);
+    EXPECT_EQ(recorder.events.back(), "completed");
+    EXPECT_EQ(recorder.events.front(), "progress");
+    EXPECT_LT(recorder.events.size(), 5001U) << "reports faster than the GUI are coalesced";
+    EXPECT_EQ(recorder.last_current, 5000) << "the latest values always arrive";
+    EXPECT_EQ(recorder.last_total, 5000);
+    EXPECT_EQ(recorder.last_message, QStringLiteral("Renombrando · f5000"));
+    EXPECT_EQ(recorder.completed_total, 5000);
+    EXPECT_TRUE(recorder.on_gui_thread);
+}
+
+TEST(SignalBridgeTest, ErrorAndCancelArriveInOrder)
+{
+    SignalBridge bridge;
+    Recorder recorder(bridge);
+    const auto callbacks = bridge.worker_callbacks();
+    std::thread worker([&callbacks] {
+        callbacks.on_progress(0, 0, "Enumerando archivos… 1");
+        callbacks.on_error("disk on fire");
+        callbacks.on_cancelled();
+    });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }, 5000));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"progress", "error:disk on fire", "cancelled"}));
+    EXPECT_EQ(recorder.last_total, 0);
+}
+
+TEST(SignalBridgeTest, DetachedCallbacksReportIntoNothing)
+{
+    auto bridge = std::make_unique<SignalBridge>();
+    Recorder recorder(*bridge);
+    const auto callbacks = bridge->worker_callbacks();
+    bridge->detach();
+    std::thread worker([&callbacks] {
+        callbacks.on_progress(1, 2, "x");
+        callbacks.on_completed(WorkerData(OperationResult{}));
+        callbacks.on_error("late");
+        callbacks.on_cancelled();
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.events.empty());
+    bridge.reset();
+    callbacks.on_progress(2, 2, "after the bridge is gone");
+    callbacks.on_cancelled();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+} // namespace
+} // namespace brisolt

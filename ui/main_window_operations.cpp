@@ -1,0 +1,381 @@
+// The one running operation of the window: starting it from a view's request, following
+// its progress, showing its result, cancelling it, and undo.
+#include "ui/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+
+#include "engine/file_workers.h"
+#include "engine/scan_workers.h"
+#include "ui/desktop_open.h"
+#include "ui/signal_bridge.h"
+#include "ui/views/duplicates_view.h"
+#include "ui/views/home_view.h"
+#include "ui/views/organize_view.h"
+#include "ui/views/rename_view.h"
+#include "ui/views/search_view.h"
+#include "ui/views/storage_view.h"
+#include "ui/widgets/live_scan_panel.h"
+#include "ui/widgets/progress_panel.h"
+
+namespace brisolt {
+namespace {
+
+/// How long closing the window waits for a cancelled worker to finish its current file
+/// and its history save.
+constexpr double CLOSE_WAIT_SECONDS = 30.0;
+
+/// The messages of the first three error pairs, joined by "; ".
+template <typename Errors>
+QString first_errors(const Errors& errors)
+{
+    QStringList messages;
+    for (std::size_t index = 0; index < errors.size() && index < 3; ++index)
+        messages << QString::fromStdString(errors[index].second);
+    return messages.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+std::shared_ptr<HistoryManager> open_history()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return std::make_shared<HistoryManager>(path_from_local_file(QDir(folder).filePath(QStringLiteral("history.json"))));
+}
+
+void MainWindow::_connect_signals()
+{
+    _signal_bridge = new SignalBridge(this);
+    connect(_signal_bridge, &SignalBridge::progress, this, &MainWindow::_on_progress);
+    connect(_signal_bridge, &SignalBridge::completed, this, &MainWindow::_on_completed);
+    connect(_signal_bridge, &SignalBridge::error, this, &MainWindow::_on_error);
+    connect(_signal_bridge, &SignalBridge::cancelled, this, &MainWindow::_on_cancelled);
+
+    connect(home_view, &HomeView::navigateRequested, this, &MainWindow::navigate);
+    connect(home_view, &HomeView::filesSelected, this, &MainWindow::_on_home_files);
+    connect(rename_view, &RenameView::renameRequested, this, &MainWindow::_start_rename);
+    connect(organize_view, &OrganizeView::organizeRequested, this, &MainWindow::_start_organize);
+    connect(duplicates_view, &DuplicatesView::scanRequested, this, &MainWindow::_start_duplicate_scan);
+    connect(duplicates_view, &DuplicatesView::deleteRequested, this, &MainWindow::_delete_files);
+    connect(storage_view, &StorageView::scanRequested, this, &MainWindow::_start_storage_scan);
+    connect(search_view, &SearchView::searchRequested, this, &MainWindow::_start_search);
+}
+
+// ---- Starters ------------------------------------------------------------------------
+
+void MainWindow::_start_rename(const PathList& files, const RenameOperation& operation)
+{
+    if (!_begin_operation(QStringLiteral("Renombrar"), QStringLiteral("Preparando renombrado…"), QStringLiteral("rename")))
+        return;
+    rename_view->set_busy(true);
+    _run_worker(RenameWorker::create(files, operation, _history));
+}
+
+void MainWindow::_start_organize(const PathList& files, const MoveOperation& operation)
+{
+    if (!_begin_operation(QStringLiteral("Organizar"), QStringLiteral("Preparando organización…"),
+                          QStringLiteral("organize")))
+        return;
+    organize_view->set_busy(true);
+    _result_destination = operation.target_dir;
+    _run_worker(OrganizeWorker::create(files, operation, _history));
+}
+
+void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
+{
+    if (!_begin_operation(QStringLiteral("Duplicados"), QStringLiteral("Preparando análisis…"),
+                          QStringLiteral("duplicates")))
+        return;
+    duplicates_view->set_scanning(true);
+    _run_worker(DuplicateScanWorker::create(directory, std::nullopt, duplicates_view->recursive_check->isChecked(),
+                                            duplicates_view->min_size_spin->value()));
+}
+
+void MainWindow::_delete_files(const PathList& files)
+{
+    // Fixed Spanish texts: the question is not translated.
+    const QString question = QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.")
+                                 .arg(files.size());
+    if (QMessageBox::question(this, QStringLiteral("Confirmar eliminación"), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (!_begin_operation(QStringLiteral("Eliminar"), QStringLiteral("Preparando papelera…"), QStringLiteral("duplicates")))
+        return;
+    duplicates_view->set_scanning(true);
+    duplicates_view->live_panel->start(QStringLiteral("Enviando archivos a la papelera"),
+                                       QStringLiteral("Preparando eliminación segura…"));
+    _run_worker(DeleteWorker::create(files));
+}
+
+void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
+{
+    if (!_begin_operation(QStringLiteral("Almacenamiento"), QStringLiteral("Preparando análisis…"),
+                          QStringLiteral("storage")))
+        return;
+    storage_view->set_scanning(true);
+    _run_worker(StorageScanWorker::create(directory));
+}
+
+void MainWindow::_start_search(const SearchCriteria& criteria)
+{
+    if (!_begin_operation(QStringLiteral("Buscar"), QStringLiteral("Preparando búsqueda…"), QStringLiteral("search")))
+        return;
+    search_view->set_searching(true);
+    _run_worker(SearchWorker::create(criteria));
+}
+
+bool MainWindow::_begin_operation(const QString& operation, const QString& status, const QString& view_key)
+{
+    if (_operation_active)
+        return false;
+    _operation_active = true;
+    _cancel_requested = false;
+    _active_view_key = view_key;
+    _active_operation = operation;
+    _result_path.clear();
+    _result_destination.clear();
+    _show_progress(operation, status);
+    for (const auto& [key, button] : nav)
+        button->setEnabled(false);
+    return true;
+}
+
+void MainWindow::_show_progress(const QString& operation, const QString& status)
+{
+    progress->show();
+    progress->set_operation(operation, status);
+    progress->update_progress(std::nullopt, status, QStringLiteral("preparing"));
+    progress->cancel->show();
+}
+
+void MainWindow::_run_worker(std::shared_ptr<BaseWorker> worker)
+{
+    _worker = std::move(worker);
+    const SignalBridge::Callbacks callbacks = _signal_bridge->worker_callbacks();
+    _worker->set_callbacks(callbacks.on_progress, callbacks.on_completed, callbacks.on_error, callbacks.on_cancelled);
+    // Held locally: a worker that cannot start reports its error at once, on this
+    // thread, and that report ends the operation and drops _worker.
+    const std::shared_ptr<BaseWorker> starting = _worker;
+    starting->start();
+}
+
+void MainWindow::_end_operation()
+{
+    _operation_active = false;
+    _worker.reset();
+    _active_view_key.clear();
+    _active_operation.clear();
+    for (const auto& [key, button] : nav)
+        button->setEnabled(true);
+}
+
+// ---- Reports of the running worker ---------------------------------------------------
+
+void MainWindow::_on_progress(qint64 current, qint64 total, const QString& message)
+{
+    // Once the user asked to cancel, the panels keep saying so until the worker ends.
+    if (!_operation_active || _cancel_requested)
+        return;
+    std::optional<double> percent;
+    if (total > 0)
+        percent = static_cast<double>(static_cast<qint64>(static_cast<double>(current) / static_cast<double>(total) * 100.0));
+    progress->update_progress(percent, message, QStringLiteral("processing"));
+    if (_active_view_key == QLatin1String("duplicates"))
+        duplicates_view->update_scan_progress(current, total, message);
+    else if (_active_view_key == QLatin1String("storage"))
+        storage_view->update_scan_progress(current, total, message);
+    else if (_active_view_key == QLatin1String("search"))
+        search_view->update_scan_progress(current, total, message);
+}
+
+void MainWindow::_on_completed(const WorkerData& result)
+{
+    _end_operation();
+    if (const auto* operation = std::get_if<OperationResult>(&result))
+        _handle_operation_result(*operation);
+    else if (const auto* duplicates = std::get_if<DuplicateScanResult>(&result))
+    {
+        duplicates_view->set_scanning(false);
+        duplicates_view->show_results(*duplicates);
+        progress->hide();
+    }
+    else if (const auto* storage = std::get_if<StorageScanResult>(&result))
+    {
+        storage_view->set_scanning(false);
+        storage_view->show_results(*storage);
+        progress->hide();
+    }
+    else if (const auto* found = std::get_if<SearchResults>(&result))
+    {
+        search_view->set_searching(false);
+        search_view->show_results(*found);
+        progress->hide();
+    }
+    else if (const auto* deleted = std::get_if<DeleteResult>(&result))
+        _handle_delete_result(*deleted);
+    else
+        progress->hide();
+}
+
+void MainWindow::_handle_operation_result(const OperationResult& result)
+{
+    rename_view->set_busy(false);
+    organize_view->set_busy(false);
+    _refresh_undo_button();
+    if (result.successful > 0)
+    {
+        _result_path = _result_folder(result);
+        progress->update_progress(100, QStringLiteral("%1 archivos procesados").arg(result.successful),
+                                  QStringLiteral("complete"));
+    }
+    else if (result.cancelled > 0)
+        progress->update_progress(0, QStringLiteral("Cancelado"), QStringLiteral("cancelled"));
+    else if (result.skipped > 0 && result.errors.empty())
+    {
+        _result_path = _result_destination;
+        progress->update_progress(100, QStringLiteral("Sin cambios necesarios"), QStringLiteral("complete"));
+    }
+    else
+    {
+        const QString errors = first_errors(result.errors);
+        progress->update_progress(0, errors.isEmpty() ? QStringLiteral("Error") : errors, QStringLiteral("error"));
+    }
+    _show_open_buttons();
+}
+
+std::filesystem::path MainWindow::_result_folder(const OperationResult& result) const
+{
+    // The organize destination, or the folder of the first renamed file.
+    if (!_result_destination.empty())
+        return _result_destination;
+    if (!result.operations.empty())
+        return result.operations.front().second.parent_path();
+    return {};
+}
+
+void MainWindow::_handle_delete_result(const DeleteResult& result)
+{
+    duplicates_view->set_scanning(false);
+    duplicates_view->remove_files(result.deleted);
+    if (!result.errors.empty())
+        progress->update_progress(0, first_errors(result.errors), QStringLiteral("error"));
+    else
+        progress->update_progress(100, QStringLiteral("%1 archivos enviados a la papelera").arg(result.deleted.size()),
+                                  QStringLiteral("complete"));
+    _show_open_buttons();
+}
+
+void MainWindow::_on_error(const QString& message)
+{
+    const bool deleting = _active_operation == QLatin1String("Eliminar");
+    _end_operation();
+    progress->update_progress(0, message, QStringLiteral("error"));
+    _reset_view_states();
+    if (deleting)
+        duplicates_view->remove_missing_files();
+}
+
+void MainWindow::_on_cancelled()
+{
+    const bool deleting = _active_operation == QLatin1String("Eliminar");
+    _end_operation();
+    progress->update_progress(0, QStringLiteral("Cancelado"), QStringLiteral("cancelled"));
+    _reset_view_states();
+    _refresh_undo_button();
+    // A deletion stopped part-way reports no list; the files already in the recycle bin
+    // must not stay listed as duplicates.
+    if (deleting)
+        duplicates_view->remove_missing_files();
+}
+
+void MainWindow::_reset_view_states()
+{
+    rename_view->set_busy(false);
+    organize_view->set_busy(false);
+    duplicates_view->set_scanning(false);
+    storage_view->set_scanning(false);
+    search_view->set_searching(false);
+}
+
+void MainWindow::_show_open_buttons()
+{
+    // "Abrir resultado" and "Abrir carpeta" only show when there is something to open.
+    if (!_result_path.empty())
+        return;
+    progress->open_btn->hide();
+    progress->open_folder_btn->hide();
+}
+
+// ---- Requests from the progress panel and the sidebar --------------------------------
+
+void MainWindow::_cancel_operation()
+{
+    if (!_operation_active)
+        return;
+    _cancel_requested = true;
+    progress->set_cancelling();
+    if (_active_view_key == QLatin1String("duplicates"))
+        duplicates_view->live_panel->set_cancelling();
+    else if (_active_view_key == QLatin1String("storage"))
+        storage_view->live_panel->set_cancelling();
+    else if (_active_view_key == QLatin1String("search"))
+        search_view->live_panel->set_cancelling();
+    if (_worker)
+        _worker->cancel();
+}
+
+void MainWindow::_new_operation()
+{
+    progress->hide();
+    navigate(QStringLiteral("home"));
+}
+
+void MainWindow::_open_result()
+{
+    if (!_result_path.empty())
+        desktop_opener()(url_from_path(_result_path));
+}
+
+void MainWindow::_open_result_folder()
+{
+    if (_result_path.empty())
+        return;
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(_result_path, error);
+    desktop_opener()(url_from_path(folder ? _result_path : _result_path.parent_path()));
+}
+
+void MainWindow::_undo_last()
+{
+    const UndoResult undone = _history->undo_last();
+    _refresh_undo_button();
+    const QString message = QString::fromStdString(undone.message);
+    progress->show();
+    progress->set_operation(QStringLiteral("Deshacer"), message);
+    if (undone.success)
+        progress->update_progress(100, message, QStringLiteral("complete"));
+    else
+        progress->update_progress(0, message, QStringLiteral("error"));
+    _result_path.clear();
+    _show_open_buttons();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A batch is never cut off in the middle of a file or of a history save: ask the
+    // running worker to stop and wait (bounded) for its thread before the window goes.
+    if (const std::shared_ptr<BaseWorker> worker = _worker)
+    {
+        _cancel_operation();
+        hide();
+        worker->wait(CLOSE_WAIT_SECONDS);
+    }
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace brisolt
