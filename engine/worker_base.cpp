@@ -173,7 +173,10 @@ void BaseWorker::_finish_locked(WorkerData data)
         return;
     }
     _result.data = std::move(data);
-    _state.store(WorkerState::COMPLETED, std::memory_order_release);
+    // A cancel() that slipped in after the flag test above has already made the state
+    // CANCELLED; it stays so, as for a cancel that arrives after completion.
+    WorkerState running = WorkerState::RUNNING;
+    _state.compare_exchange_strong(running, WorkerState::COMPLETED, std::memory_order_acq_rel);
     _result.state = WorkerState::COMPLETED;
     if (callbacks->on_completed)
         callbacks->on_completed(_result.data);

@@ -1,16 +1,17 @@
+#include "engine/file_workers.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/file_hash.h"
-#include "engine/file_workers.h"
 #include "engine/history.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/worker_run.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;

@@ -1,16 +1,19 @@
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
 #include "engine/scan_workers.h"
-#include "tests/support/temp_tree.h"
-#include "tests/support/worker_run.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/private_trash.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/worker_run.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -24,31 +27,10 @@ using test::Report;
 using test::run_worker;
 using test::WorkerOutcome;
 
-/// The desktop trash of this test process: a private XDG_DATA_HOME, set before anything
-/// asks GIO (which reads it once per process) and removed at the end.
-class PrivateTrash : public ::testing::Environment
-{
-public:
-    static fs::path home()
-    {
-        return fs::temp_directory_path() / ("brisolt-scan-workers-" + std::to_string(::getpid()));
-    }
-    static fs::path trashed(const fs::path& file) { return home() / "Trash" / "files" / file.filename(); }
-
-    void SetUp() override
-    {
-        fs::create_directories(home());
-        ::setenv("XDG_DATA_HOME", home().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(home(), ignored);
-    }
-};
+using test::PrivateTrash;
 
 [[maybe_unused]] ::testing::Environment* const PRIVATE_TRASH =
-    ::testing::AddGlobalTestEnvironment(new PrivateTrash);
+    ::testing::AddGlobalTestEnvironment(new PrivateTrash("scan-workers"));
 
 class ScanWorkersTest : public test::TempTree
 {

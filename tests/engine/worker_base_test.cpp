@@ -1,3 +1,5 @@
+#include "engine/worker_base.h"
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -6,8 +8,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/worker_base.h"
 
 #include <gtest/gtest.h>
 
