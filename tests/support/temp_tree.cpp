@@ -71,7 +71,7 @@ std::vector<std::string> TempTree::list_tree() const
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(_root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string rel = fs::relative(it->path(), _root).string();
+        std::string rel = it->path().lexically_relative(_root).string();
         if (it->is_directory(ec) && !it->is_symlink(ec))
             rel += '/';
         entries.push_back(rel);
