@@ -66,7 +66,12 @@ public:
         std::vector<std::thread> helpers;
         for (unsigned t = 0; t < threads; ++t)
             helpers.emplace_back([this] { _work(); });
-        const bool announced_all = _announce_all(announce);
+        bool announced_all = false;
+        try {
+            announced_all = _announce_all(announce);
+        } catch (...) {
+            _fail(std::current_exception()); // a failing progress callback: stop and join first
+        }
         if (!announced_all)
             _stop_all();
         for (auto& helper : helpers)
@@ -77,12 +82,6 @@ public:
     }
 
 private:
-    enum class JobKind
-    {
-        FIRST,
-        REST,
-    };
-
     bool _announce_all(const CandidateAnnouncer& announce)
     {
         for (std::size_t i = 0; i < _slots.size(); ++i) {
@@ -105,9 +104,8 @@ private:
     void _work()
     {
         FileDigester digester(_slots);
-        JobKind kind{};
         std::size_t index = 0;
-        while (_take_job(kind, index)) {
+        while (_take_job(index)) {
             try {
                 if (_slots.cancel_event().is_set())
                     throw HashInterrupted();
@@ -116,20 +114,16 @@ private:
                 _stop_all();
                 return;
             } catch (...) {
-                std::lock_guard<std::mutex> lock(_mutex);
-                if (!_error)
-                    _error = std::current_exception();
-                _stop = true;
-                _work_ready.notify_all();
-                _started.notify_all();
+                _fail(std::current_exception());
                 return;
             }
             _round_done(index);
         }
     }
 
-    /// The next job, or false when none can come any more (or the schedule stopped).
-    bool _take_job(JobKind& kind, std::size_t& index)
+    /// The candidate due for its next round, or false when none can come any more (or the
+    /// schedule stopped). Further rounds go before new first rounds.
+    bool _take_job(std::size_t& index)
     {
         std::unique_lock<std::mutex> lock(_mutex);
         _work_ready.wait(lock, [&] {
@@ -138,7 +132,6 @@ private:
         if (_stop)
             return false;
         if (!_rest.empty()) {
-            kind = JobKind::REST;
             index = _rest.front();
             _rest.pop_front();
             ++_in_flight;
@@ -146,7 +139,6 @@ private:
         }
         if (_next_first == _slots.size())
             return false; // every round is done and none is queued
-        kind = JobKind::FIRST;
         index = _next_first++;
         ++_in_flight;
         return true;
@@ -163,6 +155,17 @@ private:
         // New rounds, or the last job: either may release a waiting helper.
         if (!_rest.empty() || _in_flight == 0)
             _work_ready.notify_all();
+    }
+
+    /// Keeps the first failure for the calling thread and stops every helper.
+    void _fail(std::exception_ptr error)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (!_error)
+                _error = std::move(error);
+        }
+        _stop_all();
     }
 
     void _stop_all()

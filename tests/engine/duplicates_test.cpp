@@ -186,6 +186,17 @@ TEST_P(DuplicatesScheduleTest, CancelWhileTheThirdOfTenCandidatesIsHashed)
     EXPECT_EQ(log.reports.back().current, 3) << "no candidate is reported after the cancel";
 }
 
+TEST_P(DuplicatesScheduleTest, FailingCallbackReachesTheCaller)
+{
+    for (int i = 0; i < 6; ++i)
+        write_file(fs::path("tree") / std::to_string(i), content(3 * HASH_CHUNK_SIZE, 1));
+    log.then = [](const Report& report) {
+        if (report.current == 2 && report.total == 6)
+            throw std::runtime_error("receiver gone");
+    };
+    EXPECT_THROW(scan(), std::runtime_error);
+}
+
 TEST_P(DuplicatesScheduleTest, FindDuplicatesOnAList)
 {
     const auto a = write_file("a.txt", "twin");
