@@ -1,5 +1,6 @@
 #include "engine/file_engine.h"
 
+#include "engine/rename_rules.h"
 #include "engine/text_format.h"
 
 namespace brisolt {
@@ -11,7 +12,7 @@ void FileEngine::_report_item(const char* verb, std::size_t index, std::size_t t
     const auto position = static_cast<std::int64_t>(index);
     _report_progress(position, count,
                      std::string(verb) + " " + format_count(position + 1) + " de " + format_count(count) + " · " +
-                         display_text(file.filename().native()));
+                         display_text(file_name_of(file)));
 }
 
 } // namespace brisolt

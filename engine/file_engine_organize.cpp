@@ -32,7 +32,7 @@ std::error_code make_folder(const fs::path& folder)
 
 std::string FileEngine::subfolder_for(const fs::path& file, const std::string& mode)
 {
-    const std::string extension = ascii_lower(split_name(file.filename().native()).extension);
+    const std::string extension = ascii_lower(split_name(file_name_of(file)).extension);
     if (mode == "extension")
         return extension.size() > 1 ? extension.substr(1) : "no_extension";
     if (mode == "category")

@@ -33,7 +33,7 @@ NewName new_name_for(const fs::path& file, const RenameOperation& operation, std
 fs::path sibling(const fs::path& file, const std::string& name)
 {
     const std::string& whole = file.native();
-    const std::size_t folder_length = whole.size() - file.filename().native().size();
+    const std::size_t folder_length = whole.size() - file_name_of(file).size();
     std::string target;
     target.reserve(folder_length + name.size());
     target.append(whole, 0, folder_length).append(name);

@@ -13,6 +13,11 @@ namespace brisolt {
 namespace {
 
 constexpr std::int64_t PADDING_LIMIT = 4096;
+/// '/' everywhere, and the platform's own separator where it differs.
+constexpr bool is_separator(char c)
+{
+    return c == '/' || c == static_cast<char>(fs::path::preferred_separator);
+}
 constexpr std::string_view FORBIDDEN_CHARACTERS("<>:\"/\\|?*\0", 10);
 
 /// One flag per byte value, built once: the test runs on every name of every preview.
@@ -68,7 +73,7 @@ fs::path free_target(fs::path target, const InUse& in_use)
     const auto taken = [&](const fs::path& candidate) { return in_use(candidate) || path_present(candidate); };
     if (!taken(target))
         return target;
-    const NameParts parts = split_name(target.filename().native());
+    const NameParts parts = split_name(file_name_of(target));
     for (std::uint64_t counter = 1;; ++counter) {
         target.replace_filename(parts.stem + "_" + std::to_string(counter) + parts.extension);
         if (!taken(target))
@@ -77,6 +82,15 @@ fs::path free_target(fs::path target, const InUse& in_use)
 }
 
 } // namespace
+
+std::string_view file_name_of(const fs::path& path)
+{
+    const std::string_view whole = path.native();
+    std::size_t start = whole.size();
+    while (start > 0 && !is_separator(whole[start - 1]))
+        --start;
+    return whole.substr(start);
+}
 
 std::string number_text(std::int64_t number, std::int64_t padding)
 {
@@ -93,7 +107,7 @@ std::string number_text(std::int64_t number, std::int64_t padding)
 
 std::string generate_new_name(const fs::path& path, const RenameOperation& operation, std::int64_t index)
 {
-    NameParts parts = split_name(path.filename().native());
+    NameParts parts = split_name(file_name_of(path));
     if (!operation.preserve_extension)
         parts.extension.clear();
     const std::string& mode = operation.mode;

@@ -15,6 +15,11 @@ namespace brisolt {
 /// The longest file name (one path component) that the file systems we write to accept.
 inline constexpr std::size_t MAX_NAME_BYTES = 255;
 
+/// The last component of `path` as bytes (what path::filename() gives, "" for a path
+/// that ends with a separator), without building a path object: previews ask for it
+/// several times per file on every keystroke.
+std::string_view file_name_of(const std::filesystem::path& path);
+
 /// The new name (one component, as bytes) that `operation` gives the file at `path`, the
 /// file being at zero-based position `index` of its batch. Only the last component of
 /// `path` is read; nothing is looked up on disk. Modes: "prefix", "suffix", "replace"

@@ -186,6 +186,12 @@ TEST(RenameRulesTest, NumberTextPadsAfterTheSignAndNeverCuts)
     EXPECT_GT(number_text(1, std::int64_t{1} << 40).size(), MAX_NAME_BYTES) << "a huge width still makes a long name";
 }
 
+TEST(RenameRulesTest, FileNameOfMatchesTheLastComponent)
+{
+    for (const char* text : {"/photos/a.txt", "a.txt", "dir/", "/", "", "../x/.bashrc", "caf\xE9/n\xFF.txt", "a//b"})
+        EXPECT_EQ(file_name_of(text), fs::path(text).filename().native()) << text;
+}
+
 TEST(RenameRulesTest, RecordablePathsAreUtf8)
 {
     EXPECT_EQ(check_recordable_path("/home/ana/canción.mp3"), std::nullopt);
