@@ -60,6 +60,13 @@ public:
 /// every progress report and the final callback run on the worker thread. state,
 /// is_running, cancel, wait and get_result may be called from any thread.
 ///
+/// Outcome: exactly one final callback per run. When run() returns, the cancel flag at
+/// that moment decides: set gives CANCELLED and on_cancelled (the value is dropped), clear
+/// gives COMPLETED and on_completed with the value (a reference into the record: copy it
+/// to keep it). An exception escaping run() gives ERROR and on_error with its what() text
+/// (empty for an exception that is not a std::exception), never a cancel; a final
+/// callback that throws is followed by on_error the same way.
+///
 /// Locking: the worker's mutex (not re-entrant) guards the status record, the callbacks
 /// and the final transition. on_completed, on_cancelled and on_error run with it held;
 /// on_progress runs without it. A callback must therefore not call set_callbacks,
