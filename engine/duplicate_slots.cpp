@@ -122,7 +122,7 @@ void FileDigester::_first_round(std::size_t index)
         _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
     const std::uint64_t limit = screen ? HASH_CHUNK_SIZE : 0;
     _scratch.reset();
-    const bool ended = feed_file(_scratch, fs::path(_slots._candidates[index].path), 0, limit, slot.fed,
+    const bool ended = feed_file(_scratch, _slots._candidates[index].path, 0, limit, slot.fed,
                                  _slots._cancel_event, _buffer.data(), _buffer.size());
     // Only a file that may need another round keeps a digest of its own.
     if (!ended)
@@ -134,7 +134,7 @@ void FileDigester::_first_round(std::size_t index)
 void FileDigester::_next_round(std::size_t index)
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
-    const bool ended = feed_file(*slot.stream, fs::path(_slots._candidates[index].path), slot.fed,
+    const bool ended = feed_file(*slot.stream, _slots._candidates[index].path, slot.fed,
                                  round_length(slot.fed), slot.fed, _slots._cancel_event, _buffer.data(),
                                  _buffer.size());
     if (ended) {

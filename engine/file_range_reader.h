@@ -8,13 +8,15 @@ namespace brisolt {
 
 /// Sequential raw reading of one regular file from a given byte offset (a platform seam),
 /// so that reading can resume where an earlier pass stopped without reading the start
-/// again. Opening a folder or a file that cannot be read raises
-/// std::filesystem::filesystem_error with the system's text; so does a failed read. The
-/// file is closed when the reader goes.
+/// again. A file that cannot be opened raises std::filesystem::filesystem_error with the
+/// system's text; so does a failed read (reading a folder fails with EISDIR). The file is
+/// closed when the reader goes. The path is given in its native form (building a
+/// std::filesystem::path for each of many small files costs more than reading them) and
+/// must outlive the reader.
 class FileRangeReader
 {
 public:
-    FileRangeReader(const std::filesystem::path& path, std::uint64_t offset);
+    FileRangeReader(const std::filesystem::path::string_type& path, std::uint64_t offset);
     FileRangeReader(const FileRangeReader&) = delete;
     FileRangeReader& operator=(const FileRangeReader&) = delete;
     ~FileRangeReader();
@@ -23,7 +25,7 @@ public:
     std::size_t read(void* buffer, std::size_t size);
 
 private:
-    std::filesystem::path _path;
+    const std::filesystem::path::string_type& _path; // not owned
     int _fd = -1;
 };
 

@@ -75,7 +75,8 @@ Sha256Stream Sha256Stream::clone() const
     return copy;
 }
 
-bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t offset, std::uint64_t limit,
+bool feed_file(Sha256Stream& digest, const std::filesystem::path::string_type& path, std::uint64_t offset,
+               std::uint64_t limit,
                std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size)
 {
     FileRangeReader file(path, offset);

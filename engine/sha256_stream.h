@@ -35,12 +35,13 @@ private:
     std::unique_ptr<Context> _context;
 };
 
-/// Feeds the file at `path` to `digest` from byte `offset` on, stopping after `limit` bytes
+/// Feeds the file at `path` (native form) to `digest` from byte `offset` on, stopping after `limit` bytes
 /// (0: no limit), in reads of at most `buffer_size` bytes. The flag is tested after every
 /// non-empty read, before its bytes are used, and a set flag raises HashInterrupted.
 /// Returns true when the end of the file was reached; `fed` grows by the bytes digested. A
 /// file that cannot be opened or read raises std::filesystem::filesystem_error.
-bool feed_file(Sha256Stream& digest, const std::filesystem::path& path, std::uint64_t offset, std::uint64_t limit,
+bool feed_file(Sha256Stream& digest, const std::filesystem::path::string_type& path, std::uint64_t offset,
+               std::uint64_t limit,
                std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size);
 
 } // namespace brisolt

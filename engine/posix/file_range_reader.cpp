@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -12,30 +11,26 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-[[noreturn]] void throw_error(const char* what, const fs::path& path, int error)
+[[noreturn]] void throw_error(const char* what, const fs::path::string_type& path, int error)
 {
-    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+    throw fs::filesystem_error(what, fs::path(path), std::error_code(error, std::generic_category()));
 }
 
 } // namespace
 
-FileRangeReader::FileRangeReader(const fs::path& path, std::uint64_t offset) : _path(path)
+FileRangeReader::FileRangeReader(const fs::path::string_type& path, std::uint64_t offset) : _path(path)
 {
     _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (_fd < 0)
         throw_error("cannot open file", path, errno);
-    struct stat info {};
-    int error = 0;
-    if (::fstat(_fd, &info) == 0 && S_ISDIR(info.st_mode))
-        error = EISDIR;
-    else if (offset > 0 && ::lseek(_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
-        error = errno;
-    if (error != 0) {
+    // No fstat and no read-ahead advice: for the many small files of a scan each extra
+    // system call costs as much as the read, and the kernel spots sequential reading itself.
+    if (offset > 0 && ::lseek(_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        const int error = errno;
         ::close(_fd);
         _fd = -1;
         throw_error("cannot read file", path, error);
     }
-    ::posix_fadvise(_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 FileRangeReader::~FileRangeReader()
