@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/i18n.h"
+#include "ui/widgets/eliding_label.h"
 
 namespace brisolt {
 namespace {
@@ -45,10 +46,9 @@ void ProgressPanel::_build()
     info->setSpacing(4);
     operation_label = new QLabel(QStringLiteral("Operación"), this);
     operation_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
-    status_label = new QLabel(QStringLiteral("Preparando…"), this);
+    // A long file name in the status must not widen the window: the label shortens it.
+    status_label = new ElidingLabel(QStringLiteral("Preparando…"), this);
     status_label->setObjectName(QStringLiteral("muted"));
-    // A long file name in the status must not widen the window: the label gives way.
-    status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progress_bar = new QProgressBar(this);
     progress_bar->setRange(0, 100);
     progress_bar->setValue(0);
