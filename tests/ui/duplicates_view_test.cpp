@@ -216,6 +216,32 @@ TEST_F(DuplicatesViewTest, DefaultsAndFolderChooser)
     EXPECT_TRUE(fresh.scan_btn->isEnabled());
 }
 
+TEST_F(DuplicatesViewTest, ManyGroupsAreBuiltLazilyAndUnbuiltGroupsStillCount)
+{
+    DuplicateScanResult result;
+    PathList expected;
+    for (int g = 0; g < 100; ++g) {
+        const PathList files = {path("g" + std::to_string(g) + "-1"), path("g" + std::to_string(g) + "-2")};
+        result.groups.push_back(group_of(HASH_A, 10, files));
+        expected.push_back(files[1]);
+    }
+    view.show_results(result);
+    EXPECT_EQ(view.summary_label->text(), QStringLiteral("100 grupos · 100 duplicados · 1000 B recuperables"));
+    const auto built = view.group_widgets().size();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 100);
+    EXPECT_EQ(click_delete(), expected) << "groups not built yet keep their default checks";
+
+    view.show_all_groups();
+    ASSERT_EQ(view.group_widgets().size(), 100);
+    box(99, 0)->setChecked(true);
+    box(99, 1)->setChecked(false);
+    box(0, 0)->setChecked(true);
+    expected.back() = result.groups[99].files[0];
+    EXPECT_EQ(click_delete(), expected) << "a check on a late group reaches the request";
+    EXPECT_EQ(checks(0), (QList<bool>{false, true}));
+}
+
 TEST_F(DuplicatesViewTest, EmptyResultSaysSoAndDisablesDelete)
 {
     view.show_results(DuplicateScanResult{});

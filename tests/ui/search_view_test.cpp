@@ -61,6 +61,9 @@ TEST_F(SearchViewTest, SevenHundredFiftyMatchesShowFiveHundredRowsAndTheSummary)
 {
     const PathList files = make_files(750, 2);
     view.show_results(files);
+    EXPECT_LT(rows().size(), 500u) << "rows are built a batch at a time";
+    EXPECT_GT(rows().size(), 0u);
+    view.show_all_rows();
     EXPECT_EQ(rows().size(), 500u);
     EXPECT_EQ(view.summary_label->text(), QStringLiteral("750 archivos · 1.5 KB · mostrando los primeros 500"));
     EXPECT_EQ(view.shown_paths().size(), 500u);
@@ -71,6 +74,7 @@ TEST_F(SearchViewTest, SevenHundredFiftyMatchesShowFiveHundredRowsAndTheSummary)
 TEST_F(SearchViewTest, FiveHundredMatchesHaveNoShowingSuffix)
 {
     view.show_results(make_files(500, 0));
+    view.show_all_rows();
     EXPECT_EQ(rows().size(), 500u);
     EXPECT_EQ(view.summary_label->text(), QStringLiteral("500 archivos · 0 B"));
     EXPECT_EQ(bar_of(rows().front()), 0);

@@ -16,7 +16,8 @@ constexpr int HASH_PREFIX_LENGTH = 12;
 
 } // namespace
 
-DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int64_t largest, QWidget* parent)
+DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int64_t largest,
+                                           const std::vector<bool>& checked, QWidget* parent)
     : QFrame(parent)
     , _files(group.files)
 {
@@ -27,7 +28,7 @@ DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(4);
     _build_header(group, largest);
-    _build_boxes();
+    _build_boxes(checked);
 }
 
 void DuplicateGroupWidget::_build_header(const DuplicateGroup& group, std::int64_t largest)
@@ -51,28 +52,15 @@ void DuplicateGroupWidget::_build_header(const DuplicateGroup& group, std::int64
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
-void DuplicateGroupWidget::_build_boxes()
+void DuplicateGroupWidget::_build_boxes(const std::vector<bool>& checked)
 {
     _boxes.reserve(static_cast<qsizetype>(_files.size()));
     for (std::size_t i = 0; i < _files.size(); ++i) {
         auto* box = new QCheckBox(path_text(_files[i]), this);
-        box->setChecked(i > 0);
+        box->setChecked(i < checked.size() && checked[i]);
         layout()->addWidget(box);
         _boxes.append(box);
     }
-}
-
-PathList DuplicateGroupWidget::take_checked_paths()
-{
-    const bool all_checked = std::all_of(_boxes.cbegin(), _boxes.cend(), [](QCheckBox* box) { return box->isChecked(); });
-    if (all_checked && !_boxes.isEmpty())
-        _boxes.front()->setChecked(false);
-    PathList checked;
-    for (qsizetype i = 0; i < _boxes.size(); ++i) {
-        if (_boxes[i]->isChecked())
-            checked.push_back(_files[static_cast<std::size_t>(i)]);
-    }
-    return checked;
 }
 
 } // namespace brisolt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QFrame>
 #include <QList>
@@ -17,19 +18,17 @@ struct DuplicateGroup;
 
 /// One group of identical files on the Duplicates page: a header (count and size of each
 /// copy, a size bar, the start of the digest) and one check box per file, in the group's
-/// order. Every box but the first starts checked. The widget keeps the engine path of
-/// each file beside its box; a box's text is for reading only. GUI thread only.
+/// order, checked as the page's record of check states says. The widget keeps the engine
+/// path of each file beside its box; a box's text is for reading only. GUI thread only.
 class DuplicateGroupWidget : public QFrame
 {
     Q_OBJECT
 
 public:
-    /// `largest` is the greatest size_bytes among the groups on show, for the size bar.
-    DuplicateGroupWidget(const DuplicateGroup& group, std::int64_t largest, QWidget* parent = nullptr);
-
-    /// The paths of the checked files, in the group's order. When every box is checked
-    /// the first is unchecked first, so one copy of the group always stays.
-    PathList take_checked_paths();
+    /// `largest` is the greatest size_bytes among the groups on show, for the size bar;
+    /// `checked` holds the starting state of each file's box, in file order.
+    DuplicateGroupWidget(const DuplicateGroup& group, std::int64_t largest, const std::vector<bool>& checked,
+                         QWidget* parent = nullptr);
 
     const PathList& files() const { return _files; }
     const QList<QCheckBox*>& boxes() const { return _boxes; }
@@ -40,7 +39,7 @@ public:
 
 private:
     void _build_header(const DuplicateGroup& group, std::int64_t largest);
-    void _build_boxes();
+    void _build_boxes(const std::vector<bool>& checked);
 
     PathList _files;          ///< the engine's paths, parallel to _boxes
     QList<QCheckBox*> _boxes; ///< owned through the Qt parent chain

@@ -17,12 +17,16 @@
 
 #include "engine/path_equality.h"
 #include "ui/views/duplicate_group_widget.h"
+#include "ui/views/lazy_list.h"
 #include "ui/views/scan_view_parts.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
 namespace {
+
+/// Groups built when a result is shown, and again each time the user nears the end.
+constexpr std::size_t GROUP_BATCH = 30;
 
 const char* const GROUP_SHEET =
     "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
@@ -90,8 +94,10 @@ QWidget* DuplicatesView::_build_results()
     summary_label = new QLabel(results_frame);
     summary_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
     layout->addWidget(summary_label);
-    layout->addWidget(make_list_area(results_frame, 8, &groups_container, &groups_layout), 1);
-    groups_container->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
+    _groups_area = make_list_area(results_frame, 8, &groups_container, &groups_layout);
+    _groups_area->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
+    _groups = new LazyList(_groups_area, GROUP_BATCH, this);
+    layout->addWidget(_groups_area, 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
@@ -146,49 +152,74 @@ void DuplicatesView::update_scan_progress(std::int64_t current, std::int64_t tot
 void DuplicatesView::show_results(const DuplicateScanResult& result)
 {
     // The argument may be our own _result (remove_files shows it again).
-    DuplicateScanResult shown = result;
-    _clear_groups();
+    _result = result;
+    _group_widgets.clear();
+    _checked.clear();
+    const std::vector<DuplicateGroup>& groups = _result->groups;
+    for (const DuplicateGroup& group : groups) {
+        std::vector<bool> checks(group.files.size(), true);
+        if (!checks.empty())
+            checks.front() = false;
+        _checked.push_back(std::move(checks));
+    }
+    std::int64_t largest = 0;
+    for (const DuplicateGroup& group : groups)
+        largest = std::max<std::int64_t>(largest, group.size_bytes);
     results_frame->show();
-    if (shown.groups.empty()) {
+    _show_summary();
+    _groups->start(groups.size(), 8, [this, largest](std::size_t index, QWidget* list) {
+        return _add_group_widget(index, largest, list);
+    });
+    groups_container = _groups->container();
+    groups_layout = _groups->layout();
+    delete_btn->setEnabled(!groups.empty());
+}
+
+void DuplicatesView::_show_summary()
+{
+    if (_result->groups.empty()) {
         summary_label->setText(QStringLiteral("No se encontraron duplicados"));
-        delete_btn->setEnabled(false);
-        _result = std::move(shown);
         return;
     }
     summary_label->setText(QStringLiteral("%1 grupos · %2 duplicados · %3 recuperables")
-                               .arg(QString::number(static_cast<qulonglong>(shown.groups.size())),
-                                    QString::number(static_cast<qlonglong>(shown.total_duplicates())),
-                                    size_text(shown.total_wasted_bytes())));
-    std::int64_t largest = 0;
-    for (const DuplicateGroup& group : shown.groups)
-        largest = std::max<std::int64_t>(largest, group.size_bytes);
-    groups_container->setUpdatesEnabled(false);
-    for (const DuplicateGroup& group : shown.groups)
-        _add_group_widget(group, largest);
-    groups_container->setUpdatesEnabled(true);
-    delete_btn->setEnabled(true);
-    _result = std::move(shown);
+                               .arg(QString::number(static_cast<qulonglong>(_result->groups.size())),
+                                    QString::number(static_cast<qlonglong>(_result->total_duplicates())),
+                                    size_text(_result->total_wasted_bytes())));
 }
 
-void DuplicatesView::_add_group_widget(const DuplicateGroup& group, std::int64_t largest)
+QWidget* DuplicatesView::_add_group_widget(std::size_t index, std::int64_t largest, QWidget* list)
 {
-    auto* widget = new DuplicateGroupWidget(group, largest, groups_container);
-    append_to_list(groups_layout, widget);
+    auto* widget = new DuplicateGroupWidget(_result->groups[index], largest, _checked[index], list);
+    const QList<QCheckBox*>& boxes = widget->boxes();
+    for (qsizetype file = 0; file < boxes.size(); ++file) {
+        connect(boxes[file], &QCheckBox::toggled, this, [this, index, file](bool on) {
+            _checked[index][static_cast<std::size_t>(file)] = on;
+        });
+    }
     _group_widgets.append(widget);
+    return widget;
 }
 
-void DuplicatesView::_clear_groups()
+void DuplicatesView::show_all_groups()
 {
-    _group_widgets.clear();
-    clear_list_layout(groups_layout);
+    _groups->build_all();
 }
 
 void DuplicatesView::_delete_selected()
 {
     PathList request;
-    for (DuplicateGroupWidget* group : std::as_const(_group_widgets)) {
-        PathList checked = group->take_checked_paths();
-        request.insert(request.end(), std::make_move_iterator(checked.begin()), std::make_move_iterator(checked.end()));
+    for (std::size_t g = 0; g < _checked.size(); ++g) {
+        std::vector<bool>& checks = _checked[g];
+        if (!checks.empty() && std::all_of(checks.begin(), checks.end(), [](bool on) { return on; })) {
+            checks.front() = false;
+            if (g < static_cast<std::size_t>(_group_widgets.size()))
+                _group_widgets[static_cast<qsizetype>(g)]->boxes().front()->setChecked(false);
+        }
+        const PathList& files = _result->groups[g].files;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            if (checks[f])
+                request.push_back(files[f]);
+        }
     }
     if (!request.empty())
         Q_EMIT deleteRequested(request);

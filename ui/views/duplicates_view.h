@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QList>
 #include <QWidget>
@@ -16,12 +17,14 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QVBoxLayout;
 
 namespace brisolt {
 
 class DuplicateGroupWidget;
+class LazyList;
 class LiveScanPanel;
 
 /// The Duplicates page: a folder, a recursive switch and a minimum size; the groups of
@@ -60,7 +63,12 @@ public:
     void set_folder(const std::filesystem::path& folder);
 
     const std::optional<DuplicateScanResult>& result() const { return _result; }
+    /// The group widgets built so far, in group order. Groups are built a batch at a time,
+    /// as the user scrolls towards the end; check states of groups not built yet are kept
+    /// all the same and count for a deletion.
     const QList<DuplicateGroupWidget*>& group_widgets() const { return _group_widgets; }
+    /// Builds the widgets of every group on show.
+    void show_all_groups();
 
     LiveScanPanel* live_panel = nullptr;
     QLineEdit* folder_input = nullptr;
@@ -86,14 +94,17 @@ private:
     QWidget* _build_results();
     void _choose_folder();
     void _start_scan();
-    void _add_group_widget(const DuplicateGroup& group, std::int64_t largest);
-    void _clear_groups();
+    QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);
+    void _show_summary();
     void _delete_selected();
     void _keep_files(const std::function<bool(const std::filesystem::path&)>& keep, bool always_reshow);
 
     std::filesystem::path _folder;
     std::optional<DuplicateScanResult> _result;
     QList<DuplicateGroupWidget*> _group_widgets; ///< owned through groups_container
+    std::vector<std::vector<bool>> _checked;     ///< per group, per file: the box is checked
+    QScrollArea* _groups_area = nullptr;          ///< holds groups_container
+    LazyList* _groups = nullptr;                  ///< builds the group widgets (child QObject)
 };
 
 } // namespace brisolt

@@ -83,13 +83,28 @@ QScrollArea* make_list_area(QWidget* parent, int spacing, QWidget** container, Q
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    *container = new QWidget(area);
-    *layout = new QVBoxLayout(*container);
+    *container = make_list_widget(spacing, layout);
+    area->setWidget(*container);
+    return area;
+}
+
+QWidget* make_list_widget(int spacing, QVBoxLayout** layout)
+{
+    auto* container = new QWidget;
+    *layout = new QVBoxLayout(container);
     (*layout)->setContentsMargins(0, 0, 0, 0);
     (*layout)->setSpacing(spacing);
     (*layout)->addStretch();
-    area->setWidget(*container);
-    return area;
+    return container;
+}
+
+void install_list_widget(QScrollArea* area, QWidget* container)
+{
+    if (QWidget* old = area->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    area->setWidget(container);
 }
 
 void clear_list_layout(QVBoxLayout* layout)

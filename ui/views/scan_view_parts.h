@@ -52,6 +52,15 @@ QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QStrin
 /// margins 0, the given spacing and a closing stretch.
 QScrollArea* make_list_area(QWidget* parent, int spacing, QWidget** container, QVBoxLayout** layout);
 
+/// A list widget that has no parent yet, with a vertical layout (margins 0, the given
+/// spacing, a closing stretch). Rows added to it before it is installed cost no layout
+/// passes or posted events on a page that is on screen.
+QWidget* make_list_widget(int spacing, QVBoxLayout** layout);
+
+/// Puts a list widget into its scroll area; the one it replaces is hidden and scheduled
+/// for deletion.
+void install_list_widget(QScrollArea* area, QWidget* container);
+
 /// Takes every item but the closing stretch out of a list layout and schedules its widget
 /// for deletion.
 void clear_list_layout(QVBoxLayout* layout);

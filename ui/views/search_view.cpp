@@ -13,12 +13,16 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "ui/views/lazy_list.h"
 #include "ui/views/scan_view_parts.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
 namespace {
+
+/// Rows built when results are shown, and again each time the user nears the end.
+constexpr std::size_t ROW_BATCH = 40;
 
 /// The current size of a file (links followed); 0 when it cannot be measured.
 std::int64_t current_size(const std::filesystem::path& path)
@@ -100,7 +104,9 @@ QWidget* SearchView::_build_results()
     summary_label = new QLabel(results_frame);
     summary_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
     layout->addWidget(summary_label);
-    layout->addWidget(make_list_area(results_frame, 4, &results_container, &results_layout), 1);
+    _results_area = make_list_area(results_frame, 4, &results_container, &results_layout);
+    _rows = new LazyList(_results_area, ROW_BATCH, this);
+    layout->addWidget(_results_area, 1);
     return results_frame;
 }
 
@@ -156,32 +162,43 @@ void SearchView::show_results(const PathList& results)
 {
     _results = results;
     results_frame->show();
-    clear_list_layout(results_layout);
     _shown_paths.clear();
-    if (_results.empty()) {
+    std::vector<std::int64_t> sizes;
+    if (_results.empty())
         summary_label->setText(QStringLiteral("No se encontraron archivos"));
-        return;
-    }
-    const std::size_t shown = std::min<std::size_t>(_results.size(), MAX_VISIBLE_RESULTS);
-    std::vector<std::int64_t> sizes(_results.size());
+    else
+        sizes = _measure_and_summarise();
+    const std::int64_t largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    _rows->start(_shown_paths.size(), 4, [this, sizes, largest](std::size_t index, QWidget* list) {
+        return make_size_row(_shown_paths[index], sizes[index], largest, 240, 75, list);
+    });
+    results_container = _rows->container();
+    results_layout = _rows->layout();
+}
+
+std::vector<std::int64_t> SearchView::_measure_and_summarise()
+{
     std::int64_t total = 0;
+    std::vector<std::int64_t> shown_sizes;
     for (std::size_t i = 0; i < _results.size(); ++i) {
-        sizes[i] = current_size(_results[i]);
-        total += sizes[i];
+        const std::int64_t size = current_size(_results[i]);
+        total += size;
+        if (i < MAX_VISIBLE_RESULTS) {
+            shown_sizes.push_back(size);
+            _shown_paths.push_back(_results[i]);
+        }
     }
     QString summary = QStringLiteral("%1 archivos · %2").arg(QString::number(static_cast<qulonglong>(_results.size())),
                                                             size_text(total));
     if (_results.size() > MAX_VISIBLE_RESULTS)
         summary += QStringLiteral(" · mostrando los primeros %1").arg(MAX_VISIBLE_RESULTS);
     summary_label->setText(summary);
+    return shown_sizes;
+}
 
-    const std::int64_t largest = *std::max_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(shown));
-    results_container->setUpdatesEnabled(false);
-    for (std::size_t i = 0; i < shown; ++i) {
-        append_to_list(results_layout, make_size_row(_results[i], sizes[i], largest, 240, 75, results_container));
-        _shown_paths.push_back(_results[i]);
-    }
-    results_container->setUpdatesEnabled(true);
+void SearchView::show_all_rows()
+{
+    _rows->build_all();
 }
 
 } // namespace brisolt

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include <QMetaType>
 #include <QWidget>
@@ -13,11 +14,13 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QVBoxLayout;
 
 namespace brisolt {
 
+class LazyList;
 class LiveScanPanel;
 
 /// The Search page: a folder, a name pattern, an extension and size bounds; the matching
@@ -54,8 +57,12 @@ public:
     SearchCriteria criteria() const;
 
     const PathList& results() const { return _results; }
-    /// The engine paths of the rows on show, in row order.
+    /// The engine paths of the rows the list offers (the first MAX_VISIBLE_RESULTS
+    /// results), in row order. Rows are built a batch at a time as the user scrolls
+    /// towards the end.
     const PathList& shown_paths() const { return _shown_paths; }
+    /// Builds every row the list offers.
+    void show_all_rows();
 
     LiveScanPanel* live_panel = nullptr;
     QLineEdit* folder_input = nullptr;
@@ -79,10 +86,13 @@ private:
     QWidget* _build_results();
     void _choose_folder();
     void _start_search();
+    std::vector<std::int64_t> _measure_and_summarise();
 
     std::filesystem::path _folder;
     PathList _results;
     PathList _shown_paths;
+    QScrollArea* _results_area = nullptr; ///< holds results_container
+    LazyList* _rows = nullptr;             ///< builds the result rows (child QObject)
 };
 
 } // namespace brisolt
