@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "engine/history.h"
 #include "ui/app_info.h"
 #include "ui/dialogs/about.h"
 #include "ui/i18n.h"
-#include "engine/history.h"
 #include "ui/resource_files.h"
 #include "ui/views/rename_view.h"
 #include "ui/widgets/progress_panel.h"

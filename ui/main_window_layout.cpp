@@ -180,7 +180,6 @@ void MainWindow::_fill_language_selector()
 }
 
 // ---- The six section pages, in SECTIONS order ---------------------------------------
-// Replace a placeholder here (and the member's type in main_window.h) when its view lands.
 void MainWindow::_create_views()
 {
     home_view = new HomeView;
