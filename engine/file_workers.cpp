@@ -1,8 +1,26 @@
 #include "engine/file_workers.h"
 
+#include <stdexcept>
 #include <utility>
 
+#include "engine/file_hash.h"
+
 namespace brisolt {
+namespace {
+
+/// Throws std::invalid_argument when compute_file_hash does not know `algorithm`. The
+/// digest is chosen before any file is opened, so the empty path tells the two apart.
+void require_known_algorithm(const std::string& algorithm)
+{
+    try {
+        compute_file_hash(std::filesystem::path(), algorithm);
+    } catch (const std::invalid_argument&) {
+        throw;
+    } catch (const std::exception&) { // a known digest that could not open the empty path
+    }
+}
+
+} // namespace
 
 RenameWorker::RenameWorker(std::vector<std::filesystem::path> files, RenameOperation operation,
                            std::shared_ptr<HistoryManager> history_manager)
@@ -83,6 +101,9 @@ void HashComputeWorker::cancel()
 
 WorkerData HashComputeWorker::run()
 {
+    // The engine leaves every file out for an unknown digest name; that is the caller's
+    // error, not an empty result.
+    require_known_algorithm(_algorithm);
     return _engine.compute_hashes(_files, _algorithm);
 }
 

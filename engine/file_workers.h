@@ -72,7 +72,8 @@ private:
 };
 
 /// Runs FileEngine::compute_hashes on a background thread; the completed value is the
-/// PathDigests map. Records nothing.
+/// PathDigests map (files that cannot be read are missing from it). Records nothing. An
+/// algorithm name that compute_file_hash does not know ends the run in ERROR.
 class HashComputeWorker final : public BaseWorker
 {
 public:

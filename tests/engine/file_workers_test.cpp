@@ -222,6 +222,12 @@ TEST_F(FileWorkersTest, HashWorkerHonoursItsAlgorithmAndItsCancel)
     ASSERT_THAT(md5.finals, ElementsAre("completed"));
     EXPECT_EQ(std::get<PathDigests>(md5.data).at(files[0]), compute_file_hash(files[0], "md5"));
 
+    const WorkerOutcome unknown = run_worker(HashComputeWorker::create({files[0]}, "crc-nonsense"));
+    ASSERT_EQ(unknown.finals.size(), 1u);
+    EXPECT_THAT(unknown.finals[0], ::testing::StartsWith("error:"));
+    EXPECT_THAT(unknown.finals[0], ::testing::HasSubstr("crc-nonsense"));
+    EXPECT_EQ(unknown.state, WorkerState::ERROR);
+
     std::shared_ptr<HashComputeWorker> worker = HashComputeWorker::create(files);
     const WorkerOutcome cancelled = run_worker(worker, [&](const Report& report) {
         if (report.current == 1)
