@@ -155,10 +155,10 @@ int create_temporary(const fs::path& folder, const fs::path& to, fs::path& tempo
 }
 
 /// Gives the copy the source's owner (where allowed), permission bits and times, then
-/// flushes and closes it. Ownership is best effort: only a privileged mover may keep it.
+/// flushes and closes it. Ownership is best effort: only a privileged mover may keep
+/// it; otherwise the copy belongs to the mover.
 int finish_copy(Descriptor& out, const struct stat& source) noexcept
 {
-    // Best effort: only a privileged mover may keep the owner; otherwise the copy is the mover's.
     [[maybe_unused]] const int owner_kept = ::fchown(out.get(), source.st_uid, source.st_gid);
     // File systems without permission bits (exFAT, FAT) refuse or ignore them.
     if (::fchmod(out.get(), source.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
