@@ -456,6 +456,28 @@ TEST(BaseWorkerTest, ProgressIsStoredBeforeTheCallbackRuns)
     EXPECT_EQ(record.progress_message, "");
 }
 
+TEST(BaseWorkerTest, FinalCallbackRunsUnderTheLockThatGuardsTheRecord)
+{
+    Gate leave_callback;
+    std::promise<void> in_callback;
+    auto worker = TestWorker::create([](TestWorker&) { return result_with_total(6); });
+    worker->set_callbacks({}, [&](const WorkerData&) {
+        in_callback.set_value();
+        leave_callback.pass();
+    });
+    worker->start();
+    ASSERT_EQ(in_callback.get_future().wait_for(DEADLINE), std::future_status::ready);
+    auto reader = std::async(std::launch::async, [&] { return worker->get_result(); });
+    // The reader cannot take the lock while on_completed runs.
+    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    leave_callback.open();
+    ASSERT_EQ(reader.wait_for(DEADLINE), std::future_status::ready);
+    const WorkerResult record = reader.get();
+    EXPECT_EQ(record.state, WorkerState::COMPLETED);
+    EXPECT_EQ(total_of(record.data), 6);
+    EXPECT_TRUE(worker->wait(20.0));
+}
+
 TEST(BaseWorkerTest, SetCallbacksReplacesAllFour)
 {
     auto worker = TestWorker::create([](TestWorker& self) {
