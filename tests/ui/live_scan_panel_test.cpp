@@ -49,7 +49,7 @@ TEST_F(LiveScanPanelTest, ConstructionLeavesTheIdleTextsAndHiddenPanel)
     EXPECT_EQ(fresh.counter_label->text(), QStringLiteral("Buscando elementos…"));
     EXPECT_EQ(fresh.spinner->text(), QStringLiteral("◐"));
     EXPECT_EQ(fresh.property("card").toBool(), true);
-    EXPECT_GE(fresh.minimumHeight(), 210);
+    EXPECT_GE(fresh.minimumSizeHint().height(), 210);
 }
 
 TEST_F(LiveScanPanelTest, StartShowsTheTextsAndABusyBar)
@@ -138,6 +138,8 @@ TEST_F(LiveScanPanelTest, KeepsTheFourNewestAndSkipsAnImmediateRepeat)
     EXPECT_EQ(recent_texts(), (QStringList{QStringLiteral("📄  f.txt"), QStringLiteral("📄  e.txt"),
                                            QStringLiteral("📄  d.txt"), QStringLiteral("📄  c.txt")}));
     EXPECT_EQ(panel.recent_layout->count(), 5); // four labels and the hidden placeholder
+    EXPECT_GE(panel.minimumSizeHint().height(), panel.recent_container->sizeHint().height() + 100)
+        << "the panel never squeezes its recent items";
 
     panel.update_scan(1, 9, QStringLiteral("Comparando · e.txt"));
     EXPECT_EQ(recent_texts().front(), QStringLiteral("📄  e.txt")) << "a name met again later is listed again";

@@ -63,7 +63,10 @@ LiveScanPanel::LiveScanPanel(const QString& title, QWidget* parent)
     : QFrame(parent)
 {
     setProperty("card", true);
-    setMinimumHeight(210);
+    // Always as tall as its content and at least MIN_HEIGHT (a strut in _build): a page short
+    // of room squeezes its result list, never the recent items here. An explicit minimum
+    // height would override the content's own minimum and let the panel be squeezed.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _build(title);
     _timer = new QTimer(this);
     _timer->setInterval(SPINNER_INTERVAL_MS);
@@ -76,6 +79,7 @@ void LiveScanPanel::_build(const QString& title)
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(24, 20, 24, 20);
     root->setSpacing(22);
+    root->addStrut(MIN_HEIGHT - 20 - 20);
 
     spinner = new QLabel(frames().front(), this);
     spinner->setAlignment(Qt::AlignCenter);

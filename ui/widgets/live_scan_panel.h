@@ -49,6 +49,7 @@ public:
     static const QStringList& frames();
     static constexpr int MAX_RECENT = 4;
     static constexpr int SPINNER_INTERVAL_MS = 110;
+    static constexpr int MIN_HEIGHT = 210;
 
     QLabel* spinner = nullptr;
     QLabel* title_label = nullptr;
