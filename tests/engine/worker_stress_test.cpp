@@ -254,7 +254,15 @@ protected:
         }
     }
 
-    std::shared_ptr<HistoryManager> history = std::make_shared<HistoryManager>(path("history.json"));
+    void SetUp() override
+    {
+        test::TempTree::SetUp();
+        // The tree's root exists only from here on; a member initialiser would see an
+        // empty root and write history.json into the working directory.
+        history = std::make_shared<HistoryManager>(path("history.json"));
+    }
+
+    std::shared_ptr<HistoryManager> history;
 };
 
 TEST_F(WorkerStressTest, StartCancelAndDropInABoundedLoop)
