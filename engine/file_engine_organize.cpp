@@ -57,8 +57,9 @@ PathPairs FileEngine::preview_organize(const std::vector<fs::path>& files, const
     pairs.reserve(files.size());
     UsedTargets used;
     used.reserve(files.size());
+    PresenceProbe sources;
     for (const fs::path& file : files) {
-        if (!path_present(file) || check_recordable_path(file))
+        if (!sources.present(file) || check_recordable_path(file))
             continue;
         fs::path target = _organize_target(file, operation);
         if (already_in_place(target, file) || check_recordable_path(target))

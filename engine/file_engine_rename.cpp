@@ -48,9 +48,10 @@ PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const R
     pairs.reserve(files.size());
     UsedTargets used;
     used.reserve(files.size());
+    PresenceProbe sources;
     for (std::size_t index = 0; index < files.size(); ++index) {
         const fs::path& file = files[index];
-        if (!path_present(file))
+        if (!sources.present(file))
             continue;
         const NewName name = new_name_for(file, operation, index);
         if (name.refusal)

@@ -67,10 +67,10 @@ std::string joined(std::string_view first, std::string_view second, std::string_
 }
 
 /// `target` when it is free, otherwise the first free <folder>/<stem>_<n><ext>.
-template <typename InUse>
-fs::path free_target(fs::path target, const InUse& in_use)
+template <typename InUse, typename Present>
+fs::path free_target(fs::path target, const InUse& in_use, const Present& present)
 {
-    const auto taken = [&](const fs::path& candidate) { return in_use(candidate) || path_present(candidate); };
+    const auto taken = [&](const fs::path& candidate) { return in_use(candidate) || present(candidate); };
     if (!taken(target))
         return target;
     const NameParts parts = split_name(file_name_of(target));
@@ -159,7 +159,8 @@ bool path_present(const fs::path& path) noexcept
 
 fs::path check_collision(const fs::path& target_path, const PathSet& existing_paths)
 {
-    return free_target(target_path, [&](const fs::path& candidate) { return existing_paths.count(candidate) != 0; });
+    return free_target(
+        target_path, [&](const fs::path& candidate) { return existing_paths.count(candidate) != 0; }, path_present);
 }
 
 fs::path UsedTargets::claim(fs::path target_path)
@@ -167,11 +168,13 @@ fs::path UsedTargets::claim(fs::path target_path)
     // The key of the first candidate is made once and moved into the set: this runs
     // for every file of every preview.
     std::string key = path_key(target_path);
-    if (_keys.count(key) == 0 && !path_present(target_path)) {
+    const auto present = [this](const fs::path& candidate) { return _probe.present(candidate); };
+    if (_keys.count(key) == 0 && !present(target_path)) {
         _keys.insert(std::move(key));
         return target_path;
     }
-    fs::path target = free_target(std::move(target_path), [&](const fs::path& candidate) { return contains(candidate); });
+    fs::path target = free_target(
+        std::move(target_path), [&](const fs::path& candidate) { return contains(candidate); }, present);
     _keys.insert(path_key(target));
     return target;
 }

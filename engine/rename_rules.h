@@ -9,6 +9,7 @@
 
 #include "engine/operation_model.h"
 #include "engine/path_equality.h"
+#include "engine/presence_probe.h"
 
 namespace brisolt {
 
@@ -66,6 +67,7 @@ public:
 
 private:
     std::unordered_set<std::string> _keys;
+    PresenceProbe _probe; ///< presence on disk, by the folder most targets share
 };
 
 /// Whether something exists at `path`, links followed. One stat call; any error,
