@@ -1,6 +1,7 @@
 #include "ui/i18n.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QStringList>
+#include <QTableWidget>
 #include <QVariant>
 
 #include "ui/app_info.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr const char* SOURCE_PROPERTY = "i18n_source";
 constexpr const char* TOOLTIP_PROPERTY = "i18n_tooltip";
 constexpr const char* PLACEHOLDER_PROPERTY = "i18n_placeholder";
+constexpr const char* SPECIAL_VALUE_PROPERTY = "i18n_special_value";
 
 QString translate_line(const QString& text, const QHash<QString, QString>& table)
 {
@@ -72,6 +75,18 @@ void translate_combo(QComboBox* combo, const QString& code)
     }
 }
 
+void translate_headers(QTableWidget* table, const QString& code)
+{
+    for (int column = 0; column < table->columnCount(); ++column) {
+        QTableWidgetItem* item = table->horizontalHeaderItem(column);
+        if (item == nullptr)
+            continue;
+        if (!item->data(I18N_ITEM_ROLE).isValid())
+            item->setData(I18N_ITEM_ROLE, item->text());
+        item->setText(translate(item->data(I18N_ITEM_ROLE).toString(), code));
+    }
+}
+
 void translate_widget(QWidget* widget, const QString& code)
 {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -88,6 +103,11 @@ void translate_widget(QWidget* widget, const QString& code)
         translate_list(list, code);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         translate_combo(combo, code);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+        spin->setSpecialValueText(
+            translate(captured(spin, SPECIAL_VALUE_PROPERTY, spin->specialValueText()), code));
+    } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
+        translate_headers(table, code);
     }
 }
 

@@ -62,10 +62,11 @@ void save_language(const QString& code);
 /// Re-translates `root` and every descendant widget in place into `code`.
 /// The first call that sees a widget captures its Spanish source text (labels and buttons:
 /// text in property "i18n_source", tool tip in "i18n_tooltip"; line edits: placeholder in
-/// "i18n_placeholder"; list widget and combo box items: item data under I18N_ITEM_ROLE);
-/// every call translates from those captured sources. A label showing a pixmap is left
-/// alone. Text typed into line edits is never touched. Combo box items that are not keys
-/// (the language names of the selector) keep their text. When root is a QMainWindow its
+/// "i18n_placeholder"; spin boxes: special value text in "i18n_special_value"; list
+/// widget items, combo box items and table column headers: item data under
+/// I18N_ITEM_ROLE); every call translates from those captured sources. A label showing a
+/// pixmap is left alone. Text typed into line edits and table cells are never touched.
+/// Combo box items that are not keys (the language names of the selector) keep their text. When root is a QMainWindow its
 /// title becomes "Brisolt Files · " and the translated slogan. GUI thread only.
 void translate_tree(QWidget* root, const QString& code);
 

@@ -9,7 +9,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStringList>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -51,10 +53,11 @@ const TranslateCase TRANSLATE_CASES[] = {
      "Rename\nBatch rename files with prefixes, suffixes, or patterns."},
     {"empty_second_line_kept", "Inicio\n", "en", "Home\n"},
     {"empty_lines_between", "Inicio\n\nBuscar", "pt", "Início\n\nBuscar"},
-    {"unknown_line_kept", "Herramientas\nInicio", "en", "Herramientas\nHome"},
-    {"not_a_key_en", "Herramientas", "en", "Herramientas"},
-    {"not_a_key_pt", "Herramientas", "pt", "Herramientas"},
-    {"not_a_key_es", "Herramientas", "es", "Herramientas"},
+    {"unknown_line_kept", "Informe mensual\nInicio", "en", "Informe mensual\nHome"},
+    {"not_a_key_en", "Informe mensual", "en", "Informe mensual"},
+    {"not_a_key_pt", "Informe mensual", "pt", "Informe mensual"},
+    {"not_a_key_es", "Informe mensual", "es", "Informe mensual"},
+    {"tools_heading_en", "Herramientas", "en", "Tools"},
     {"unknown_code", "Inicio", "fr", "Inicio"},
     {"empty_code", "Inicio", "", "Inicio"},
     {"lookup_is_case_exact", "inicio", "en", "inicio"},
@@ -63,7 +66,8 @@ const TranslateCase TRANSLATE_CASES[] = {
     {"field_label_colon_en", "Prefijo:", "en", "Prefix:"},
     {"field_label_colon_pt", "Modo de renombrado:", "pt", "Modo de renomeação:"},
     {"field_label_colon_es", "Carpeta de destino:", "es", "Carpeta de destino:"},
-    {"colon_label_not_a_key", "Herramientas:", "en", "Herramientas:"},
+    {"colon_label_not_a_key", "Informe mensual:", "en", "Informe mensual:"},
+    {"colon_label_beyond_core_list", "Tamaño máximo (MB):", "pt", "Tamanho máximo (MB):"},
     {"lone_colon", ":", "en", ":"},
     {"colon_then_space_not_a_label", "Prefijo: ", "en", "Prefijo: "},
     {"colon_labels_line_by_line", "Relleno:\nPatrón:", "en", "Padding:\nPattern:"},
@@ -129,6 +133,14 @@ const char* const KEYS[] = {
     "No se pudo deshacer", "Confirmar eliminación", "¿Eliminar los archivos seleccionados?",
     "Esta acción no se puede deshacer.", "Archivos eliminados", "No se pudo eliminar",
     "Enviado a papelera",
+    // Beyond the core list: further texts of the screens.
+    "Herramientas", "o", "Abrir resultado", "Cancelando…", "Cancelando de forma segura…",
+    "Analizando archivos", "Preparando análisis…", "Buscando elementos…", "Actividad reciente",
+    "Los archivos y carpetas aparecerán aquí durante el análisis.", "Selecciona un directorio",
+    "Selecciona una carpeta", "Selecciona una carpeta de destino", "Ej: foto_", "Ej: _editada",
+    "Ej: *.jpg, foto*, report_??", "Ej: .jpg, .png (dejar vacío para todas)", "Reemplazar",
+    "Tamaño mínimo (KB)", "Tamaño máximo (MB)", "Sin límite", "Directorios", "Categoría",
+    "Archivos", "Uso relativo",
 };
 
 TEST(TranslationTables, HoldExactlyTheInterfaceKeysInEveryLanguage)
@@ -259,6 +271,8 @@ struct Tree
     QLineEdit* edit = new QLineEdit(&root);
     QListWidget* list = new QListWidget(&root);
     QComboBox* combo = new QComboBox(&root);
+    QSpinBox* spin = new QSpinBox(&root);
+    QTableWidget* table = new QTableWidget(0, 2, &root);
     QWidget* nested = new QWidget(&root);
     QLabel* deep = new QLabel(QStringLiteral("Buscar"), nested);
 
@@ -270,9 +284,11 @@ struct Tree
         button->setToolTip(QStringLiteral("Cancelar"));
         edit->setPlaceholderText(QStringLiteral("Texto a buscar"));
         edit->setText(QStringLiteral("Inicio"));
-        list->addItems({QStringLiteral("Prefijo"), QStringLiteral("Herramientas")});
+        list->addItems({QStringLiteral("Prefijo"), QStringLiteral("Informe mensual")});
         combo->addItems({QStringLiteral("Prefijo"), QStringLiteral("Numeración")});
         combo->addItem(QStringLiteral("Español"), QStringLiteral("es"));
+        spin->setSpecialValueText(QStringLiteral("Sin límite"));
+        table->setHorizontalHeaderLabels({QStringLiteral("Categoría"), QStringLiteral("Uso relativo")});
     }
 };
 
@@ -290,11 +306,14 @@ TEST(TranslateTree, TranslatesEveryKindOfTextAtEveryDepth)
     EXPECT_EQ(tree.edit->placeholderText(), QStringLiteral("Text to find"));
     EXPECT_EQ(tree.edit->text(), QStringLiteral("Inicio")) << "typed text is the user's";
     EXPECT_EQ(tree.list->item(0)->text(), QStringLiteral("Prefix"));
-    EXPECT_EQ(tree.list->item(1)->text(), QStringLiteral("Herramientas"));
+    EXPECT_EQ(tree.list->item(1)->text(), QStringLiteral("Informe mensual"));
     EXPECT_EQ(tree.combo->itemText(0), QStringLiteral("Prefix"));
     EXPECT_EQ(tree.combo->itemText(1), QStringLiteral("Numbering"));
     EXPECT_EQ(tree.combo->itemText(2), QStringLiteral("Español"));
     EXPECT_EQ(tree.combo->itemData(2).toString(), QStringLiteral("es"));
+    EXPECT_EQ(tree.spin->specialValueText(), QStringLiteral("No limit"));
+    EXPECT_EQ(tree.table->horizontalHeaderItem(0)->text(), QStringLiteral("Category"));
+    EXPECT_EQ(tree.table->horizontalHeaderItem(1)->text(), QStringLiteral("Relative usage"));
 
     EXPECT_EQ(tree.label->property("i18n_source").toString(), QStringLiteral("Inicio"));
     EXPECT_TRUE(tree.label->property("i18n_tooltip").isValid()) << "an empty tool tip is captured too";
@@ -326,6 +345,8 @@ TEST(TranslateTree, AlwaysStartsAgainFromTheFirstCapturedText)
     EXPECT_EQ(tree.edit->placeholderText(), QStringLiteral("Texto a buscar"));
     EXPECT_EQ(tree.list->item(0)->text(), QStringLiteral("Prefijo"));
     EXPECT_EQ(tree.combo->itemText(1), QStringLiteral("Numeración"));
+    EXPECT_EQ(tree.spin->specialValueText(), QStringLiteral("Sin límite"));
+    EXPECT_EQ(tree.table->horizontalHeaderItem(0)->text(), QStringLiteral("Categoría"));
 }
 
 TEST(TranslateTree, CapturesWidgetsCreatedAfterTheLastCall)

@@ -2,16 +2,22 @@
 
 #include <memory>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -287,6 +293,55 @@ TEST_F(MainWindowTest, EverySidebarControlFitsAtTheMinimumSize)
         previous = box;
     }
     EXPECT_EQ(window->size(), QSize(1040, 680));
+}
+
+/// Whether a line of widget text has an English entry (field labels by their colon-less
+/// key), or needs none: the product name, the language names, placeholder tokens and
+/// lines without a letter.
+bool covered(const QString& line)
+{
+    static const QStringList untranslated{QStringLiteral("BRISOLT FILES"), QStringLiteral("Español"),
+                                          QStringLiteral("English"), QStringLiteral("Português"),
+                                          QStringLiteral("{name}_{number}{ext}"),
+                                          QStringLiteral("{name}, {number}, {ext}, {index}")};
+    if (line.isEmpty() || untranslated.contains(line) || !line.contains(QRegularExpression(QStringLiteral("\\p{L}"))))
+        return true;
+    return EN.contains(line) || (line.endsWith(QLatin1Char(':')) && EN.contains(line.chopped(1)));
+}
+
+TEST_F(MainWindowTest, EveryTextOfTheWindowHasATranslation)
+{
+    start();
+    QStringList missing;
+    auto check = [&](const QString& text) {
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (!covered(line) && !missing.contains(line))
+                missing << line;
+        }
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        check(widget->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            check(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            check(button->text());
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            check(edit->placeholderText());
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+            check(spin->specialValueText());
+        else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            for (int index = 0; index < combo->count(); ++index)
+                check(combo->itemText(index));
+        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+            for (int row = 0; row < list->count(); ++row)
+                check(list->item(row)->text());
+        } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                check(table->horizontalHeaderItem(column) ? table->horizontalHeaderItem(column)->text() : QString());
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "texts without an English entry: "
+                                   << missing.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(MainWindowTest, UndoButtonFollowsTheHistoryOnDisk)

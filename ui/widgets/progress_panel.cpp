@@ -90,8 +90,8 @@ void ProgressPanel::set_operation(const QString& operation, const QString& statu
 
 void ProgressPanel::set_cancelling()
 {
-    status_label->setText(QStringLiteral("Cancelando de forma segura…"));
-    cancel->setText(QStringLiteral("Cancelando…"));
+    status_label->setText(brisolt::tr(QStringLiteral("Cancelando de forma segura…")));
+    cancel->setText(brisolt::tr(QStringLiteral("Cancelando…")));
     cancel->setEnabled(false);
     progress_bar->setRange(0, 0);
 }
