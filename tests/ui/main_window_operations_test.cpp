@@ -136,7 +136,7 @@ TEST_F(MainWindowOperationsTest, RenameFromThePreviewToUndo)
     window->navigate("rename");
     view->add_files(files);
     QTest::keyClicks(view->prefix_input, "new_");
-    ASSERT_EQ(view->preview->rows().size(), 3U);
+    ASSERT_EQ(view->preview->row_count(), 3U);
     EXPECT_EQ(view->preview->count_label->text(), "3 archivos");
 
     view->apply_btn->click();
@@ -178,7 +178,7 @@ TEST_F(MainWindowOperationsTest, OrganizeIntoCategoryFoldersThenOpenAndUndo)
     view->add_files(files);
     view->cat_radio->click();
     view->set_target_dir(path("out"));
-    ASSERT_EQ(view->preview->rows().size(), 3U);
+    ASSERT_EQ(view->preview->row_count(), 3U);
     view->apply_btn->click();
     EXPECT_EQ(panel_operation(), "Organizar");
     ASSERT_TRUE(wait_until_idle());

@@ -5,8 +5,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,17 @@ class OperationPreviewCapTest : public ::testing::TestWithParam<CapCase>
 {
 };
 
-TEST_P(OperationPreviewCapTest, ShowsAtMostTwoHundredRowsAndCountsAll)
+TEST_P(OperationPreviewCapTest, ListsAtMostTwoHundredRowsAndCountsAll)
 {
     OperationPreview preview;
     preview.set_preview(numbered_pairs(GetParam().pairs));
-    EXPECT_EQ(preview.rows().size(), GetParam().rows);
+    EXPECT_EQ(preview.row_count(), GetParam().rows);
     EXPECT_EQ(preview.count_label->text(), QString::fromUtf8(GetParam().count_text));
+    for (std::size_t index = 0; index < preview.row_count(); ++index)
+        ASSERT_EQ(preview.row(index)->file_path(), numbered_pairs(GetParam().pairs)[index].first);
+    EXPECT_EQ(preview.row(GetParam().rows), nullptr) << "pairs beyond the cap have no row";
     flush_deferred_deletes();
     EXPECT_EQ(preview.list_container->findChildren<FileRow*>().size(), static_cast<qsizetype>(GetParam().rows));
-    EXPECT_EQ(preview.list_layout->count(), static_cast<int>(GetParam().rows) + 1) << "rows plus the trailing stretch";
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, OperationPreviewCapTest,
@@ -59,30 +62,50 @@ INSTANTIATE_TEST_SUITE_P(Counts, OperationPreviewCapTest,
                                            CapCase{201, 200, "201 archivos · mostrando 200"},
                                            CapCase{250, 200, "250 archivos · mostrando 200"}));
 
+TEST(OperationPreviewTest, BuildsOnlyTheRowsInViewAndTheRestWhenScrolled)
+{
+    OperationPreview preview;
+    preview.resize(800, 400);
+    preview.show();
+    preview.set_preview(numbered_pairs(250));
+    QCoreApplication::processEvents();
+    const std::size_t first_built = preview.built_row_count();
+    EXPECT_GT(first_built, 0U);
+    EXPECT_LT(first_built, 40U) << "a refill builds a handful of rows, not 200";
+    EXPECT_GE(preview.list_container->height(), 200 * preview.row(0)->height()) << "the list scrolls through all 200";
+
+    preview.scroll_area->verticalScrollBar()->setValue(preview.scroll_area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    FileRow* last = preview.row(199);
+    EXPECT_TRUE(preview.built_row_count() > first_built);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_GT(last->y(), preview.row(0)->y());
+    EXPECT_EQ(last->width(), preview.list_container->width());
+    EXPECT_LE(preview.built_row_count(), 200U);
+}
+
 TEST(OperationPreviewTest, ARefillReplacesTheRowsInOrder)
 {
     OperationPreview preview;
     preview.set_preview(numbered_pairs(3));
-    const QPointer<FileRow> old_row = preview.rows().front();
+    const QPointer<FileRow> old_row = preview.row(0);
     preview.set_preview(numbered_pairs(2, "/elsewhere"));
     flush_deferred_deletes();
     EXPECT_TRUE(old_row.isNull()) << "old rows are deleted";
-    ASSERT_EQ(preview.rows().size(), 2U);
-    EXPECT_EQ(preview.rows()[0]->file_path(), std::filesystem::path("/elsewhere/f0.txt"));
-    EXPECT_EQ(preview.rows()[1]->file_path(), std::filesystem::path("/elsewhere/f1.txt"));
-    EXPECT_EQ(preview.list_layout->itemAt(0)->widget(), preview.rows()[0]);
-    EXPECT_EQ(preview.list_layout->itemAt(1)->widget(), preview.rows()[1]);
+    ASSERT_EQ(preview.row_count(), 2U);
+    EXPECT_EQ(preview.row(0)->file_path(), std::filesystem::path("/elsewhere/f0.txt"));
+    EXPECT_EQ(preview.row(1)->file_path(), std::filesystem::path("/elsewhere/f1.txt"));
+    EXPECT_LT(preview.row(0)->y(), preview.row(1)->y());
 }
 
 TEST(OperationPreviewTest, ClearEmptiesRowsAndCountButKeepsTheTitle)
 {
     OperationPreview preview;
-    preview.set_title(QStringLiteral("Vista previa"));
     preview.set_preview(numbered_pairs(5));
     preview.set_title(QStringLiteral("Otra"));
     preview.clear();
     flush_deferred_deletes();
-    EXPECT_TRUE(preview.rows().empty());
+    EXPECT_EQ(preview.row_count(), 0U);
     EXPECT_TRUE(preview.list_container->findChildren<FileRow*>().isEmpty());
     EXPECT_TRUE(preview.count_label->text().isEmpty());
     EXPECT_EQ(preview.title_label->text(), QStringLiteral("Otra"));
@@ -93,7 +116,7 @@ TEST(OperationPreviewTest, ForwardsARowsRemoveRequest)
     OperationPreview preview;
     preview.set_preview(numbered_pairs(3));
     QSignalSpy removed(&preview, &OperationPreview::removeRequested);
-    preview.rows()[1]->remove_btn->click();
+    preview.row(1)->remove_btn->click();
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).value<std::filesystem::path>(), std::filesystem::path("/data/in/f1.txt"));
 }

@@ -38,11 +38,11 @@ protected:
     }
 
     /// The new paths shown by the preview rows, relative to the tree.
-    std::vector<std::string> shown_targets() const
+    std::vector<std::string> shown_targets()
     {
         std::vector<std::string> targets;
-        for (const FileRow* row : view.preview->rows())
-            targets.push_back(row->new_path()->lexically_relative(root()).string());
+        for (std::size_t index = 0; index < view.preview->row_count(); ++index)
+            targets.push_back(view.preview->row(index)->new_path()->lexically_relative(root()).string());
         return targets;
     }
 
@@ -63,7 +63,7 @@ TEST_F(OrganizeViewTest, AsksForADestinationFirst)
 
     view.add_files(files);
     EXPECT_EQ(view.stack->currentWidget(), view.editor_page);
-    EXPECT_TRUE(view.preview->rows().empty());
+    EXPECT_TRUE(view.preview->row_count() == 0);
     EXPECT_FALSE(view.apply_btn->isEnabled());
     EXPECT_EQ(validation_text().toStdString(), OrganizeView::NO_TARGET_TEXT);
 }
@@ -155,10 +155,10 @@ TEST_F(OrganizeViewTest, RemovingRowsRecomputesAndKeepsTheDestination)
 {
     view.add_files(files);
     view.set_target_dir(path("out"));
-    view.preview->rows()[0]->remove_btn->click();
+    view.preview->row(0)->remove_btn->click();
     EXPECT_EQ(view.files(), PathList{files[1]});
     EXPECT_EQ(shown_targets(), std::vector<std::string>{"out/pdf/notes.pdf"});
-    view.preview->rows()[0]->remove_btn->click();
+    view.preview->row(0)->remove_btn->click();
     EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
     EXPECT_FALSE(view.apply_btn->isEnabled());
     EXPECT_EQ(view.target_dir(), path("out"));

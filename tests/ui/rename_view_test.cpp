@@ -40,11 +40,11 @@ protected:
     }
 
     /// New names shown by the preview rows, in order.
-    std::vector<std::string> shown_new_names() const
+    std::vector<std::string> shown_new_names()
     {
         std::vector<std::string> names;
-        for (const FileRow* row : view.preview->rows())
-            names.push_back(row->new_path()->filename().string());
+        for (std::size_t index = 0; index < view.preview->row_count(); ++index)
+            names.push_back(view.preview->row(index)->new_path()->filename().string());
         return names;
     }
 
@@ -142,7 +142,7 @@ TEST_F(RenameViewTest, CapsTheRowsButRequestsEveryFile)
         names.push_back("f" + std::to_string(index) + ".txt");
     view.add_files(make_files(names));
     QTest::keyClicks(view.prefix_input, QStringLiteral("z"));
-    EXPECT_EQ(view.preview->rows().size(), 200U);
+    EXPECT_EQ(view.preview->row_count(), 200U);
     EXPECT_EQ(count_text(), QStringLiteral("250 archivos · mostrando 200"));
 
     QSignalSpy requested(&view, &RenameView::renameRequested);
@@ -202,13 +202,13 @@ TEST_F(RenameViewTest, RemovingARowDropsThatFileAndRecomputes)
     const PathList files = make_files({"a.txt", "b.txt", "c.txt"});
     view.add_files(files);
     QTest::keyClicks(view.prefix_input, QStringLiteral("r_"));
-    view.preview->rows()[1]->remove_btn->click();
+    view.preview->row(1)->remove_btn->click();
     EXPECT_EQ(view.files(), (PathList{files[0], files[2]}));
     EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"r_a.txt", "r_c.txt"}));
     EXPECT_EQ(count_text(), QStringLiteral("2 archivos"));
 
-    view.preview->rows()[0]->remove_btn->click();
-    view.preview->rows()[0]->remove_btn->click();
+    view.preview->row(0)->remove_btn->click();
+    view.preview->row(0)->remove_btn->click();
     EXPECT_TRUE(view.files().empty());
     EXPECT_EQ(view.stack->currentWidget(), view.drop_page) << "nothing left to rename";
     EXPECT_FALSE(view.apply_btn->isEnabled());

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ui/widgets/file_row.h"
@@ -20,6 +22,9 @@ QString count_text(std::size_t total)
         return QStringLiteral("%1 archivos").arg(total);
     return QStringLiteral("%1 archivos · mostrando %2").arg(total).arg(limit);
 }
+
+/// Rows built beyond the visible part on each side, so that scrolling shows built rows.
+constexpr int PRELOAD_ROWS = 4;
 
 } // namespace
 
@@ -45,17 +50,20 @@ void OperationPreview::_build()
     header->addWidget(count_label);
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_area = new QScrollArea(this);
+    scroll_area->setWidgetResizable(true);
+    scroll_area->setFrameShape(QFrame::NoFrame);
+    scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows are placed by hand: the list's height is known from the row count, and
+    // only the rows in view are built.
     list_container = new QWidget();
-    list_layout = new QVBoxLayout(list_container);
-    list_layout->setContentsMargins(0, 0, 0, 0);
-    list_layout->setSpacing(4);
-    list_layout->addStretch();
-    scroll->setWidget(list_container);
-    column->addWidget(scroll, 1);
+    scroll_area->setWidget(list_container);
+    column->addWidget(scroll_area, 1);
+
+    list_container->installEventFilter(this);
+    scroll_area->viewport()->installEventFilter(this);
+    connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &OperationPreview::_build_rows_in_view);
 }
 
 void OperationPreview::set_preview(const PathPairs& operations)
@@ -63,38 +71,105 @@ void OperationPreview::set_preview(const PathPairs& operations)
     clear();
     count_label->setText(count_text(operations.size()));
     const std::size_t shown = std::min(operations.size(), static_cast<std::size_t>(MAX_VISIBLE_ROWS));
-    // Laying the list out once after all rows are in is far cheaper than once per row.
-    list_container->setUpdatesEnabled(false);
-    for (std::size_t index = 0; index < shown; ++index)
-        _add_row(operations[index]);
-    list_container->setUpdatesEnabled(true);
-}
-
-void OperationPreview::_add_row(const PathPair& pair)
-{
-    auto* row = new FileRow(pair.first, pair.second, list_container);
-    connect(row, &FileRow::removeRequested, this, &OperationPreview::removeRequested);
-    list_layout->insertWidget(list_layout->count() - 1, row);
-    _rows.push_back(row);
+    _shown.assign(operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(shown));
+    _rows.assign(shown, nullptr);
+    const int height = shown == 0 ? 0 : static_cast<int>(shown) * (_row_height() + ROW_SPACING) - ROW_SPACING;
+    list_container->setMinimumHeight(height);
+    list_container->setMaximumHeight(std::max(height, 0));
+    scroll_area->verticalScrollBar()->setValue(0);
+    _build_rows_in_view();
 }
 
 void OperationPreview::clear()
 {
     for (FileRow* row : _rows)
     {
-        // Out of the layout now, deleted later: a row may be clearing itself from its
-        // own click handler.
-        list_layout->removeWidget(row);
+        if (row == nullptr)
+            continue;
+        // Hidden now, deleted later: a row may be clearing itself from its own click.
         row->hide();
         row->deleteLater();
     }
     _rows.clear();
+    _shown.clear();
+    list_container->setMinimumHeight(0);
+    list_container->setMaximumHeight(0);
     count_label->setText(QString());
 }
 
 void OperationPreview::set_title(const QString& title)
 {
     title_label->setText(title);
+}
+
+FileRow* OperationPreview::row(std::size_t index)
+{
+    if (index >= _rows.size())
+        return nullptr;
+    if (_rows[index] == nullptr)
+        _rows[index] = _build_row(index);
+    return _rows[index];
+}
+
+std::size_t OperationPreview::built_row_count() const
+{
+    return static_cast<std::size_t>(std::count_if(_rows.begin(), _rows.end(), [](FileRow* row) { return row != nullptr; }));
+}
+
+FileRow* OperationPreview::_build_row(std::size_t index)
+{
+    auto* built = new FileRow(_shown[index].first, _shown[index].second, list_container);
+    connect(built, &FileRow::removeRequested, this, &OperationPreview::removeRequested);
+    _place(built, index);
+    built->show();
+    return built;
+}
+
+int OperationPreview::_row_height()
+{
+    // Every row has the same two-line shape, so one measured row gives them all.
+    if (_row_height_cache == 0)
+    {
+        FileRow sample(std::filesystem::path("/sample/name.txt"), std::filesystem::path("/sample/new.txt"), list_container);
+        sample.ensurePolished();
+        _row_height_cache = sample.sizeHint().height();
+    }
+    return _row_height_cache;
+}
+
+void OperationPreview::_place(FileRow* row, std::size_t index) const
+{
+    const int top = static_cast<int>(index) * (_row_height_cache + ROW_SPACING);
+    row->setGeometry(0, top, list_container->width(), _row_height_cache);
+}
+
+void OperationPreview::_build_rows_in_view()
+{
+    if (_rows.empty() || _row_height_cache == 0)
+        return;
+    const int pitch = _row_height_cache + ROW_SPACING;
+    const int top = scroll_area->verticalScrollBar()->value();
+    const int bottom = top + std::max(scroll_area->viewport()->height(), pitch);
+    const int first = std::max(0, top / pitch - PRELOAD_ROWS);
+    const int last = std::min(static_cast<int>(_rows.size()) - 1, bottom / pitch + PRELOAD_ROWS);
+    for (int index = first; index <= last; ++index)
+        row(static_cast<std::size_t>(index));
+}
+
+bool OperationPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+    {
+        if (watched == list_container)
+        {
+            for (std::size_t index = 0; index < _rows.size(); ++index)
+                if (_rows[index] != nullptr)
+                    _place(_rows[index], index);
+        }
+        else
+            _build_rows_in_view();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace brisolt

@@ -8,7 +8,7 @@
 #include "engine/operation_model.h"
 
 class QLabel;
-class QVBoxLayout;
+class QScrollArea;
 class QWidget;
 
 namespace brisolt {
@@ -16,14 +16,21 @@ namespace brisolt {
 class FileRow;
 
 /// The card that shows what a rename or organize run would do: one FileRow per
-/// (original path, new path) pair, at most MAX_VISIBLE_ROWS of them, and a count of
-/// all pairs. It only displays; rows are rebuilt on every refill. GUI thread only.
+/// (original path, new path) pair, at most MAX_VISIBLE_ROWS of them, and a count of all
+/// pairs. It only displays.
+///
+/// Rows are built when they first come into view (scrolling builds the rest), so a refill
+/// after every keystroke costs a handful of rows, not MAX_VISIBLE_ROWS of them; the list
+/// still scrolls through every shown pair. Rows are rebuilt on every refill, never
+/// reused, and at most MAX_VISIBLE_ROWS row widgets ever exist. GUI thread only.
 class OperationPreview : public QFrame
 {
     Q_OBJECT
 
 public:
     static constexpr int MAX_VISIBLE_ROWS = 200;
+    /// Space between two rows.
+    static constexpr int ROW_SPACING = 4;
 
     explicit OperationPreview(QWidget* parent = nullptr);
 
@@ -33,24 +40,37 @@ public:
     void clear();
     void set_title(const QString& title);
 
-    /// The rows shown now, in display order (owned by list_container).
-    const std::vector<FileRow*>& rows() const { return _rows; }
+    /// How many rows the list holds (the first MAX_VISIBLE_ROWS pairs).
+    std::size_t row_count() const { return _shown.size(); }
+    /// The row at `index` (< row_count()), built now if it has not come into view yet.
+    /// Owned by list_container.
+    FileRow* row(std::size_t index);
+    /// How many row widgets exist now.
+    std::size_t built_row_count() const;
 
     // Children, owned through the Qt parent chain.
     QLabel* title_label = nullptr;
     QLabel* count_label = nullptr;
-    QWidget* list_container = nullptr;
-    QVBoxLayout* list_layout = nullptr;
+    QScrollArea* scroll_area = nullptr;
+    QWidget* list_container = nullptr; ///< holds the rows, stacked from the top
 
 Q_SIGNALS:
     /// A row's "✕" was clicked; carries that row's original path.
     void removeRequested(const std::filesystem::path& file_path);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void _build();
-    void _add_row(const PathPair& pair);
+    FileRow* _build_row(std::size_t index);
+    int _row_height();
+    void _place(FileRow* row, std::size_t index) const;
+    void _build_rows_in_view();
 
-    std::vector<FileRow*> _rows;
+    PathPairs _shown;             ///< the pairs the list holds, in order
+    std::vector<FileRow*> _rows;  ///< one slot per shown pair; null until built
+    int _row_height_cache = 0;    ///< height of one row, measured on the first built row
 };
 
 } // namespace brisolt
