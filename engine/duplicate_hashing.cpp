@@ -19,6 +19,8 @@ namespace {
 // the flag is set). Waking it for every small file instead would cost a thread switch per
 // file; a report a few milliseconds late costs nothing.
 constexpr auto ANNOUNCE_POLL = std::chrono::milliseconds(10);
+constexpr std::uint64_t BATCH_BYTES = 1 << 20;
+constexpr std::size_t BATCH_FILES = 256;
 
 /// Digests on the calling thread: bucket by bucket, first rounds in candidate order, then
 /// further rounds of the files still alike until each is settled or read to its end.
@@ -104,12 +106,14 @@ private:
     void _work()
     {
         FileDigester digester(_slots);
-        std::size_t index = 0;
-        while (_take_job(index)) {
+        std::vector<std::size_t> batch;
+        while (_take_jobs(batch)) {
             try {
-                if (_slots.cancel_event().is_set())
-                    throw HashInterrupted();
-                digester.read_round(index);
+                for (std::size_t index : batch) {
+                    if (_slots.cancel_event().is_set())
+                        throw HashInterrupted();
+                    digester.read_round(index);
+                }
             } catch (const HashInterrupted&) {
                 _stop_all();
                 return;
@@ -117,40 +121,49 @@ private:
                 _fail(std::current_exception());
                 return;
             }
-            _round_done(index);
+            _rounds_done(batch);
         }
     }
 
-    /// The candidate due for its next round, or false when none can come any more (or the
-    /// schedule stopped). Further rounds go before new first rounds.
-    bool _take_job(std::size_t& index)
+    /// The candidates due for their next round, or false when none can come any more (or
+    /// the schedule stopped). Further rounds go before new first rounds. Small reads are
+    /// taken in batches of about BATCH_BYTES, so that thousands of small files do not make
+    /// the helpers meet at the lock for every file; a large read is a batch of its own, so
+    /// that two large files still go to two helpers.
+    bool _take_jobs(std::vector<std::size_t>& batch)
     {
+        batch.clear();
         std::unique_lock<std::mutex> lock(_mutex);
         _work_ready.wait(lock, [&] {
             return _stop || !_rest.empty() || _next_first < _slots.size() || _in_flight == 0;
         });
         if (_stop)
             return false;
-        if (!_rest.empty()) {
-            index = _rest.front();
+        std::uint64_t bytes = 0;
+        while (!_rest.empty() && (batch.empty() || bytes < BATCH_BYTES)) {
+            bytes += _slots.next_read_size(_rest.front());
+            batch.push_back(_rest.front());
             _rest.pop_front();
-            ++_in_flight;
-            return true;
         }
-        if (_next_first == _slots.size())
-            return false; // every round is done and none is queued
-        index = _next_first++;
-        ++_in_flight;
-        return true;
+        while (batch.empty() || (bytes < BATCH_BYTES && batch.size() < BATCH_FILES)) {
+            if (_next_first == _slots.size())
+                break;
+            bytes += _slots.next_read_size(_next_first);
+            batch.push_back(_next_first++);
+        }
+        _in_flight += batch.size();
+        return !batch.empty(); // empty: every round is done and none is queued
     }
 
-    void _round_done(std::size_t index)
+    void _rounds_done(const std::vector<std::size_t>& batch)
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        --_in_flight;
-        if (const auto cohort = _slots.round_finished(index)) {
-            for (std::size_t i : _slots.resolve_cohort(*cohort))
-                _rest.push_back(i);
+        _in_flight -= batch.size();
+        for (std::size_t index : batch) {
+            if (const auto cohort = _slots.round_finished(index)) {
+                for (std::size_t i : _slots.resolve_cohort(*cohort))
+                    _rest.push_back(i);
+            }
         }
         // New rounds, or the last job: either may release a waiting helper.
         if (!_rest.empty() || _in_flight == 0)

@@ -39,6 +39,14 @@ DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
     }
 }
 
+std::uint64_t DuplicateSlots::next_read_size(std::size_t index) const
+{
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_candidates[index].size, 0));
+    if (_slots[index].state != State::PENDING)
+        return round_length(_slots[index].fed);
+    return _screen ? std::min<std::uint64_t>(size, HASH_CHUNK_SIZE) : size;
+}
+
 std::optional<std::size_t> DuplicateSlots::round_finished(std::size_t index)
 {
     const std::size_t cohort = _slots[index].cohort;

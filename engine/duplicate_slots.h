@@ -32,6 +32,9 @@ public:
     std::size_t bucket_end(std::size_t bucket) const { return _bucket_ends[bucket]; }
     const CancelFlag& cancel_event() const { return _cancel_event; }
 
+    /// About how many bytes the next round of candidate `index` reads.
+    std::uint64_t next_read_size(std::size_t index) const;
+
     /// Counts one finished round of candidate `index`; returns its cohort when that was the
     /// cohort's last member to finish, otherwise nothing.
     std::optional<std::size_t> round_finished(std::size_t index);
