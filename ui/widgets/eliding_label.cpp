@@ -24,7 +24,10 @@ void ElidingLabel::paintEvent(QPaintEvent* /*event*/)
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+    // A few pixels of slack: bold text set by a style sheet can draw a little wider than
+    // its metrics say, and the last glyph would be cut.
+    constexpr int SLACK = 4;
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width() - SLACK);
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
 }

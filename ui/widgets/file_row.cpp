@@ -62,6 +62,9 @@ void FileRow::_build()
     remove_btn = new QPushButton(QStringLiteral("✕"), this);
     remove_btn->setFixedSize(28, 28);
     remove_btn->setProperty("ghost", true);
+    // The application's button padding (8 px by 14 px) leaves no room for the glyph in a
+    // 28 px square.
+    remove_btn->setStyleSheet(QStringLiteral("padding: 0; min-height: 0;"));
     remove_btn->setToolTip(QStringLiteral("Quitar"));
     row->addWidget(remove_btn);
     connect(remove_btn, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(_file_path); });
