@@ -27,6 +27,8 @@ void isolate_user_folders()
     g_home = QString::fromStdString(pattern);
     for (const char* name : {"config", "data", "cache", "runtime"})
         QDir(g_home).mkpath(name);
+    // QStandardPaths test mode writes under $HOME/.qttest; give every process a home of its own.
+    ::setenv("HOME", pattern.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (pattern + "/cache").c_str(), 1);
