@@ -50,7 +50,8 @@ warm() {
     find "$1" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
 }
 
-# Median seconds of one command: one warm-up run, then $runs runs.
+# "median_seconds cpu_seconds" of one command (cpu: mean user + system time, which stays
+# meaningful on a busy machine): one warm-up run, then $runs runs.
 median_of() {
     local json
     json=$(mktemp)
@@ -59,21 +60,25 @@ median_of() {
         rm -f "$json"
         return 1
     }
-    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$json"
+    python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["median"], r["user"] + r["system"])' "$json"
     rm -f "$json"
 }
 
-row() { # task tree peer ours_seconds peer_seconds|"skipped" [note]
+ratio() { python3 -c "print('%.2f' % ($1 / $2) if $2 > 0 else '-')"; }
+
+row() { # task tree peer "ours_wall ours_cpu" "peer_wall peer_cpu"|skipped [note]
+    local ours_wall=${4% *} ours_cpu=${4#* }
     if [ "$5" = skipped ]; then
-        printf '%-11s %-9s %-14s %9.3f %9s %7s  %s\n' "$1" "$2" "$3" "$4" "-" "skipped" "${6:-}"
+        printf '%-10s %-8s %-13s %8.3f %8s %6s %7.3f %7s %6s  %s\n' "$1" "$2" "$3" "$ours_wall" - skipped \
+            "$ours_cpu" - - "${6:-}"
     else
-        printf '%-11s %-9s %-14s %9.3f %9.3f %7.2f  %s\n' "$1" "$2" "$3" "$4" "$5" \
-            "$(python3 -c "print($4/$5)")" "${6:-}"
+        local peer_wall=${5% *} peer_cpu=${5#* }
+        printf '%-10s %-8s %-13s %8.3f %8.3f %6s %7.3f %7.3f %6s  %s\n' "$1" "$2" "$3" "$ours_wall" "$peer_wall" \
+            "$(ratio "$ours_wall" "$peer_wall")" "$ours_cpu" "$peer_cpu" "$(ratio "$ours_cpu" "$peer_cpu")" "${6:-}"
     fi
 }
 
-compare() { # task tree ours_command peer_name peer_command
-    local tool=${4%% *}
+compare() { # task tree (unused) peer_name peer_command
     if ! command -v "${5%% *}" >/dev/null; then
         row "$1" "$2" "$4" "$ours" skipped "not installed"
         return
@@ -120,9 +125,8 @@ PY
 )
     rate=$(openssl speed -multi 2 -evp sha256 -bytes 65536 2>/dev/null | awk '/^sha256/ {v=$NF} END {sub(/k$/, "", v); print v * 1000}')
     limit=$(python3 -c "print($bytes / $rate)")
-    ours=$(median_of "$scan duplicates $tree")
-    printf '%-11s %-9s %-14s %9.3f %9.3f %7.2f  %s\n' duplicates large "sha256 limit" "$ours" "$limit" \
-        "$(python3 -c "print($ours/$limit)")" "$(python3 -c "print('%.2f GB to hash at %.2f GB/s' % ($bytes/1e9, $rate/1e9))")"
+    row duplicates large "sha256 limit" "$ours" "$limit 0" \
+        "$(python3 -c "print('%.2f GB to hash at %.2f GB/s on two cores' % ($bytes/1e9, $rate/1e9))")"
 }
 
 storage_rows() {
@@ -155,7 +159,10 @@ build_tool
 make_trees
 for kind in mixed small large samesize; do warm "$data/$kind"; done
 
-printf '%-11s %-9s %-14s %9s %9s %7s\n' task tree peer "ours (s)" "peer (s)" ratio
+echo "median wall seconds (ratio = brisolt-scan / peer, below 1.00: brisolt-scan faster);"
+echo "cpu = mean user+system seconds; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-10s %-8s %-13s %8s %8s %6s %7s %7s %6s\n' task tree peer ours peer ratio "ours" "peer" "cpu"
+printf '%-10s %-8s %-13s %8s %8s %6s %7s %7s %6s\n' "" "" "" wall wall "" cpu cpu ratio
 for kind in mixed small samesize large; do duplicates_rows "$kind"; done
 sha_limit_row
 for kind in mixed small; do storage_rows "$kind"; done
