@@ -2,20 +2,35 @@
 //   BM_DuplicatesShowResults  DuplicatesView::show_results of 2,000 groups of 2 to 4 files
 //   BM_StorageShowResults     StorageView::show_results of 9 categories and 20 largest files
 //   BM_SearchShowResults      SearchView::show_results of 500 real files (sizes measured)
-// Each *AndPaint variant also lays out and renders the shown page once (grab), which is
-// what the user waits for before the result appears.
+// The paint:1 variants also lay out and render the shown page once (grab), which is what
+// the user waits for before the result appears.
+//
+// Helper mode used by bench/window_vs_cli.sh (not a benchmark):
+//   ui_scan_views_bench --window-duplicates DIR   runs a duplicate scan of DIR from the real
+//       window (button click to shown result) and prints the wall time in ms, the longest
+//       stall of the GUI thread's event loop in ms (how late a cancel click could be
+//       handled), the number of groups and the number of progress reports shown.
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/duplicates.h"
 #include "engine/storage.h"
+#include "ui/main_window.h"
 #include "ui/styles.h"
+#include "ui/widgets/live_scan_panel.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
@@ -125,6 +140,71 @@ void BM_SearchShowResults(benchmark::State& state)
 }
 BENCHMARK(BM_SearchShowResults)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark::kMillisecond)->Iterations(20);
 
+int window_duplicates(const char* directory)
+{
+    brisolt::MainWindow window;
+    window.resize(1200, 900);
+    window.show();
+    QApplication::processEvents();
+    window.navigate(QStringLiteral("duplicates"));
+    window.duplicates_view->set_folder(fs::path(directory));
+
+    // A 5 ms timer: the longest gap between its ticks is the longest time a click would
+    // wait for the GUI thread.
+    QElapsedTimer since_tick;
+    qint64 longest_stall = 0;
+    qint64 longest_stall_at = 0;
+    qint64 longest_running_stall = 0; // while the scan runs, when a cancel click matters
+    QElapsedTimer wall;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 stall = since_tick.restart();
+        if (window.operation_active())
+            longest_running_stall = std::max(longest_running_stall, stall);
+        if (stall > longest_stall) {
+            longest_stall = stall;
+            longest_stall_at = wall.elapsed();
+        }
+    });
+    int reports = 0;
+    wall.start();
+    since_tick.start();
+    ticker.start();
+    window.duplicates_view->scan_btn->click();
+    QString last_counter;
+    while (window.operation_active()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const QString counter = window.duplicates_view->live_panel->counter_label->text();
+        if (counter != last_counter) {
+            ++reports;
+            last_counter = counter;
+        }
+    }
+    const qint64 elapsed = wall.elapsed();
+    QApplication::processEvents(); // a stall at the very end is counted too
+    ticker.stop();
+    const auto& result = window.duplicates_view->result();
+    if (std::getenv("BRISOLT_BENCH_DETAIL") != nullptr && result) {
+        const brisolt::DuplicateScanResult copy = *result;
+        QElapsedTimer part;
+        part.start();
+        window.duplicates_view->show_results(copy);
+        const qint64 show = part.restart();
+        QApplication::processEvents();
+        const qint64 events = part.restart();
+        benchmark::DoNotOptimize(window.grab());
+        std::printf("again: show_results %lld ms, events %lld ms, paint %lld ms\n", static_cast<long long>(show),
+                    static_cast<long long>(events), static_cast<long long>(part.elapsed()));
+    }
+    std::printf("window_ms=%lld max_stall_while_running_ms=%lld max_stall_ms=%lld (at %lld ms) groups=%zu "
+                "counter_changes=%d\n",
+                static_cast<long long>(elapsed), static_cast<long long>(longest_running_stall),
+                static_cast<long long>(longest_stall),
+                static_cast<long long>(longest_stall_at), result ? result->groups.size() : std::size_t{0}, reports);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +213,8 @@ int main(int argc, char** argv)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     app.setStyleSheet(QString::fromUtf8(brisolt::APP_QSS));
+    if (argc == 3 && std::string(argv[1]) == "--window-duplicates")
+        return window_duplicates(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

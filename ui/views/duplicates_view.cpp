@@ -26,7 +26,7 @@ namespace brisolt {
 namespace {
 
 /// Groups built when a result is shown, and again each time the user nears the end.
-constexpr std::size_t GROUP_BATCH = 30;
+constexpr std::size_t GROUP_BATCH = 15;
 
 const char* const GROUP_SHEET =
     "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
