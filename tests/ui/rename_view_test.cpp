@@ -14,6 +14,7 @@
 
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/drop_events.h"
+#include "ui/i18n.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/file_row.h"
@@ -240,6 +241,19 @@ TEST_F(RenameViewTest, ChoosingFilesReplacesTheList)
     file_dialogs().open_files = [](QWidget*, const QString&) { return QStringList(); };
     view.add_btn->click();
     EXPECT_EQ(view.files(), chosen) << "a cancelled dialog changes nothing";
+}
+
+TEST_F(RenameViewTest, TheNoticeFollowsTheLanguage)
+{
+    save_language(QStringLiteral("en"));
+    view.add_files(make_files({"a.txt"}));
+    EXPECT_EQ(view.validation_label->text(),
+              QStringLiteral("Configure a valid change; empty, unchanged, or invalid names are skipped."));
+    translate_tree(&view, QStringLiteral("pt"));
+    EXPECT_EQ(view.validation_label->text(),
+              QStringLiteral("Configure uma alteração válida; nomes vazios, inalterados ou inválidos são ignorados."))
+        << "a later change of language translates the notice on show, not the label's first text";
+    save_language(QStringLiteral("es"));
 }
 
 } // namespace
