@@ -236,7 +236,9 @@ TEST_F(MainWindowOperationsTest, FilesDroppedOnHomeOpenRename)
 
 TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsDropped)
 {
-    const PathList files = make_files("in", 20);
+    // Long enough to outlast the confirmation box of the delete request, whose modal loop
+    // lets the worker run on.
+    const PathList files = make_files("in", 2000);
     make_tree({"scan"});
     RenameOperation operation;
     operation.prefix = "p_";
@@ -251,10 +253,10 @@ TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsDropped)
     EXPECT_EQ(panel_operation(), "Renombrar");
 
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Completado · 20 archivos procesados");
+    EXPECT_EQ(status(), "Completado · 2000 archivos procesados");
     EXPECT_FALSE(window->storage_view->result().has_value()) << "the storage scan never ran";
     EXPECT_TRUE(std::filesystem::exists(path("in/p_f0.txt"))) << "the deletion never ran";
-    EXPECT_EQ(list_tree().size(), 22U) << "scan/, in/ and 20 renamed files, nothing organized";
+    EXPECT_EQ(list_tree().size(), 2002U) << "scan/, in/ and the renamed files, nothing organized";
 }
 
 TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
