@@ -52,7 +52,8 @@ bool PresenceProbe::present(const std::filesystem::path& path)
     if (_fd < 0)
         return ::stat(whole.c_str(), &info) == 0;
     // The name is the tail of the path's own text, so it is already NUL-terminated.
-    return ::fstatat(_fd, whole.c_str() + slash + 1, &info, 0) == 0;
+    // An existence test needs no attributes: faccessat skips filling a stat record.
+    return ::faccessat(_fd, whole.c_str() + slash + 1, F_OK, AT_EACCESS) == 0;
 }
 
 } // namespace brisolt
