@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,12 @@ public:
     static std::string subfolder_for(const std::filesystem::path& file, const std::string& mode);
 
 private:
+    /// Handles one file of a batch: (file, index, used targets, result).
+    using BatchStep = std::function<void(const std::filesystem::path&, std::size_t, UsedTargets&, OperationResult&)>;
+    /// The loop both execute operations share: every file is handed to `step` in list
+    /// order until the flag is seen set, after which each remaining file only counts as
+    /// cancelled; then the final (total, total, "") report.
+    OperationResult _run_batch(const std::vector<std::filesystem::path>& files, const BatchStep& step);
     /// One file of execute_rename at position `index`: steps from the existence test to
     /// the rename, counted into `result`; the chosen target is reserved in `used`.
     void _rename_one(const std::filesystem::path& file, std::size_t index, std::size_t total,

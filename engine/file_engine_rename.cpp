@@ -66,19 +66,9 @@ PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const R
 
 OperationResult FileEngine::execute_rename(const std::vector<fs::path>& files, const RenameOperation& operation)
 {
-    OperationResult result;
-    result.total = static_cast<std::int64_t>(files.size());
-    UsedTargets used;
-    used.reserve(files.size());
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        // Once set, the flag counts every remaining file as cancelled; nothing else happens.
-        if (_is_cancelled())
-            ++result.cancelled;
-        else
-            _rename_one(files[index], index, files.size(), operation, used, result);
-    }
-    _report_progress(result.total, result.total);
-    return result;
+    return _run_batch(files, [&](const fs::path& file, std::size_t index, UsedTargets& used, OperationResult& result) {
+        _rename_one(file, index, files.size(), operation, used, result);
+    });
 }
 
 void FileEngine::_rename_one(const fs::path& file, std::size_t index, std::size_t total,
