@@ -55,9 +55,8 @@ PathPairs FileEngine::preview_organize(const std::vector<fs::path>& files, const
 {
     PathPairs pairs;
     pairs.reserve(files.size());
-    UsedTargets used;
-    used.reserve(files.size());
-    PresenceProbe sources;
+    UsedTargets used = UsedTargets::for_preview(files.size());
+    PresenceProbe& sources = used.probe();
     for (const fs::path& file : files) {
         if (!sources.present(file) || check_recordable_path(file))
             continue;

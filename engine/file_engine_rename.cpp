@@ -46,9 +46,8 @@ PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const R
 {
     PathPairs pairs;
     pairs.reserve(files.size());
-    UsedTargets used;
-    used.reserve(files.size());
-    PresenceProbe sources;
+    UsedTargets used = UsedTargets::for_preview(files.size());
+    PresenceProbe& sources = used.probe();
     for (std::size_t index = 0; index < files.size(); ++index) {
         const fs::path& file = files[index];
         if (!sources.present(file))

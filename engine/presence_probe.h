@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace brisolt {
 
@@ -10,6 +13,14 @@ namespace brisolt {
 /// are tested relative to it, which spares the system the walk down the whole path on
 /// every test: previews make two such tests per file on every keystroke.
 ///
+/// A probe made with a listing budget may also read a folder whole, once, and answer
+/// from that listing: one pass over the folder instead of one lookup per name. Such
+/// answers are a snapshot of the folder when it was read, so only callers that change
+/// nothing while they ask (previews) use them. Listings are read only where a name
+/// lookup and the listing are known to agree (file systems that compare names byte by
+/// byte), and never past the budget: all listings together read at most that many
+/// entries, so a large folder asked about a few names costs no more than the lookups.
+///
 /// A folder that cannot be opened, or that is replaced while the probe holds it, only
 /// makes the probe fall back to (or answer as) a plain test of the path; callers that
 /// act on the answer never rely on it to avoid replacing anything. One probe serves one
@@ -17,7 +28,10 @@ namespace brisolt {
 class PresenceProbe
 {
 public:
-    PresenceProbe() = default;
+    /// A probe that asks the system about every name.
+    PresenceProbe();
+    /// A probe that may answer from folder listings of `listing_budget` entries in all.
+    explicit PresenceProbe(std::size_t listing_budget);
     PresenceProbe(const PresenceProbe&) = delete;
     PresenceProbe& operator=(const PresenceProbe&) = delete;
     PresenceProbe(PresenceProbe&& other) noexcept;
@@ -28,10 +42,15 @@ public:
     bool present(const std::filesystem::path& path);
 
 private:
+    struct Listings;
+
+    void _open(std::string_view folder);
     void _close() noexcept;
+    bool _test_name(const char* name) const;
 
     std::string _folder; ///< the folder `_fd` was opened for (maybe unsuccessfully)
     int _fd = -1;        ///< open folder, or -1
+    std::unique_ptr<Listings> _listings; ///< folders read whole; null without a budget
 };
 
 } // namespace brisolt

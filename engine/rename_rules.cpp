@@ -163,6 +163,17 @@ fs::path check_collision(const fs::path& target_path, const PathSet& existing_pa
         target_path, [&](const fs::path& candidate) { return existing_paths.count(candidate) != 0; }, path_present);
 }
 
+UsedTargets UsedTargets::for_preview(std::size_t files)
+{
+    // A listing pays off against about two lookups per entry it reads; a few entries per
+    // file keep the listings cheaper than the lookups they replace, even where the
+    // folders hold many files that are not in the batch.
+    constexpr std::size_t LISTED_ENTRIES_PER_FILE = 4;
+    UsedTargets used{PresenceProbe(files * LISTED_ENTRIES_PER_FILE)};
+    used.reserve(files);
+    return used;
+}
+
 fs::path UsedTargets::claim(fs::path target_path)
 {
     // The key of the first candidate is made once and moved into the set: this runs

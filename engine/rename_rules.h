@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/operation_model.h"
 #include "engine/path_equality.h"
@@ -57,6 +58,13 @@ std::filesystem::path check_collision(const std::filesystem::path& target_path, 
 class UsedTargets
 {
 public:
+    UsedTargets() = default;
+
+    /// The set for a preview of `files` paths. Presence on disk may be answered from
+    /// folder listings (a snapshot: right while nothing changes), read within a budget
+    /// proportional to the batch; sources tested through probe() share those listings.
+    static UsedTargets for_preview(std::size_t files);
+
     void reserve(std::size_t count) { _keys.reserve(count); }
     bool contains(const std::filesystem::path& path) const { return _keys.count(path_key(path)) != 0; }
 
@@ -65,7 +73,12 @@ public:
     /// whatever the caller then does with it.
     std::filesystem::path claim(std::filesystem::path target_path);
 
+    /// The presence test that claim() uses, for the batch's other paths.
+    PresenceProbe& probe() { return _probe; }
+
 private:
+    explicit UsedTargets(PresenceProbe probe) : _probe(std::move(probe)) {}
+
     std::unordered_set<std::string> _keys;
     PresenceProbe _probe; ///< presence on disk, by the folder most targets share
 };

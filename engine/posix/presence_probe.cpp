@@ -1,16 +1,119 @@
 #include "engine/presence_probe.h"
 
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include "engine/directory_listing.h"
+
 namespace brisolt {
+namespace {
+
+/// One folder read whole. The views point into `names`, which never grows once they exist.
+struct FolderListing
+{
+    std::string names;                            ///< every name, each followed by a NUL
+    std::unordered_set<std::string_view> sure;    ///< entries that exist, whatever they are
+    std::unordered_set<std::string_view> unsure;  ///< links and entries of unknown kind
+    bool complete = false;                        ///< read to the end within the budget
+};
+
+/// Whether a lookup of a name in the folder open at `fd` finds exactly the entries that
+/// its listing spells that way: file systems known to compare names byte by byte, on a
+/// folder that does not ignore case, which the caller may search.
+bool listing_matches_lookups(int fd)
+{
+    struct statfs volume {};
+    if (::fstatfs(fd, &volume) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(volume.f_type);
+    if (type != EXT4_SUPER_MAGIC && type != BTRFS_SUPER_MAGIC && type != TMPFS_MAGIC)
+        return false;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_CASEFOLD_FL) != 0)
+        return false;
+    return ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0;
+}
+
+bool is_dot_or_dot_dot(std::string_view name)
+{
+    return name == "." || name == "..";
+}
+
+} // namespace
+
+struct PresenceProbe::Listings
+{
+    explicit Listings(std::size_t entries) : budget(entries) {}
+
+    /// Reads `folder` (open at `fd`) whole unless that would pass the budget; the
+    /// listing, or null when the folder is to be asked name by name.
+    const FolderListing* listing_of(const std::string& folder, int fd);
+
+    std::size_t budget; ///< entries that listings may still read
+    std::unordered_map<std::string, FolderListing> folders;
+    const FolderListing* current = nullptr; ///< the listing of the open folder, if read
+
+private:
+    bool _read(const std::string& folder, FolderListing& listing);
+};
+
+const FolderListing* PresenceProbe::Listings::listing_of(const std::string& folder, int fd)
+{
+    if (const auto known = folders.find(folder); known != folders.end())
+        return known->second.complete ? &known->second : nullptr;
+    // Filled in place: the views must point into the string the map keeps.
+    FolderListing& listing = folders[folder];
+    if (budget == 0 || !listing_matches_lookups(fd))
+        return nullptr;
+    listing.complete = _read(folder, listing);
+    if (!listing.complete) {
+        listing = FolderListing{};
+        return nullptr;
+    }
+    return &listing;
+}
+
+bool PresenceProbe::Listings::_read(const std::string& folder, FolderListing& listing)
+{
+    DirectoryListing reader(folder, true);
+    std::vector<std::pair<std::size_t, EntryKind>> entries; // offset of each name, its kind
+    for (ListedEntry entry; reader.next(entry);) {
+        if (entries.size() == budget) {
+            budget = 0;
+            return false;
+        }
+        entries.emplace_back(listing.names.size(), entry.kind);
+        listing.names.append(entry.name).push_back('\0');
+    }
+    budget -= entries.size();
+    if (reader.failed())
+        return false;
+    listing.sure.reserve(entries.size());
+    for (const auto& [offset, kind] : entries) {
+        const std::string_view name(listing.names.data() + offset);
+        const bool followed = kind == EntryKind::SYMLINK || kind == EntryKind::UNKNOWN;
+        (followed ? listing.unsure : listing.sure).insert(name);
+    }
+    return true;
+}
+
+PresenceProbe::PresenceProbe() = default;
+
+PresenceProbe::PresenceProbe(std::size_t listing_budget) : _listings(std::make_unique<Listings>(listing_budget)) {}
 
 PresenceProbe::PresenceProbe(PresenceProbe&& other) noexcept
-    : _folder(std::move(other._folder)), _fd(std::exchange(other._fd, -1))
+    : _folder(std::move(other._folder)), _fd(std::exchange(other._fd, -1)), _listings(std::move(other._listings))
 {
 }
 
@@ -20,6 +123,7 @@ PresenceProbe& PresenceProbe::operator=(PresenceProbe&& other) noexcept
         _close();
         _folder = std::move(other._folder);
         _fd = std::exchange(other._fd, -1);
+        _listings = std::move(other._listings);
     }
     return *this;
 }
@@ -36,6 +140,12 @@ void PresenceProbe::_close() noexcept
     _fd = -1;
 }
 
+bool PresenceProbe::_test_name(const char* name) const
+{
+    // An existence test needs no attributes: faccessat skips filling a stat record.
+    return ::faccessat(_fd, name, F_OK, AT_EACCESS) == 0;
+}
+
 bool PresenceProbe::present(const std::filesystem::path& path)
 {
     struct stat info;
@@ -44,16 +154,32 @@ bool PresenceProbe::present(const std::filesystem::path& path)
     if (slash == std::string::npos || slash + 1 == whole.size())
         return ::stat(whole.c_str(), &info) == 0;
     const std::string_view folder = std::string_view(whole).substr(0, slash == 0 ? 1 : slash);
-    if (folder != _folder) {
-        _close();
-        _folder.assign(folder);
-        _fd = ::open(_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
+    if (folder != _folder)
+        _open(folder);
     if (_fd < 0)
         return ::stat(whole.c_str(), &info) == 0;
     // The name is the tail of the path's own text, so it is already NUL-terminated.
-    // An existence test needs no attributes: faccessat skips filling a stat record.
-    return ::faccessat(_fd, whole.c_str() + slash + 1, F_OK, AT_EACCESS) == 0;
+    const char* name = whole.c_str() + slash + 1;
+    const FolderListing* listing = _listings ? _listings->current : nullptr;
+    if (listing == nullptr || is_dot_or_dot_dot(name))
+        return _test_name(name);
+    if (listing->sure.count(name) != 0)
+        return true;
+    // A link counts by what it leads to.
+    return listing->unsure.count(name) != 0 && _test_name(name);
+}
+
+void PresenceProbe::_open(std::string_view folder)
+{
+    _close();
+    _folder.assign(folder);
+    // A listing needs a folder open for reading; plain lookups only need a handle.
+    if (_listings)
+        _fd = ::open(_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (_fd < 0)
+        _fd = ::open(_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (_listings)
+        _listings->current = _fd < 0 ? nullptr : _listings->listing_of(_folder, _fd);
 }
 
 } // namespace brisolt
