@@ -22,30 +22,29 @@ constexpr auto ANNOUNCE_POLL = std::chrono::milliseconds(10);
 constexpr std::uint64_t BATCH_BYTES = 1 << 20;
 constexpr std::size_t BATCH_FILES = 256;
 
-/// Digests on the calling thread: bucket by bucket, first rounds in candidate order, then
-/// further rounds of the files still alike until each is settled or read to its end.
+/// Digests on the calling thread, bucket by bucket: first rounds in candidate order, then
+/// further rounds of the cohorts still alike until each file is settled or read to its end.
 bool run_inline(DuplicateSlots& slots, const CandidateAnnouncer& announce)
 {
     FileDigester digester(slots);
     try {
         for (std::size_t b = 0; b < slots.bucket_count(); ++b) {
-            std::vector<std::size_t> round;
             for (std::size_t i = slots.bucket_begin(b); i < slots.bucket_end(b); ++i) {
                 if (slots.cancel_event().is_set())
                     return false;
                 announce(i);
-                round.push_back(i);
+                digester.read_first_round(i);
+                slots.first_round_finished(i);
             }
-            while (!round.empty()) {
-                std::vector<std::size_t> next;
-                for (std::size_t i : round) {
-                    digester.read_round(i);
-                    if (const auto cohort = slots.round_finished(i)) {
-                        const auto more = slots.resolve_cohort(*cohort);
-                        next.insert(next.end(), more.begin(), more.end());
-                    }
-                }
-                round = std::move(next);
+            std::deque<std::size_t> cohorts;
+            for (std::size_t c = b;;) {
+                for (std::size_t next : slots.resolve_cohort(c))
+                    cohorts.push_back(next);
+                if (cohorts.empty())
+                    break;
+                c = cohorts.front();
+                cohorts.pop_front();
+                digester.read_cohort_round(slots.cohort(c));
             }
         }
     } catch (const HashInterrupted&) {
@@ -54,9 +53,20 @@ bool run_inline(DuplicateSlots& slots, const CandidateAnnouncer& announce)
     return !slots.cancel_event().is_set();
 }
 
+/// Work for one helper: first rounds of candidates, or further rounds of cohorts.
+struct Job
+{
+    std::vector<std::size_t> firsts;
+    std::vector<std::size_t> cohorts;
+    std::vector<const DuplicateSlots::Cohort*> members; // the cohorts, taken under the lock
+
+    bool empty() const { return firsts.empty() && cohorts.empty(); }
+    std::size_t size() const { return firsts.size() + cohorts.size(); }
+};
+
 /// Digests on helper threads while the calling thread announces candidates in order as the
-/// helpers reach them. Helpers take further rounds of files still alike before any new
-/// first round, which keeps the number of digests held open small.
+/// helpers reach them. Helpers take further rounds of cohorts before any new first round,
+/// which keeps the number of digests held open small.
 class ParallelSchedule
 {
 public:
@@ -106,13 +116,18 @@ private:
     void _work()
     {
         FileDigester digester(_slots);
-        std::vector<std::size_t> batch;
-        while (_take_jobs(batch)) {
+        Job job;
+        while (_take_job(job)) {
             try {
-                for (std::size_t index : batch) {
+                for (const DuplicateSlots::Cohort* cohort : job.members) {
                     if (_slots.cancel_event().is_set())
                         throw HashInterrupted();
-                    digester.read_round(index);
+                    digester.read_cohort_round(*cohort);
+                }
+                for (std::size_t index : job.firsts) {
+                    if (_slots.cancel_event().is_set())
+                        throw HashInterrupted();
+                    digester.read_first_round(index);
                 }
             } catch (const HashInterrupted&) {
                 _stop_all();
@@ -121,18 +136,18 @@ private:
                 _fail(std::current_exception());
                 return;
             }
-            _rounds_done(batch);
+            _rounds_done(job);
         }
     }
 
-    /// The candidates due for their next round, or false when none can come any more (or
-    /// the schedule stopped). Further rounds go before new first rounds. Small reads are
-    /// taken in batches of about BATCH_BYTES, so that thousands of small files do not make
-    /// the helpers meet at the lock for every file; a large read is a batch of its own, so
-    /// that two large files still go to two helpers.
-    bool _take_jobs(std::vector<std::size_t>& batch)
+    /// The rounds due next, or false when none can come any more (or the schedule
+    /// stopped). Cohorts go before new first rounds. Small reads are taken in batches of
+    /// about BATCH_BYTES, so that thousands of small files do not make the helpers meet at
+    /// the lock for every file; a large read is a batch of its own, so that two large
+    /// cohorts still go to two helpers.
+    bool _take_job(Job& job)
     {
-        batch.clear();
+        job = Job{};
         std::unique_lock<std::mutex> lock(_mutex);
         _work_ready.wait(lock, [&] {
             return _stop || !_rest.empty() || _next_first < _slots.size() || _in_flight == 0;
@@ -140,35 +155,38 @@ private:
         if (_stop)
             return false;
         std::uint64_t bytes = 0;
-        while (!_rest.empty() && (batch.empty() || bytes < BATCH_BYTES)) {
-            bytes += _slots.next_read_size(_rest.front());
-            batch.push_back(_rest.front());
+        while (!_rest.empty() && (job.empty() || bytes < BATCH_BYTES)) {
+            bytes += _slots.cohort_round_size(_rest.front());
+            job.cohorts.push_back(_rest.front());
+            job.members.push_back(&_slots.cohort(_rest.front()));
             _rest.pop_front();
         }
-        while (batch.empty() || (bytes < BATCH_BYTES && batch.size() < BATCH_FILES)) {
+        while (job.empty() || (bytes < BATCH_BYTES && job.size() < BATCH_FILES)) {
             if (_next_first == _slots.size())
                 break;
-            bytes += _slots.next_read_size(_next_first);
-            batch.push_back(_next_first++);
+            bytes += _slots.first_round_size(_next_first);
+            job.firsts.push_back(_next_first++);
         }
-        _in_flight += batch.size();
-        return !batch.empty(); // empty: every round is done and none is queued
+        _in_flight += job.size();
+        return !job.empty(); // empty: every round is done and none is queued
     }
 
-    void _rounds_done(const std::vector<std::size_t>& batch)
+    void _rounds_done(const Job& job)
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _in_flight -= batch.size();
-        for (std::size_t index : batch) {
-            if (const auto cohort = _slots.round_finished(index)) {
-                for (std::size_t i : _slots.resolve_cohort(*cohort))
-                    _rest.push_back(i);
-            }
+        _in_flight -= job.size();
+        for (std::size_t cohort : job.cohorts)
+            _queue(_slots.resolve_cohort(cohort));
+        for (std::size_t index : job.firsts) {
+            if (const auto bucket = _slots.first_round_finished(index))
+                _queue(_slots.resolve_cohort(*bucket));
         }
         // New rounds, or the last job: either may release a waiting helper.
         if (!_rest.empty() || _in_flight == 0)
             _work_ready.notify_all();
     }
+
+    void _queue(const std::vector<std::size_t>& cohorts) { _rest.insert(_rest.end(), cohorts.begin(), cohorts.end()); }
 
     /// Keeps the first failure for the calling thread and stops every helper.
     void _fail(std::exception_ptr error)
@@ -195,7 +213,7 @@ private:
     std::condition_variable _started;    // the calling thread waits here; woken early only on a stop
     std::size_t _next_first = 0;         // first rounds handed out so far (they go in candidate order)
     std::size_t _in_flight = 0;          // jobs being worked on
-    std::deque<std::size_t> _rest;       // candidates due for another round
+    std::deque<std::size_t> _rest;       // cohorts due for another round
     bool _stop = false;
     std::exception_ptr _error;
 };

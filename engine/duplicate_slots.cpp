@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/file_hash.h"
+#include "engine/range_comparison.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +41,19 @@ DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
     }
 }
 
-std::uint64_t DuplicateSlots::next_read_size(std::size_t index) const
+std::uint64_t DuplicateSlots::first_round_size(std::size_t index) const
 {
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_candidates[index].size, 0));
-    if (_slots[index].state != State::PENDING)
-        return round_length(_slots[index].fed);
     return _screen ? std::min<std::uint64_t>(size, HASH_CHUNK_SIZE) : size;
 }
 
-std::optional<std::size_t> DuplicateSlots::round_finished(std::size_t index)
+std::uint64_t DuplicateSlots::cohort_round_size(std::size_t cohort) const
+{
+    const Cohort& members = _cohorts[cohort];
+    return round_length(_slots[members.members.front()].fed) * members.members.size();
+}
+
+std::optional<std::size_t> DuplicateSlots::first_round_finished(std::size_t index)
 {
     const std::size_t cohort = _slots[index].cohort;
     if (--_cohorts[cohort].left == 0)
@@ -65,6 +71,7 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
             readable.push_back(i);
     }
     _cohorts[cohort].members = {};
+    _cohorts[cohort].stream.reset();
     std::stable_sort(readable.begin(), readable.end(),
                      [&](std::size_t a, std::size_t b) { return _slots[a].value < _slots[b].value; });
     std::vector<std::size_t> next;
@@ -77,22 +84,27 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
             Slot& slot = _slots[readable[j]];
             if (slot.state != State::PARTIAL)
                 continue;
-            if (end - k == 1) {
+            if (end - k == 1)
                 slot.state = State::SETTLED;
-                slot.stream.reset();
-                continue;
-            }
-            slot.cohort = _cohorts.size();
-            alike.members.push_back(readable[j]);
-        }
-        if (!alike.members.empty()) {
-            alike.left = alike.members.size();
-            next.insert(next.end(), alike.members.begin(), alike.members.end());
-            _cohorts.push_back(std::move(alike));
+            else
+                alike.members.push_back(readable[j]);
+            // Alike files share one digest so far; the first one kept serves them all.
+            if (slot.stream && !alike.stream && end - k > 1)
+                alike.stream = std::move(slot.stream);
+            slot.stream.reset();
         }
         k = end;
+        if (alike.members.empty())
+            continue;
+        // A file that followed its leader sits beside it, so the leader's digest is here.
+        if (!alike.stream)
+            throw std::logic_error("files alike so far without their digest");
+        std::sort(alike.members.begin(), alike.members.end());
+        for (std::size_t i : alike.members)
+            _slots[i].cohort = _cohorts.size();
+        next.push_back(_cohorts.size());
+        _cohorts.push_back(std::move(alike));
     }
-    std::sort(next.begin(), next.end());
     return next;
 }
 
@@ -107,31 +119,26 @@ std::vector<std::optional<Sha256Digest>> DuplicateSlots::take_digests()
     return digests;
 }
 
-FileDigester::FileDigester(DuplicateSlots& slots) : _slots(slots), _buffer(HASH_CHUNK_SIZE) {}
-
-void FileDigester::read_round(std::size_t index)
+FileDigester::FileDigester(DuplicateSlots& slots)
+    : _slots(slots), _buffer(HASH_CHUNK_SIZE), _other_buffer(HASH_CHUNK_SIZE)
 {
-    DuplicateSlots::Slot& slot = _slots._slots[index];
-    try {
-        if (slot.state == DuplicateSlots::State::PENDING)
-            _first_round(index);
-        else
-            _next_round(index);
-    } catch (const fs::filesystem_error&) {
-        slot.state = DuplicateSlots::State::FAILED;
-        slot.stream.reset();
-    }
 }
 
-void FileDigester::_first_round(std::size_t index)
+void FileDigester::read_first_round(std::size_t index)
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
     const bool screen =
         _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
     const std::uint64_t limit = screen ? HASH_CHUNK_SIZE : 0;
     _scratch.reset();
-    const bool ended = feed_file(_scratch, _slots._candidates[index].path, 0, limit, slot.fed,
-                                 _slots._cancel_event, _buffer.data(), _buffer.size());
+    bool ended = false;
+    try {
+        ended = feed_file(_scratch, _slots._candidates[index].path, 0, limit, slot.fed, _slots._cancel_event,
+                          _buffer.data(), _buffer.size());
+    } catch (const fs::filesystem_error&) {
+        slot.state = DuplicateSlots::State::FAILED;
+        return;
+    }
     // Only a file that may need another round keeps a digest of its own.
     if (!ended)
         slot.stream = _scratch.clone();
@@ -139,19 +146,64 @@ void FileDigester::_first_round(std::size_t index)
     slot.state = ended ? DuplicateSlots::State::DONE : DuplicateSlots::State::PARTIAL;
 }
 
-void FileDigester::_next_round(std::size_t index)
+void FileDigester::read_cohort_round(const DuplicateSlots::Cohort& cohort)
+{
+    const std::uint64_t start = _slots._slots[cohort.members.front()].fed;
+    const std::uint64_t length = round_length(start);
+    std::optional<std::size_t> leader;
+    for (std::size_t index : cohort.members) {
+        if (leader && _follow(index, *leader, start, length))
+            continue;
+        if (_digest_round(index, cohort.stream->clone(), start, length) && !leader)
+            leader = index;
+    }
+}
+
+bool FileDigester::_digest_round(std::size_t index, Sha256Stream stream, std::uint64_t start, std::uint64_t length)
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
-    const bool ended = feed_file(*slot.stream, _slots._candidates[index].path, slot.fed,
-                                 round_length(slot.fed), slot.fed, _slots._cancel_event, _buffer.data(),
-                                 _buffer.size());
+    slot.fed = start;
+    bool ended = false;
+    try {
+        ended = feed_file(stream, _slots._candidates[index].path, start, length, slot.fed, _slots._cancel_event,
+                          _buffer.data(), _buffer.size());
+    } catch (const fs::filesystem_error&) {
+        slot.state = DuplicateSlots::State::FAILED;
+        slot.stream.reset();
+        return false;
+    }
     if (ended) {
-        slot.value = slot.stream->finish();
+        slot.value = stream.finish();
         slot.stream.reset();
         slot.state = DuplicateSlots::State::DONE;
     } else {
-        slot.value = slot.stream->clone().finish();
+        slot.value = stream.clone().finish();
+        slot.stream = std::move(stream);
     }
+    return true;
+}
+
+bool FileDigester::_follow(std::size_t index, std::size_t leader, std::uint64_t start, std::uint64_t length)
+{
+    DuplicateSlots::Slot& slot = _slots._slots[index];
+    const DuplicateSlots::Slot& model = _slots._slots[leader];
+    switch (compare_ranges(_slots._candidates[leader].path, _slots._candidates[index].path, start, length,
+                           _slots._cancel_event, _other_buffer.data(), _buffer.data(), _buffer.size())) {
+    case RangeComparison::SAME:
+        slot.state = model.state;
+        slot.value = model.value;
+        slot.fed = model.fed;
+        slot.stream.reset();
+        return true;
+    case RangeComparison::SECOND_UNREADABLE:
+        slot.state = DuplicateSlots::State::FAILED;
+        slot.stream.reset();
+        return true;
+    case RangeComparison::DIFFERENT:
+    case RangeComparison::FIRST_UNREADABLE:
+        break;
+    }
+    return false;
 }
 
 } // namespace brisolt

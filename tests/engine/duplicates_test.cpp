@@ -140,6 +140,27 @@ TEST_P(DuplicatesScheduleTest, LargeFilesThatDifferLateOrEarly)
     EXPECT_EQ(log.reports.size(), 1u + 1u + 10u + 1u);
 }
 
+TEST_P(DuplicatesScheduleTest, CopiesOfFilesThatAreNotTheFirstOfTheirSize)
+{
+    // Alike for several rounds: the first of the size parts from all others at its last
+    // byte, and the rest are two pairs that part from each other halfway.
+    const std::size_t big = (1u << 20) + 7;
+    const auto odd = write_file("odd", content(big, 6, big - 1));
+    const auto twin_a = write_file("twin_a", content(big, 5, big - 1));
+    const auto other_a = write_file("other_a", content(big, 7, big / 2));
+    const auto twin_b = write_file("twin_b", content(big, 5, big - 1));
+    const auto other_b = write_file("other_b", content(big, 7, big / 2));
+
+    const DuplicateScanResult result = detector.find_duplicates({odd, twin_a, other_a, twin_b, other_b});
+    ASSERT_EQ(result.groups.size(), 2u);
+    EXPECT_EQ(result.groups[0].files, (std::vector<fs::path>{twin_a, twin_b}));
+    EXPECT_EQ(result.groups[1].files, (std::vector<fs::path>{other_a, other_b}));
+    for (const auto& group : result.groups) {
+        for (const auto& file : group.files)
+            EXPECT_EQ(group.hash_value, compute_file_hash(file)) << file;
+    }
+}
+
 TEST_P(DuplicatesScheduleTest, ReportsOfATreeOf250Files)
 {
     std::set<std::string> all_names;
@@ -212,6 +233,31 @@ TEST_P(DuplicatesScheduleTest, FindDuplicatesOnAList)
 
 INSTANTIATE_TEST_SUITE_P(Schedules, DuplicatesScheduleTest, ::testing::ValuesIn(SCHEDULES),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(DuplicatesTest, FilesThatVanishAfterTheirFirstRound)
+{
+    // On the calling thread each file's first round is read right after its report, so the
+    // files removed at the last report have been screened but are gone when the copies are
+    // read further: the first file, whose digest the others would share, and a copy that
+    // would be compared with it.
+    detector.set_hashing_options({0, true});
+    log.attach(detector);
+    const std::string bytes = content((1u << 20) + 7, 5);
+    const auto first = write_file("first", bytes);
+    const auto second = write_file("second", bytes);
+    const auto gone = write_file("gone", bytes);
+    const auto last = write_file("last", bytes);
+    log.then = [&](const Report& report) {
+        if (report.current == 3 && report.total == 4) {
+            fs::remove(first);
+            fs::remove(gone);
+        }
+    };
+    const DuplicateScanResult result = detector.find_duplicates({first, second, gone, last});
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(result.groups[0].files, (std::vector<fs::path>{second, last}));
+    EXPECT_EQ(result.groups[0].hash_value, compute_file_hash(last));
+}
 
 TEST_F(DuplicatesTest, NoSharedSizeReportsZeroCandidates)
 {
