@@ -11,6 +11,7 @@
 //       stall of the GUI thread's event loop in ms (how late a cancel click could be
 //       handled), the number of groups and the number of progress reports shown.
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
@@ -31,6 +33,7 @@
 #include "ui/main_window.h"
 #include "ui/styles.h"
 #include "ui/widgets/live_scan_panel.h"
+#include "ui/widgets/progress_panel.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
@@ -140,6 +143,47 @@ void BM_SearchShowResults(benchmark::State& state)
 }
 BENCHMARK(BM_SearchShowResults)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark::kMillisecond)->Iterations(20);
 
+/// One progress report as the window shows it during a duplicate scan: the live panel
+/// and the progress panel take the new values, then the window repaints what changed.
+void BM_LiveProgressReport(benchmark::State& state)
+{
+    brisolt::MainWindow window;
+    window.resize(1200, 900);
+    window.show();
+    window.navigate(QStringLiteral("duplicates"));
+    window.duplicates_view->live_panel->start(QStringLiteral("Buscando duplicados"), QStringLiteral("…"));
+    window.progress->show();
+    QApplication::processEvents();
+    qint64 index = 0;
+    for (auto _ : state) {
+        ++index;
+        const QString message = QStringLiteral("Calculando hash %1 de 100,000 · IMG_%2.jpg").arg(index).arg(index);
+        window.progress->update_progress(static_cast<double>(index % 100), message, QStringLiteral("processing"));
+        window.duplicates_view->update_scan_progress(index, 100000, message);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_LiveProgressReport)->Unit(benchmark::kMillisecond);
+
+double cpu_ms(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// CPU time of the calling thread (the GUI thread here), in ms.
+double thread_cpu_ms()
+{
+    return cpu_ms(CLOCK_THREAD_CPUTIME_ID);
+}
+
+/// CPU time of every thread of the process, in ms.
+double process_cpu_ms()
+{
+    return cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 int window_duplicates(const char* directory)
 {
     brisolt::MainWindow window;
@@ -150,12 +194,16 @@ int window_duplicates(const char* directory)
     window.duplicates_view->set_folder(fs::path(directory));
 
     // A 5 ms timer: the longest gap between its ticks is the longest time a click would
-    // wait for the GUI thread.
+    // wait for the GUI thread. It also watches the live counter and ends the wait. The
+    // scan runs under a real event loop, which sleeps while nothing happens, as in the app.
     QElapsedTimer since_tick;
     qint64 longest_stall = 0;
     qint64 longest_stall_at = 0;
     qint64 longest_running_stall = 0; // while the scan runs, when a cancel click matters
+    int reports = 0;
+    QString last_counter;
     QElapsedTimer wall;
+    QEventLoop scan_loop;
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -166,22 +214,24 @@ int window_duplicates(const char* directory)
             longest_stall = stall;
             longest_stall_at = wall.elapsed();
         }
-    });
-    int reports = 0;
-    wall.start();
-    since_tick.start();
-    ticker.start();
-    window.duplicates_view->scan_btn->click();
-    QString last_counter;
-    while (window.operation_active()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const QString counter = window.duplicates_view->live_panel->counter_label->text();
         if (counter != last_counter) {
             ++reports;
             last_counter = counter;
         }
-    }
+        if (!window.operation_active())
+            scan_loop.quit();
+    });
+    const double gui_cpu_start = thread_cpu_ms();
+    const double process_cpu_start = process_cpu_ms();
+    wall.start();
+    since_tick.start();
+    ticker.start();
+    window.duplicates_view->scan_btn->click();
+    scan_loop.exec();
     const qint64 elapsed = wall.elapsed();
+    const double gui_cpu = thread_cpu_ms() - gui_cpu_start;
+    const double process_cpu = process_cpu_ms() - process_cpu_start;
     QApplication::processEvents(); // a stall at the very end is counted too
     ticker.stop();
     const auto& result = window.duplicates_view->result();
@@ -197,9 +247,9 @@ int window_duplicates(const char* directory)
         std::printf("again: show_results %lld ms, events %lld ms, paint %lld ms\n", static_cast<long long>(show),
                     static_cast<long long>(events), static_cast<long long>(part.elapsed()));
     }
-    std::printf("window_ms=%lld max_stall_while_running_ms=%lld max_stall_ms=%lld (at %lld ms) groups=%zu "
-                "counter_changes=%d\n",
-                static_cast<long long>(elapsed), static_cast<long long>(longest_running_stall),
+    std::printf("window_ms=%lld gui_thread_cpu_ms=%.0f process_cpu_ms=%.0f max_stall_while_running_ms=%lld "
+                "max_stall_ms=%lld (at %lld ms) groups=%zu counter_changes=%d\n",
+                static_cast<long long>(elapsed), gui_cpu, process_cpu, static_cast<long long>(longest_running_stall),
                 static_cast<long long>(longest_stall),
                 static_cast<long long>(longest_stall_at), result ? result->groups.size() : std::size_t{0}, reports);
     return 0;

@@ -22,10 +22,12 @@ namespace brisolt {
 ///
 /// Progress is coalesced: a report only stores its values and, when no delivery is on its
 /// way yet, posts one; the delivery emits `progress` on the GUI thread with the latest
-/// values. So a worker that reports faster than the GUI can show never floods the event
-/// queue (a click on Cancel is never stuck behind thousands of reports), the GUI always
-/// shows the newest values, and every pending delivery is handled before the final
-/// report, which is posted after it.
+/// values. After each delivery the next waits out a short interval (50 ms), then delivers
+/// whatever came meanwhile. So a worker that reports faster
+/// than a screen can show never floods the event queue nor keeps the GUI thread busy (a
+/// click on Cancel is never stuck behind thousands of reports), the GUI always shows the
+/// newest values, and a final report (completed, error, cancelled) comes after the
+/// delivery of every progress report made before it.
 ///
 /// Lifetime: detach() (also run by the destructor) cuts every callback handed out so far
 /// off the bridge; a worker thread that outlives the bridge then reports into nothing.
@@ -65,6 +67,7 @@ private:
     struct Link;
 
     void _deliver_progress();
+    void _interval_over();
 
     std::shared_ptr<Link> _link;
 };

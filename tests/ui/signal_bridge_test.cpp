@@ -1,9 +1,11 @@
 #include "ui/signal_bridge.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,50 @@ TEST(SignalBridgeTest, DeliversOnTheGuiThreadLatestProgressFirstThenTheFinalRepo
     EXPECT_EQ(recorder.last_message, QStringLiteral("Renombrando · f5000"));
     EXPECT_EQ(recorder.completed_total, 5000);
     EXPECT_TRUE(recorder.on_gui_thread);
+}
+
+TEST(SignalBridgeTest, SteadyReportsReachTheGuiTwentyTimesASecondAtMost)
+{
+    SignalBridge bridge;
+    Recorder recorder(bridge);
+    const auto callbacks = bridge.worker_callbacks();
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> sent{0};
+    std::thread worker([&] {
+        for (qint64 index = 1; !stop; ++index) {
+            callbacks.on_progress(index, 0, "f");
+            sent = index;
+        }
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTest::qWait(300);
+    const qint64 waited = elapsed.elapsed();
+    stop = true;
+    worker.join();
+    const auto delivered = recorder.events.size();
+    // Deliveries come at most once per 50 ms interval; a slow machine only makes them fewer.
+    EXPECT_GE(delivered, 2U);
+    EXPECT_LE(delivered, static_cast<std::size_t>(waited / 50 + 2)) << sent << " reports were sent";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.last_current == sent; }, 1000))
+        << "the last report arrives once its interval is over";
+}
+
+TEST(SignalBridgeTest, ReportWaitingForItsIntervalArrivesBeforeTheFinalReport)
+{
+    SignalBridge bridge;
+    Recorder recorder(bridge);
+    const auto callbacks = bridge.worker_callbacks();
+    std::thread([&callbacks] { callbacks.on_progress(1, 2, "first"); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 1; }, 1000));
+    std::thread worker([&callbacks] {
+        callbacks.on_progress(2, 2, "second"); // within the interval after the first delivery
+        callbacks.on_cancelled();
+    });
+    worker.join();
+    QTest::qWait(120); // past the interval: nothing more may come
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"progress", "progress", "cancelled"}));
+    EXPECT_EQ(recorder.last_message, QStringLiteral("second"));
 }
 
 TEST(SignalBridgeTest, ErrorAndCancelArriveInOrder)
