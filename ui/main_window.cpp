@@ -27,6 +27,7 @@ MainWindow::MainWindow()
     setMinimumSize(1040, 680);
 
     _build_ui();
+    _style_combo_arrows();
     _refresh_undo_button();
     _connect_signals();
     connect(language, &QComboBox::currentIndexChanged, this, [this] { _change_language(); });

@@ -133,7 +133,7 @@ private:
     void _create_views();
     void _create_shortcuts();
     void _fill_language_selector();
-    void _style_language_arrow();
+    void _style_combo_arrows();
 
     // ---- Operation coordination: main_window_operations.cpp -------------------------
     /// Creates the signal bridge and connects the views' requests and the bridge.

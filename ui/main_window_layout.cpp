@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -29,6 +30,21 @@ namespace brisolt {
 namespace {
 
 constexpr int SIDEBAR_LOGO_SIZE = 38;
+constexpr int SIDEBAR_WIDTH = 220;
+constexpr int SIDEBAR_MARGIN = 14;
+constexpr int BRAND_SPACING = 8;
+
+/// Makes the styled text of `label` fit in `room` pixels: a font that draws it wider
+/// (the sheet's size was chosen for narrower fonts than some systems have) is scaled down.
+void fit_text_to(QLabel* label, int room)
+{
+    label->ensurePolished();
+    const int width = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    const int pixels = label->font().pixelSize();
+    if (width <= room || pixels <= 0)
+        return;
+    label->setStyleSheet(QStringLiteral("font-size: %1px;").arg(std::max(1, pixels * room / width)));
+}
 
 QPushButton* make_nav_button(const QString& text, QWidget* parent)
 {
@@ -56,9 +72,9 @@ QWidget* MainWindow::_build_sidebar()
 {
     auto* sidebar = new QFrame(this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setFixedWidth(220);
+    sidebar->setFixedWidth(SIDEBAR_WIDTH);
     auto* layout = new QVBoxLayout(sidebar);
-    layout->setContentsMargins(14, 20, 14, 16);
+    layout->setContentsMargins(SIDEBAR_MARGIN, 20, SIDEBAR_MARGIN, 16);
     _add_brand_row(layout);
     auto* tagline = new QLabel(QStringLiteral("Organiza tus archivos sin complicaciones."), sidebar);
     tagline->setObjectName(QStringLiteral("sidebarMuted"));
@@ -79,14 +95,18 @@ QWidget* MainWindow::_build_sidebar()
 void MainWindow::_add_brand_row(QVBoxLayout* layout)
 {
     auto* row = new QHBoxLayout;
+    row->setSpacing(BRAND_SPACING);
+    int room = SIDEBAR_WIDTH - 2 * SIDEBAR_MARGIN;
     if (QFileInfo(logo_file()).isFile()) {
         auto* logo = new QLabel;
         logo->setPixmap(render_image(logo_file(), QSize(SIDEBAR_LOGO_SIZE, SIDEBAR_LOGO_SIZE)));
         row->addWidget(logo);
+        room -= SIDEBAR_LOGO_SIZE + BRAND_SPACING;
     }
     auto* brand = new QLabel(QStringLiteral("BRISOLT FILES"));
     brand->setObjectName(QStringLiteral("brand"));
     row->addWidget(brand);
+    fit_text_to(brand, room);
     row->addStretch();
     layout->addLayout(row);
 }
@@ -152,23 +172,22 @@ QWidget* MainWindow::_build_top_bar()
     language = new QComboBox(bar);
     language->setAccessibleName(QStringLiteral("Idioma / Language / Idioma"));
     language->setMinimumWidth(125);
-    _style_language_arrow();
     _fill_language_selector();
     layout->addWidget(language);
     return bar;
 }
 
-void MainWindow::_style_language_arrow()
+void MainWindow::_style_combo_arrows()
 {
-    // The application sheet rounds the field, and the platform's arrow part would draw a
-    // square box inside it; a plain chevron replaces it when its drawing is there.
+    // The application sheet rounds the fields, and the platform's arrow part would draw a
+    // square box inside each drop-down list; a plain chevron replaces it in every one of
+    // the window when its drawing is there.
     const QString chevron = resource_file(QStringLiteral("icons/chevron-down.svg"));
     if (!QFileInfo(chevron).isFile())
         return;
-    language->setStyleSheet(QStringLiteral("QComboBox::drop-down { border: 0; width: 28px; }"
-                                           "QComboBox::down-arrow { image: url(\"%1\"); width: 12px; "
-                                           "height: 12px; }")
-                                .arg(chevron));
+    setStyleSheet(QStringLiteral("QComboBox::drop-down { border: 0; width: 28px; }"
+                                 "QComboBox::down-arrow { image: url(\"%1\"); width: 12px; height: 12px; }")
+                      .arg(chevron));
 }
 
 void MainWindow::_fill_language_selector()

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "ui/dialogs/about.h"
 #include "ui/i18n.h"
 #include "ui/resource_files.h"
+#include "ui/styles.h"
 #include "ui/views/home_view.h"
 #include "ui/views/rename_view.h"
 #include "ui/widgets/progress_panel.h"
@@ -279,12 +282,20 @@ TEST_F(MainWindowTest, AboutButtonOpensAModalAboutDialog)
 
 TEST_F(MainWindowTest, EverySidebarControlFitsAtTheMinimumSize)
 {
+    // With the application's sheet, whose brand size suits narrower fonts than this one.
+    qApp->setStyleSheet(QString::fromUtf8(APP_QSS));
+    const auto plain_again = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     start();
     window->resize(window->minimumSize());
     show_active();
     QWidget* sidebar = window->findChild<QWidget*>(QStringLiteral("sidebar"));
     ASSERT_NE(sidebar, nullptr);
     EXPECT_EQ(sidebar->width(), 220);
+    auto* brand = window->findChild<QLabel*>(QStringLiteral("brand"));
+    ASSERT_NE(brand, nullptr);
+    EXPECT_LE(QFontMetrics(brand->font()).horizontalAdvance(brand->text()), brand->contentsRect().width())
+        << "the product name is not cut";
+    EXPECT_TRUE(sidebar->rect().contains(QRect(brand->mapTo(sidebar, QPoint(0, 0)), brand->size())));
     QRect previous;
     for (QPushButton* button : sidebar->findChildren<QPushButton*>()) {
         const QRect box(button->mapTo(sidebar, QPoint(0, 0)), button->size());

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "engine/duplicates.h"
-#include "ui/views/scan_view_parts.h"
+#include "ui/views/page_parts.h"
 
 namespace brisolt {
 namespace {

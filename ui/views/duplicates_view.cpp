@@ -18,7 +18,7 @@
 #include "engine/path_equality.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/lazy_list.h"
-#include "ui/views/scan_view_parts.h"
+#include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
 
@@ -46,7 +46,7 @@ bool still_exists(const std::filesystem::path& path)
 DuplicatesView::DuplicatesView(QWidget* parent)
     : QWidget(parent)
 {
-    QVBoxLayout* page = make_scan_page(this, QStringLiteral("Duplicados"),
+    QVBoxLayout* page = make_page(this, QStringLiteral("Duplicados"),
                                        QStringLiteral("Encuentra y elimina archivos duplicados."));
     live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
     page->addWidget(live_panel);

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ui/views/scan_view_parts.h"
+#include "ui/views/page_parts.h"
 
 namespace brisolt {
 

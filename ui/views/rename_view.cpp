@@ -9,9 +9,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "ui/views/file_selection.h"
-#include "ui/widgets/file_dialogs.h"
-#include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/operation_preview.h"
 
 namespace brisolt {
@@ -22,9 +19,9 @@ const char* const RenameView::NO_CHANGE_TEXT =
 
 namespace {
 
-QLabel* text_label(const char* text, QWidget* parent = nullptr)
+QLabel* text_label(const char* text)
 {
-    return new QLabel(QString::fromUtf8(text), parent);
+    return new QLabel(QString::fromUtf8(text));
 }
 
 QSpinBox* spin_box(int minimum, int maximum, int value)
@@ -42,45 +39,18 @@ std::string text_of(const QLineEdit* input)
 
 } // namespace
 
-RenameView::RenameView(QWidget* parent) : QWidget(parent)
+RenameView::RenameView(QWidget* parent)
+    : FileBatchPage(QStringLiteral("Renombrar"),
+                    QStringLiteral("Renombra archivos en lotes con prefijos, sufijos o patrones."), parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 32, 40, 32);
-    column->setSpacing(16);
-    auto* title = text_label("Renombrar", this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    auto* subtitle = text_label("Renombra archivos en lotes con prefijos, sufijos o patrones.", this);
-    subtitle->setObjectName(QStringLiteral("muted"));
-    subtitle->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(subtitle);
-
-    stack = new QStackedWidget(this);
-    stack->addWidget(_build_drop_page());
-    stack->addWidget(_build_editor_page());
-    column->addWidget(stack, 1);
+    _add_mode_row();
+    editor_rows()->addWidget(_build_options());
+    finish_editor(QStringLiteral("Aplicar renombrado"));
     _connect_editor();
 }
 
-QWidget* RenameView::_build_drop_page()
+void RenameView::_add_mode_row()
 {
-    drop_page = new QWidget();
-    auto* layout = new QVBoxLayout(drop_page);
-    layout->setAlignment(Qt::AlignCenter);
-    drop_zone = new FileDropZone(drop_page);
-    layout->addWidget(drop_zone);
-    connect(drop_zone, &FileDropZone::filesSelected, this, &RenameView::add_files);
-    connect(drop_zone, &FileDropZone::folderSelected, this,
-            [this](const std::filesystem::path& folder) { add_files(regular_files_in(folder)); });
-    return drop_page;
-}
-
-QWidget* RenameView::_build_editor_page()
-{
-    editor_page = new QWidget();
-    auto* rows = new QVBoxLayout(editor_page);
-    rows->setSpacing(12);
-
     auto* mode_row = new QHBoxLayout();
     auto* mode_label = text_label("Modo de renombrado:");
     mode_label->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -89,30 +59,7 @@ QWidget* RenameView::_build_editor_page()
         mode_combo->addItem(QString::fromUtf8(item));
     mode_row->addWidget(mode_label);
     mode_row->addWidget(mode_combo, 1);
-    rows->addLayout(mode_row);
-    rows->addWidget(_build_options());
-
-    preview = new OperationPreview();
-    preview->set_title(QStringLiteral("Vista previa"));
-    rows->addWidget(preview, 1);
-
-    validation_label = new QLabel();
-    validation_label->setStyleSheet(QStringLiteral("color: #b42318; font-size: 12px;"));
-    validation_label->setWordWrap(true);
-    validation_label->hide();
-    rows->addWidget(validation_label);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    clear_btn = new QPushButton(QStringLiteral("Limpiar"));
-    add_btn = new QPushButton(QStringLiteral("Elegir archivos"));
-    apply_btn = new QPushButton(QStringLiteral("Aplicar renombrado"));
-    apply_btn->setProperty("primary", true);
-    apply_btn->setEnabled(false);
-    for (QPushButton* button : {clear_btn, add_btn, apply_btn})
-        buttons->addWidget(button);
-    rows->addLayout(buttons);
-    return editor_page;
+    editor_rows()->addLayout(mode_row);
 }
 
 QWidget* RenameView::_build_options()
@@ -165,16 +112,13 @@ void RenameView::_connect_editor()
 {
     connect(mode_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         options_stack->setCurrentIndex(index);
-        _recompute_preview();
+        recompute_preview();
     });
     for (QLineEdit* input : {prefix_input, suffix_input, find_input, replace_input, pattern_input})
-        connect(input, &QLineEdit::textChanged, this, &RenameView::_recompute_preview);
+        connect(input, &QLineEdit::textChanged, this, &RenameView::recompute_preview);
     for (QSpinBox* spin : {start_number, padding_spin})
-        connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, &RenameView::_recompute_preview);
-    connect(preview, &OperationPreview::removeRequested, this, &RenameView::_remove_file);
-    connect(clear_btn, &QPushButton::clicked, this, &RenameView::_clear);
-    connect(add_btn, &QPushButton::clicked, this, &RenameView::_choose_files);
-    connect(apply_btn, &QPushButton::clicked, this, [this] { Q_EMIT renameRequested(_files, build_operation()); });
+        connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, &RenameView::recompute_preview);
+    connect(apply_btn, &QPushButton::clicked, this, [this] { Q_EMIT renameRequested(files(), build_operation()); });
 }
 
 RenameOperation RenameView::build_operation() const
@@ -192,67 +136,17 @@ RenameOperation RenameView::build_operation() const
     return operation;
 }
 
-void RenameView::add_files(const PathList& files)
+void RenameView::recompute_preview()
 {
-    PathList kept = regular_files(files);
-    if (kept.empty())
+    if (files().empty())
         return;
-    _files = std::move(kept);
-    stack->setCurrentWidget(editor_page);
-    Q_EMIT filesSelected(_files);
-    _recompute_preview();
-}
-
-void RenameView::set_busy(bool busy)
-{
-    editor_page->setEnabled(!busy);
-    if (!busy)
-        _recompute_preview();
-}
-
-void RenameView::_recompute_preview()
-{
-    if (_files.empty())
-        return;
-    const PathPairs pairs = _engine.preview_rename(_files, build_operation());
+    const PathPairs pairs = engine().preview_rename(files(), build_operation());
     preview->set_preview(pairs);
     apply_btn->setEnabled(!pairs.empty());
     if (pairs.empty())
-    {
-        set_source_text(validation_label, QString::fromUtf8(NO_CHANGE_TEXT));
-        validation_label->show();
-    }
+        show_validation(NO_CHANGE_TEXT);
     else
-    {
-        validation_label->hide();
-        set_source_text(validation_label, QString());
-    }
-}
-
-void RenameView::_choose_files()
-{
-    const QStringList chosen = file_dialogs().open_files(this, QStringLiteral("Elegir archivos"));
-    if (!chosen.isEmpty())
-        add_files(paths_from_local_files(chosen));
-}
-
-void RenameView::_clear()
-{
-    _files.clear();
-    preview->clear();
-    apply_btn->setEnabled(false);
-    validation_label->hide();
-    stack->setCurrentWidget(drop_page);
-}
-
-void RenameView::_remove_file(const std::filesystem::path& file)
-{
-    if (!remove_path(_files, file))
-        return;
-    if (_files.empty())
-        _clear();
-    else
-        _recompute_preview();
+        hide_validation();
 }
 
 } // namespace brisolt

@@ -1,29 +1,22 @@
 #pragma once
 
-#include <QWidget>
+#include <initializer_list>
 
-#include "engine/file_engine.h"
 #include "engine/operation_model.h"
-#include "ui/path_list.h"
+#include "ui/views/file_batch_page.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 
 namespace brisolt {
 
-class FileDropZone;
-class OperationPreview;
-
 /// The page of the Rename section: collects files, lets the user pick one of five
 /// renaming modes and its options, and previews after every edit what the engine would
 /// do. It renames nothing: "Aplicar renombrado" emits renameRequested and the window runs
-/// the batch, keeping the view busy meanwhile. GUI thread only; the preview is computed
-/// synchronously by the view's own FileEngine.
-class RenameView : public QWidget
+/// the batch, keeping the view busy meanwhile (see FileBatchPage).
+class RenameView : public FileBatchPage
 {
     Q_OBJECT
 
@@ -35,27 +28,10 @@ public:
 
     explicit RenameView(QWidget* parent = nullptr);
 
-    /// Takes a list of paths exactly as a selection made in the view: the regular files
-    /// among them (links followed) replace the list. A selection without any leaves the
-    /// earlier files, page and preview in place.
-    void add_files(const PathList& files);
-
-    /// True while the requested rename runs: the editor page is disabled. False
-    /// re-enables it and recomputes the preview from the same files (renamed files no
-    /// longer exist under their listed paths and drop out).
-    void set_busy(bool busy);
-
-    /// The files to rename, in selection order.
-    const PathList& files() const { return _files; }
-
     /// A fresh operation from the current settings, texts exactly as typed.
     RenameOperation build_operation() const;
 
     // Children, owned through the Qt parent chain.
-    QStackedWidget* stack = nullptr;
-    QWidget* drop_page = nullptr;
-    FileDropZone* drop_zone = nullptr;
-    QWidget* editor_page = nullptr;
     QComboBox* mode_combo = nullptr;
     QStackedWidget* options_stack = nullptr;
     QLineEdit* prefix_input = nullptr;
@@ -65,32 +41,20 @@ public:
     QSpinBox* start_number = nullptr;
     QSpinBox* padding_spin = nullptr;
     QLineEdit* pattern_input = nullptr;
-    OperationPreview* preview = nullptr;
-    QLabel* validation_label = nullptr;
-    QPushButton* clear_btn = nullptr;
-    QPushButton* add_btn = nullptr;
-    QPushButton* apply_btn = nullptr;
 
 Q_SIGNALS:
-    /// A selection with at least one regular file was accepted; carries the kept files.
-    void filesSelected(const brisolt::PathList& files);
     /// "Aplicar renombrado": the whole list and the operation built at that moment.
     void renameRequested(const brisolt::PathList& files, const brisolt::RenameOperation& operation);
 
+protected:
+    void recompute_preview() override;
+
 private:
-    QWidget* _build_drop_page();
-    QWidget* _build_editor_page();
+    void _add_mode_row();
     QWidget* _build_options();
     QWidget* _option_page(std::initializer_list<QWidget*> widgets, bool trailing_stretch = false);
     QLineEdit* _line_edit(const char* placeholder);
     void _connect_editor();
-    void _recompute_preview();
-    void _choose_files();
-    void _clear();
-    void _remove_file(const std::filesystem::path& file);
-
-    PathList _files;
-    FileEngine _engine; ///< used only for previews, on the GUI thread
 };
 
 } // namespace brisolt

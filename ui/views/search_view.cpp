@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ui/views/lazy_list.h"
-#include "ui/views/scan_view_parts.h"
+#include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
 
@@ -50,7 +50,7 @@ QHBoxLayout* labelled_row(QWidget* parent, const QString& label, QWidget* field,
 SearchView::SearchView(QWidget* parent)
     : QWidget(parent)
 {
-    QVBoxLayout* page = make_scan_page(this, QStringLiteral("Buscar"),
+    QVBoxLayout* page = make_page(this, QStringLiteral("Buscar"),
                                        QStringLiteral("Busca archivos por nombre, extensión y tamaño."));
     live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
     page->addWidget(live_panel);

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "engine/text_format.h"
-#include "ui/views/scan_view_parts.h"
+#include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
 
@@ -75,7 +75,7 @@ QString grouped(std::int64_t value)
 StorageView::StorageView(QWidget* parent)
     : QWidget(parent)
 {
-    QVBoxLayout* page = make_scan_page(this, QStringLiteral("Almacenamiento"),
+    QVBoxLayout* page = make_page(this, QStringLiteral("Almacenamiento"),
                                        QStringLiteral("Analiza el uso de almacenamiento."));
     live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
     page->addWidget(live_panel);

@@ -1,4 +1,4 @@
-#include "ui/views/scan_view_parts.h"
+#include "ui/views/page_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,7 +40,7 @@ QString path_text(const std::filesystem::path& path)
     return path_display(path);
 }
 
-QVBoxLayout* make_scan_page(QWidget* page, const QString& title, const QString& subtitle)
+QVBoxLayout* make_page(QWidget* page, const QString& title, const QString& subtitle)
 {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(40, 32, 40, 32);

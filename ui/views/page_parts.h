@@ -20,7 +20,7 @@ namespace brisolt {
 
 class LiveScanPanel;
 
-/// Building blocks shared by the Duplicates, Storage and Search pages. GUI thread only;
+/// Building blocks shared by the pages of the sections. GUI thread only;
 /// every widget made here is owned by the parent it is given.
 
 /// The value of a text-less size bar of range 0 to 1000: size ÷ largest × 1000 in double
@@ -36,9 +36,9 @@ QString size_text(std::int64_t size_bytes);
 /// Text for showing an engine path; stray bytes are marked. Never parsed back.
 QString path_text(const std::filesystem::path& path);
 
-/// The page layout of a scan view (margins 40, 32, 40, 32; spacing 16) holding its title
+/// The layout of a section page (margins 40, 32, 40, 32; spacing 16) holding its title
 /// (`pageTitle`) and subtitle (`muted`, word wrap).
-QVBoxLayout* make_scan_page(QWidget* page, const QString& title, const QString& subtitle);
+QVBoxLayout* make_page(QWidget* page, const QString& title, const QString& subtitle);
 
 /// A QFrame with the `card` role and a vertical layout of the given spacing.
 QFrame* make_card(QWidget* parent, int spacing, QVBoxLayout** layout);

@@ -1,0 +1,132 @@
+#include "ui/views/file_batch_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "ui/views/file_selection.h"
+#include "ui/views/page_parts.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/file_drop_zone.h"
+#include "ui/widgets/operation_preview.h"
+
+namespace brisolt {
+
+FileBatchPage::FileBatchPage(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
+{
+    QVBoxLayout* column = make_page(this, title, subtitle);
+    stack = new QStackedWidget(this);
+    stack->addWidget(_build_drop_page());
+    editor_page = new QWidget();
+    _editor_rows = new QVBoxLayout(editor_page);
+    _editor_rows->setSpacing(12);
+    stack->addWidget(editor_page);
+    column->addWidget(stack, 1);
+}
+
+QWidget* FileBatchPage::_build_drop_page()
+{
+    drop_page = new QWidget();
+    auto* layout = new QVBoxLayout(drop_page);
+    layout->setAlignment(Qt::AlignCenter);
+    drop_zone = new FileDropZone(drop_page);
+    layout->addWidget(drop_zone);
+    connect(drop_zone, &FileDropZone::filesSelected, this, &FileBatchPage::add_files);
+    connect(drop_zone, &FileDropZone::folderSelected, this,
+            [this](const std::filesystem::path& folder) { add_files(regular_files_in(folder)); });
+    return drop_page;
+}
+
+void FileBatchPage::finish_editor(const QString& apply_text)
+{
+    preview = new OperationPreview();
+    preview->set_title(QStringLiteral("Vista previa"));
+    _editor_rows->addWidget(preview, 1);
+
+    validation_label = new QLabel();
+    validation_label->setStyleSheet(QStringLiteral("color: #b42318; font-size: 12px;"));
+    validation_label->setWordWrap(true);
+    validation_label->hide();
+    _editor_rows->addWidget(validation_label);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    clear_btn = new QPushButton(QStringLiteral("Limpiar"));
+    add_btn = new QPushButton(QStringLiteral("Elegir archivos"));
+    apply_btn = new QPushButton(apply_text);
+    apply_btn->setProperty("primary", true);
+    apply_btn->setEnabled(false);
+    for (QPushButton* button : {clear_btn, add_btn, apply_btn})
+        buttons->addWidget(button);
+    _editor_rows->addLayout(buttons);
+
+    connect(preview, &OperationPreview::removeRequested, this, &FileBatchPage::_remove_file);
+    connect(clear_btn, &QPushButton::clicked, this, &FileBatchPage::clear);
+    connect(add_btn, &QPushButton::clicked, this, &FileBatchPage::_choose_files);
+}
+
+void FileBatchPage::add_files(const PathList& files)
+{
+    PathList kept = regular_files(files);
+    if (kept.empty())
+        return;
+    _files = std::move(kept);
+    stack->setCurrentWidget(editor_page);
+    Q_EMIT filesSelected(_files);
+    recompute_preview();
+}
+
+void FileBatchPage::set_busy(bool busy)
+{
+    editor_page->setEnabled(!busy);
+    if (!busy)
+        recompute_preview();
+}
+
+void FileBatchPage::clear()
+{
+    show_drop_page();
+}
+
+void FileBatchPage::show_validation(const char* text)
+{
+    set_source_text(validation_label, QString::fromUtf8(text));
+    validation_label->show();
+}
+
+void FileBatchPage::hide_validation()
+{
+    validation_label->hide();
+    set_source_text(validation_label, QString());
+}
+
+void FileBatchPage::show_drop_page()
+{
+    _files.clear();
+    preview->clear();
+    apply_btn->setEnabled(false);
+    validation_label->hide();
+    stack->setCurrentWidget(drop_page);
+}
+
+void FileBatchPage::_choose_files()
+{
+    const QStringList chosen = file_dialogs().open_files(this, QStringLiteral("Elegir archivos"));
+    if (!chosen.isEmpty())
+        add_files(paths_from_local_files(chosen));
+}
+
+void FileBatchPage::_remove_file(const std::filesystem::path& file)
+{
+    if (!remove_path(_files, file))
+        return;
+    // Removing the last file leaves nothing to preview; the section's settings stay.
+    if (_files.empty())
+        show_drop_page();
+    else
+        recompute_preview();
+}
+
+} // namespace brisolt

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QWidget>
+
+#include "engine/file_engine.h"
+#include "ui/path_list.h"
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace brisolt {
+
+class FileDropZone;
+class OperationPreview;
+
+/// What the Rename and Organize pages share: a title, then a stack of two pages. The drop
+/// page takes files (dropped, chosen, or every file of a dropped folder); the editor page
+/// holds the section's own settings, a preview, a validation line and the buttons
+/// "Limpiar", "Elegir archivos" and the section's apply button. A page changes nothing on
+/// disk: the window runs the batch the apply button asks for, keeping the page busy
+/// meanwhile. GUI thread only; previews are computed synchronously by the page's own
+/// FileEngine.
+///
+/// A section builds its editor in its constructor: its settings go into editor_rows(),
+/// then finish_editor() adds the shared bottom part.
+class FileBatchPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Takes a list of paths exactly as a selection made in the page: the regular files
+    /// among them (links followed) replace the list. A selection without any leaves the
+    /// earlier files, page and preview in place; the section's settings stay.
+    void add_files(const PathList& files);
+
+    /// True while the requested run goes on: the editor page is disabled. False
+    /// re-enables it and recomputes the preview from the same files (files moved or
+    /// renamed by the run no longer exist under their listed paths and drop out).
+    void set_busy(bool busy);
+
+    /// The files of the batch, in selection order.
+    const PathList& files() const { return _files; }
+
+    // Children, owned through the Qt parent chain.
+    QStackedWidget* stack = nullptr;
+    QWidget* drop_page = nullptr;
+    FileDropZone* drop_zone = nullptr;
+    QWidget* editor_page = nullptr;
+    OperationPreview* preview = nullptr;
+    QLabel* validation_label = nullptr;
+    QPushButton* clear_btn = nullptr;
+    QPushButton* add_btn = nullptr;
+    QPushButton* apply_btn = nullptr;
+
+Q_SIGNALS:
+    /// A selection with at least one regular file was accepted; carries the kept files.
+    void filesSelected(const brisolt::PathList& files);
+
+protected:
+    FileBatchPage(const QString& title, const QString& subtitle, QWidget* parent);
+
+    /// The layout of the editor page, for the section's settings.
+    QVBoxLayout* editor_rows() const { return _editor_rows; }
+    /// Adds the preview, the validation line and the buttons under the settings.
+    void finish_editor(const QString& apply_text);
+
+    /// Shows the preview of the batch for the current settings, or why there is none.
+    virtual void recompute_preview() = 0;
+    /// "Limpiar": back to the drop page with no files.
+    virtual void clear();
+
+    void show_validation(const char* text);
+    void hide_validation();
+    /// Forgets the files and shows the drop page.
+    void show_drop_page();
+
+    FileEngine& engine() { return _engine; }
+
+private:
+    QWidget* _build_drop_page();
+    void _choose_files();
+    void _remove_file(const std::filesystem::path& file);
+
+    QVBoxLayout* _editor_rows = nullptr;
+    PathList _files;
+    FileEngine _engine; ///< used only for previews, on the GUI thread
+};
+
+} // namespace brisolt
