@@ -73,13 +73,7 @@ QWidget* DuplicatesView::_build_settings()
     options->addStretch();
     layout->addLayout(options);
 
-    auto* start = new QHBoxLayout;
-    start->addStretch();
-    scan_btn = new QPushButton(QStringLiteral("Iniciar análisis"), card);
-    scan_btn->setProperty("primary", true);
-    scan_btn->setEnabled(false);
-    start->addWidget(scan_btn);
-    layout->addLayout(start);
+    layout->addLayout(make_start_row(card, QStringLiteral("Iniciar análisis"), &scan_btn));
 
     connect(browse_btn, &QPushButton::clicked, this, &DuplicatesView::_choose_folder);
     connect(scan_btn, &QPushButton::clicked, this, &DuplicatesView::_start_scan);
@@ -89,11 +83,7 @@ QWidget* DuplicatesView::_build_settings()
 QWidget* DuplicatesView::_build_results()
 {
     QVBoxLayout* layout = nullptr;
-    results_frame = make_card(this, 8, &layout);
-    results_frame->hide();
-    summary_label = new QLabel(results_frame);
-    summary_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
-    layout->addWidget(summary_label);
+    results_frame = make_results_card(this, &summary_label, &layout);
     _groups_area = make_list_area(results_frame, 8, &groups_container, &groups_layout);
     _groups_area->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
     _groups = new LazyList(_groups_area, GROUP_BATCH, this);

@@ -64,6 +64,27 @@ QFrame* make_card(QWidget* parent, int spacing, QVBoxLayout** layout)
     return card;
 }
 
+QFrame* make_results_card(QWidget* parent, QLabel** summary, QVBoxLayout** layout)
+{
+    QFrame* card = make_card(parent, 8, layout);
+    card->hide();
+    *summary = new QLabel(card);
+    (*summary)->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    (*layout)->addWidget(*summary);
+    return card;
+}
+
+QHBoxLayout* make_start_row(QWidget* parent, const QString& text, QPushButton** button)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    *button = new QPushButton(text, parent);
+    (*button)->setProperty("primary", true);
+    (*button)->setEnabled(false);
+    row->addWidget(*button);
+    return row;
+}
+
 QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QString& placeholder, QLineEdit** input,
                              QPushButton** browse)
 {

@@ -43,6 +43,12 @@ QVBoxLayout* make_page(QWidget* page, const QString& title, const QString& subti
 /// A QFrame with the `card` role and a vertical layout of the given spacing.
 QFrame* make_card(QWidget* parent, int spacing, QVBoxLayout** layout);
 
+/// A hidden results card (spacing 8) that starts with its summary line (bold, 14 px).
+QFrame* make_results_card(QWidget* parent, QLabel** summary, QVBoxLayout** layout);
+
+/// A row with a stretch and then a primary button, disabled until there is a folder.
+QHBoxLayout* make_start_row(QWidget* parent, const QString& text, QPushButton** button);
+
 /// The folder row: a label, a read-only line edit with a placeholder (stretch 1) and an
 /// "Elegir carpeta" button, returned through the two out parameters.
 QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QString& placeholder, QLineEdit** input,

@@ -84,13 +84,7 @@ QWidget* SearchView::_build_settings()
     sizes->addStretch();
     layout->addLayout(sizes);
 
-    auto* start = new QHBoxLayout;
-    start->addStretch();
-    search_btn = new QPushButton(QStringLiteral("Iniciar búsqueda"), card);
-    search_btn->setProperty("primary", true);
-    search_btn->setEnabled(false);
-    start->addWidget(search_btn);
-    layout->addLayout(start);
+    layout->addLayout(make_start_row(card, QStringLiteral("Iniciar búsqueda"), &search_btn));
     connect(browse_btn, &QPushButton::clicked, this, &SearchView::_choose_folder);
     connect(search_btn, &QPushButton::clicked, this, &SearchView::_start_search);
     return card;
@@ -99,11 +93,7 @@ QWidget* SearchView::_build_settings()
 QWidget* SearchView::_build_results()
 {
     QVBoxLayout* layout = nullptr;
-    results_frame = make_card(this, 8, &layout);
-    results_frame->hide();
-    summary_label = new QLabel(results_frame);
-    summary_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
-    layout->addWidget(summary_label);
+    results_frame = make_results_card(this, &summary_label, &layout);
     _results_area = make_list_area(results_frame, 4, &results_container, &results_layout);
     _rows = new LazyList(_results_area, ROW_BATCH, this);
     layout->addWidget(_results_area, 1);

@@ -89,13 +89,7 @@ QWidget* StorageView::_build_settings()
     QFrame* card = make_card(this, 10, &layout);
     layout->addLayout(make_folder_row(card, QStringLiteral("Directorio a analizar:"),
                                       QStringLiteral("Selecciona un directorio"), &folder_input, &browse_btn));
-    auto* start = new QHBoxLayout;
-    start->addStretch();
-    scan_btn = new QPushButton(QStringLiteral("Iniciar análisis de almacenamiento"), card);
-    scan_btn->setProperty("primary", true);
-    scan_btn->setEnabled(false);
-    start->addWidget(scan_btn);
-    layout->addLayout(start);
+    layout->addLayout(make_start_row(card, QStringLiteral("Iniciar análisis de almacenamiento"), &scan_btn));
     connect(browse_btn, &QPushButton::clicked, this, &StorageView::_choose_folder);
     connect(scan_btn, &QPushButton::clicked, this, &StorageView::_start_scan);
     return card;
