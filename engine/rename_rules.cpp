@@ -176,12 +176,11 @@ UsedTargets UsedTargets::for_preview(std::size_t files)
 
 fs::path UsedTargets::claim(fs::path target_path)
 {
-    // The key of the first candidate is made once and moved into the set: this runs
-    // for every file of every preview.
-    std::string key = path_key(target_path);
+    // The key of the first candidate is made once: this runs for every file of every preview.
+    const std::string key = path_key(target_path);
     const auto present = [this](const fs::path& candidate) { return _probe.present(candidate); };
-    if (_keys.count(key) == 0 && !present(target_path)) {
-        _keys.insert(std::move(key));
+    if (!_keys.contains(key) && !present(target_path)) {
+        _keys.insert(key);
         return target_path;
     }
     fs::path target = free_target(

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/operation_model.h"
 #include "engine/path_equality.h"
 #include "engine/presence_probe.h"
+#include "engine/string_set.h"
 
 namespace brisolt {
 
@@ -66,7 +66,7 @@ public:
     static UsedTargets for_preview(std::size_t files);
 
     void reserve(std::size_t count) { _keys.reserve(count); }
-    bool contains(const std::filesystem::path& path) const { return _keys.count(path_key(path)) != 0; }
+    bool contains(const std::filesystem::path& path) const { return _keys.contains(path_key(path)); }
 
     /// check_collision against this set, then adds the result to it: `target_path` when
     /// free, otherwise the first free <folder>/<stem>_<n><ext>. The path stays reserved
@@ -79,7 +79,7 @@ public:
 private:
     explicit UsedTargets(PresenceProbe probe) : _probe(std::move(probe)) {}
 
-    std::unordered_set<std::string> _keys;
+    StringSet _keys;
     PresenceProbe _probe; ///< presence on disk, by the folder most targets share
 };
 

@@ -2,9 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -15,17 +13,17 @@
 #include <unistd.h>
 
 #include "engine/directory_listing.h"
+#include "engine/string_set.h"
 
 namespace brisolt {
 namespace {
 
-/// One folder read whole. The views point into `names`, which never grows once they exist.
+/// One folder read whole.
 struct FolderListing
 {
-    std::string names;                            ///< every name, each followed by a NUL
-    std::unordered_set<std::string_view> sure;    ///< entries that exist, whatever they are
-    std::unordered_set<std::string_view> unsure;  ///< links and entries of unknown kind
-    bool complete = false;                        ///< read to the end within the budget
+    StringSet sure;           ///< entries that exist, whatever they are
+    StringSet unsure;         ///< links and entries of unknown kind
+    bool complete = false;    ///< read to the end within the budget
 };
 
 /// Whether a lookup of a name in the folder open at `fd` finds exactly the entries that
@@ -72,7 +70,6 @@ const FolderListing* PresenceProbe::Listings::listing_of(const std::string& fold
 {
     if (const auto known = folders.find(folder); known != folders.end())
         return known->second.complete ? &known->second : nullptr;
-    // Filled in place: the views must point into the string the map keeps.
     FolderListing& listing = folders[folder];
     if (budget == 0 || !listing_matches_lookups(fd))
         return nullptr;
@@ -87,25 +84,17 @@ const FolderListing* PresenceProbe::Listings::listing_of(const std::string& fold
 bool PresenceProbe::Listings::_read(const std::string& folder, FolderListing& listing)
 {
     DirectoryListing reader(folder, true);
-    std::vector<std::pair<std::size_t, EntryKind>> entries; // offset of each name, its kind
-    for (ListedEntry entry; reader.next(entry);) {
-        if (entries.size() == budget) {
+    std::size_t read = 0;
+    for (ListedEntry entry; reader.next(entry); ++read) {
+        if (read == budget) {
             budget = 0;
             return false;
         }
-        entries.emplace_back(listing.names.size(), entry.kind);
-        listing.names.append(entry.name).push_back('\0');
+        const bool followed = entry.kind == EntryKind::SYMLINK || entry.kind == EntryKind::UNKNOWN;
+        (followed ? listing.unsure : listing.sure).insert(entry.name);
     }
-    budget -= entries.size();
-    if (reader.failed())
-        return false;
-    listing.sure.reserve(entries.size());
-    for (const auto& [offset, kind] : entries) {
-        const std::string_view name(listing.names.data() + offset);
-        const bool followed = kind == EntryKind::SYMLINK || kind == EntryKind::UNKNOWN;
-        (followed ? listing.unsure : listing.sure).insert(name);
-    }
-    return true;
+    budget -= read;
+    return !reader.failed();
 }
 
 PresenceProbe::PresenceProbe() = default;
@@ -163,10 +152,10 @@ bool PresenceProbe::present(const std::filesystem::path& path)
     const FolderListing* listing = _listings ? _listings->current : nullptr;
     if (listing == nullptr || is_dot_or_dot_dot(name))
         return _test_name(name);
-    if (listing->sure.count(name) != 0)
+    if (listing->sure.contains(name))
         return true;
     // A link counts by what it leads to.
-    return listing->unsure.count(name) != 0 && _test_name(name);
+    return listing->unsure.contains(name) && _test_name(name);
 }
 
 void PresenceProbe::_open(std::string_view folder)
