@@ -50,8 +50,8 @@ warm() {
     find "$1" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
 }
 
-# "median_seconds cpu_seconds" of one command (cpu: mean user + system time, which stays
-# meaningful on a busy machine): one warm-up run, then $runs runs.
+# "median_seconds cpu_seconds" of one command alone (cpu: mean user + system time, which
+# stays meaningful on a busy machine): one warm-up run, then $runs runs.
 median_of() {
     local json
     json=$(mktemp)
@@ -61,6 +61,22 @@ median_of() {
         return 1
     }
     python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print(r["median"], r["user"] + r["system"])' "$json"
+    rm -f "$json"
+}
+
+# "ours_median ours_cpu peer_median peer_cpu" of our command and a peer's, timed side by
+# side in one hyperfine call: one warm-up run each, then at least $runs runs each (quick
+# commands run for about three seconds, which steadies figures of a few milliseconds).
+median_pair() {
+    local json
+    json=$(mktemp)
+    hyperfine --style none --warmup 1 --min-runs "$runs" --export-json "$json" -N "$1" "$2" >/dev/null 2>&1 ||
+        hyperfine --style none --warmup 1 --min-runs "$runs" --export-json "$json" "$1" "$2" >/dev/null 2>&1 || {
+        rm -f "$json"
+        return 1
+    }
+    python3 -c 'import json,sys
+print(" ".join("%s %s" % (r["median"], r["user"] + r["system"]) for r in json.load(open(sys.argv[1]))["results"]))' "$json"
     rm -f "$json"
 }
 
@@ -78,19 +94,20 @@ row() { # task tree peer "ours_wall ours_cpu" "peer_wall peer_cpu"|skipped [note
     fi
 }
 
-compare() { # task tree (unused) peer_name peer_command
+compare() { # task tree (unused) peer_name peer_command; ours_cmd is our side
     if ! command -v "${5%% *}" >/dev/null; then
-        row "$1" "$2" "$4" "$ours" skipped "not installed"
+        row "$1" "$2" "$4" "$(median_of "$ours_cmd")" skipped "not installed"
         return
     fi
-    local theirs
-    theirs=$(median_of "$5") || { row "$1" "$2" "$4" "$ours" skipped "failed"; return; }
-    row "$1" "$2" "$4" "$ours" "$theirs"
+    local times ours_wall ours_cpu peer_wall peer_cpu
+    times=$(median_pair "$ours_cmd" "$5") || { row "$1" "$2" "$4" "$(median_of "$ours_cmd")" skipped "failed"; return; }
+    read -r ours_wall ours_cpu peer_wall peer_cpu <<<"$times"
+    row "$1" "$2" "$4" "$ours_wall $ours_cpu" "$peer_wall $peer_cpu"
 }
 
 duplicates_rows() {
     local tree=$data/$1
-    ours=$(median_of "$scan duplicates $tree")
+    ours_cmd="$scan duplicates $tree"
     compare duplicates "$1" "" jdupes "jdupes -r -q $tree"
     compare duplicates "$1" "" fdupes "fdupes -r -q $tree"
     compare duplicates "$1" "" rmlint "rmlint -o fdupes:/dev/null $tree"
@@ -101,7 +118,8 @@ duplicates_rows() {
 # must be hashed (whole files that share size and first chunk with another; the first chunk
 # of other same-size files) over the two-core figure of `openssl speed`.
 sha_limit_row() {
-    local tree=$data/large bytes rate limit
+    local tree=$data/large bytes rate limit ours
+    ours=$(median_of "$scan duplicates $tree")
     bytes=$(python3 - "$tree" <<'PY'
 import os, sys, collections
 files = [os.path.join(d, f) for d, _, fs in os.walk(sys.argv[1]) for f in fs]
@@ -131,7 +149,7 @@ PY
 
 storage_rows() {
     local tree=$data/$1
-    ours=$(median_of "$scan storage $tree")
+    ours_cmd="$scan storage $tree"
     compare storage "$1" "" "du -sb" "du -sb $tree"
     compare storage "$1" "" gdu "gdu -n -p -s $tree"
     compare storage "$1" "" ncdu "ncdu -0 -o /dev/null $tree"
@@ -139,7 +157,7 @@ storage_rows() {
 
 search_rows() {
     local tree=$data/$1
-    ours=$(median_of "$scan search $tree --name f1* --ext txt --min-kb 1")
+    ours_cmd="$scan search $tree --name f1* --ext txt --min-kb 1"
     compare search "$1" "" find "find $tree -type f -name f1* -iname *.txt -size +1023c"
     compare search "$1" "" fdfind "fdfind -u -t f -g f1* -e txt -S +1ki . $tree"
 }

@@ -33,6 +33,10 @@ public:
     /// Opens `directory`. With `follow_link` false a symbolic link at `directory` itself
     /// is not followed, and opening it fails; this is how a walk refuses to enter links.
     DirectoryListing(const std::filesystem::path& directory, bool follow_link);
+    /// Opens the entry `name` (one component, NUL-terminated) of the folder that the open
+    /// listing `parent` reads, as the constructor above would open its path: the system
+    /// looks up one name instead of walking down the whole path again.
+    DirectoryListing(const DirectoryListing& parent, const char* name, bool follow_link);
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;
     ~DirectoryListing();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace brisolt {
 
@@ -15,8 +16,10 @@ struct EntryStat
 
 /// Measures entries with one size query each (a platform seam). Entries of one folder are
 /// measured relative to that folder, opened once, so a walk that measures folder by folder
-/// does not resolve every full path again. Links are followed: a link is measured by its
-/// target, and a broken link cannot be measured. Not thread-safe; one per scan.
+/// does not resolve every full path again; a folder below one opened earlier is opened
+/// through it, which spares the walk down its path too. Links are followed: a link is
+/// measured by its target, and a broken link cannot be measured. Not thread-safe; one per
+/// scan; it keeps open the current folder and a bounded number of its ancestors.
 class EntrySizer
 {
 public:
@@ -37,8 +40,18 @@ public:
     static std::optional<EntryStat> measure_path(const std::filesystem::path& path);
 
 private:
+    struct OpenFolder
+    {
+        std::filesystem::path path;
+        int fd = -1; // opened for lookups only; owned
+    };
+
+    void _close_until_ancestor_of(const std::filesystem::path& folder);
+
     std::filesystem::path _folder;
-    int _folder_fd = -1; // the current folder, opened for lookups only; owned
+    int _folder_fd = -1;           // the current folder (the last of _open, or _loose_fd), or -1
+    std::vector<OpenFolder> _open; // the current folder and the ancestors opened before it, outermost first
+    int _loose_fd = -1;            // the current folder when _open is full; owned
 };
 
 } // namespace brisolt

@@ -1,5 +1,6 @@
 #include "engine/scanning.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,21 +46,28 @@ private:
     std::vector<std::size_t> _starts;
 };
 
+// Folders this deep and deeper are opened by their full path rather than through their
+// parent, so that a very deep tree never holds more than this many folders open.
+constexpr std::size_t MAX_OPEN_FOLDERS = 64;
+
 /// One folder of the recursive walk: its path, the names of its subfolders (kept until each
-/// has been visited) and the names of its other entries (kept until handed out).
+/// has been visited) and the names of its other entries (kept until handed out). The
+/// folder stays open while its subfolders are visited, which are opened through it.
 struct Folder
 {
     fs::path path;
     NameList subdirs;
     NameList files;
     std::size_t next_subdir = 0; // the next subfolder to visit once everything is handed out
+    std::unique_ptr<DirectoryListing> listing; // open while subfolders are left; may be null
 };
 
-/// Lists `folder.path` completely into `folder`. Returns false when the folder cannot be
-/// opened or reading its entries fails part-way; the folder is then passed over whole.
-bool list_folder(Folder& folder, bool follow_link)
+/// Lists `folder` completely, after opening it as `listing`. Returns false when the folder
+/// cannot be opened or reading its entries fails part-way; the folder is then passed over
+/// whole. Keeps the folder open only when `keep_open` and it has subfolders.
+bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing> opened, bool keep_open)
 {
-    DirectoryListing listing(folder.path, follow_link);
+    DirectoryListing& listing = *opened;
     ListedEntry entry;
     while (listing.next(entry)) {
         EntryKind kind = entry.kind;
@@ -69,7 +77,11 @@ bool list_folder(Folder& folder, bool follow_link)
             kind = listing.kind_of(entry.name.data(), true);
         (kind == EntryKind::DIRECTORY ? folder.subdirs : folder.files).add(entry.name);
     }
-    return !listing.failed();
+    if (listing.failed())
+        return false;
+    if (keep_open && folder.subdirs.size() > 0)
+        folder.listing = std::move(opened);
+    return true;
 }
 
 class RecursiveWalk final : public EntrySource
@@ -103,7 +115,7 @@ private:
         Folder root;
         root.path = _root;
         // The folder given is opened even when it is a link; only links below it are refused.
-        if (list_folder(root, true))
+        if (list_folder(root, std::make_unique<DirectoryListing>(_root, true), true))
             _begin_folder(std::move(root));
     }
 
@@ -148,11 +160,17 @@ private:
                 _folders.pop_back();
                 continue;
             }
+            const std::string_view name = parent.subdirs[parent.next_subdir++];
             Folder child;
-            child.path = parent.path / parent.subdirs[parent.next_subdir++];
+            child.path = parent.path / name;
             // Not following a link here is what keeps links to folders from being entered;
-            // a folder that cannot be listed is passed over with its subtree.
-            if (list_folder(child, false)) {
+            // a folder that cannot be listed is passed over with its subtree. The name is
+            // followed by a NUL in the list, so it can be opened as it stands.
+            auto listing = parent.listing ? std::make_unique<DirectoryListing>(*parent.listing, name.data(), false)
+                                           : std::make_unique<DirectoryListing>(child.path, false);
+            if (parent.next_subdir == parent.subdirs.size())
+                parent.listing.reset(); // its last subfolder is open: it is needed no more
+            if (list_folder(child, std::move(listing), _folders.size() < MAX_OPEN_FOLDERS)) {
                 _begin_folder(std::move(child));
                 return true;
             }

@@ -54,7 +54,8 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
         return result;
 
     EnumeratedTree tree(directory);
-    if (!_enumerate(directory, recursive, tree)) {
+    std::vector<std::optional<EntryStat>> stats;
+    if (!_enumerate(directory, recursive, tree, stats)) {
         result.cancelled = true;
         return result;
     }
@@ -65,7 +66,7 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
     _report_progress(0, work, "Analizando " + format_count(files) + " archivos…");
 
     Tally tally;
-    const bool measured = _measure(tree, work, tally);
+    const bool measured = _measure(tree, stats, work, tally);
     _add_totals(tally, result.info); // also after a cancel: what was measured stays in info
     if (!measured || !_check_folders(tree, work, result.info)) {
         result.cancelled = true;
@@ -76,27 +77,40 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
     return result;
 }
 
-bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, EnumeratedTree& tree) const
+bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, EnumeratedTree& tree,
+                                 std::vector<std::optional<EntryStat>>& stats) const
 {
     std::int64_t count = 0;
+    EntrySizer sizer;
+    std::optional<std::uint32_t> sizer_folder;
     for (const ScanEntry& entry : iter_entries(directory, recursive, cancel_event())) {
         if (_is_cancelled())
             return false;
         tree.add(entry);
-        if (entry.is_file && is_enumeration_report(++count))
+        if (!entry.is_file)
+            continue;
+        // Each file is measured as soon as it is met, while the system still holds its
+        // folder at hand: a second pass over the tree costs about a tenth more. The
+        // measuring stage then tallies and reports these figures in order.
+        const std::size_t file = tree.file_count() - 1;
+        if (sizer_folder != tree.file_parent(file)) {
+            sizer_folder = tree.file_parent(file);
+            sizer.set_folder(tree.parent_path(*sizer_folder));
+        }
+        stats.push_back(sizer.measure(tree.file_name(file).data()));
+        if (is_enumeration_report(++count))
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
     }
     // The enumeration ends silently when the flag is set, so look once more.
     return !_is_cancelled();
 }
 
-bool StorageAnalyzer::_measure(const EnumeratedTree& tree, std::int64_t work, Tally& tally) const
+bool StorageAnalyzer::_measure(const EnumeratedTree& tree, const std::vector<std::optional<EntryStat>>& stats,
+                               std::int64_t work, Tally& tally) const
 {
     const auto files = static_cast<std::int64_t>(tree.file_count());
     const std::string of_files = " de " + format_count(files) + " · ";
     tally.measured.reserve(tree.file_count());
-    EntrySizer sizer;
-    std::optional<std::uint32_t> sizer_folder;
     for (std::size_t i = 0; i < tree.file_count(); ++i) {
         if (_is_cancelled())
             return false;
@@ -104,12 +118,7 @@ bool StorageAnalyzer::_measure(const EnumeratedTree& tree, std::int64_t work, Ta
         const EnumeratedTree::StringView name = tree.file_name(i);
         if (is_item_report(number, files))
             _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_text(name));
-        // Files of one folder come together: open the folder once for all of them.
-        if (sizer_folder != tree.file_parent(i)) {
-            sizer_folder = tree.file_parent(i);
-            sizer.set_folder(tree.parent_path(*sizer_folder));
-        }
-        if (const auto stat = sizer.measure(name.data())) {
+        if (const auto& stat = stats[i]) {
             ExtensionTotal& total = tally.extensions[ascii_lower(split_name(name).extension)];
             total.bytes += stat->size;
             total.files += 1;

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/engine_control.h"
+#include "engine/entry_size.h"
 #include "engine/ordered_map.h"
 
 namespace brisolt {
@@ -61,7 +63,8 @@ public:
     /// out silently. The flag is tested before each enumerated entry, after the enumeration,
     /// before each file measured and each folder checked; when it is seen set the result
     /// comes back marked cancelled with what was gathered so far (largest_files stays
-    /// empty: it is filled at the very end). Names are kept as the bytes found.
+    /// empty: it is filled at the very end). Names are kept as the bytes found. Each file's
+    /// size is read when the enumeration meets it; the measuring stage tallies those sizes.
     StorageScanResult analyze_directory(const std::filesystem::path& directory, bool recursive = true,
                                         int top_n = 20);
 
@@ -80,8 +83,10 @@ private:
     struct Tally;
 
     // The stages of analyze_directory; each returns false when it saw the flag set.
-    bool _enumerate(const std::filesystem::path& directory, bool recursive, EnumeratedTree& tree) const;
-    bool _measure(const EnumeratedTree& tree, std::int64_t work, Tally& tally) const;
+    bool _enumerate(const std::filesystem::path& directory, bool recursive, EnumeratedTree& tree,
+                    std::vector<std::optional<EntryStat>>& stats) const;
+    bool _measure(const EnumeratedTree& tree, const std::vector<std::optional<EntryStat>>& stats,
+                  std::int64_t work, Tally& tally) const;
     bool _check_folders(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info) const;
     static void _add_totals(const Tally& tally, StorageInfo& info);
     static void _keep_largest(const EnumeratedTree& tree, Tally& tally, int top_n, StorageInfo& info);

@@ -68,6 +68,20 @@ EntryKind kind_from_mode(mode_t mode)
     return EntryKind::OTHER;
 }
 
+/// Opens `path` (relative to the folder open at `at`) for listing; null when that fails.
+Handle* open_handle(int at, const char* path, bool follow_link)
+{
+    // O_NOFOLLOW makes "is it a link?" part of the open itself, so a folder swapped for a
+    // link between listing and entering is still not entered.
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
+    const int fd = ::openat(at, path, flags);
+    if (fd < 0)
+        return nullptr;
+    auto* handle = new Handle;
+    handle->fd = fd;
+    return handle;
+}
+
 bool is_dot_or_dot_dot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -76,18 +90,15 @@ bool is_dot_or_dot_dot(const char* name)
 } // namespace
 
 DirectoryListing::DirectoryListing(const fs::path& directory, bool follow_link)
+    : _handle(open_handle(AT_FDCWD, directory.c_str(), follow_link))
 {
-    // O_NOFOLLOW makes "is it a link?" part of the open itself, so a folder swapped for a
-    // link between listing and entering is still not entered.
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
-    const int fd = ::open(directory.c_str(), flags);
-    if (fd < 0) {
-        _failed = true;
-        return;
-    }
-    auto* handle = new Handle;
-    handle->fd = fd;
-    _handle = handle;
+    _failed = _handle == nullptr;
+}
+
+DirectoryListing::DirectoryListing(const DirectoryListing& parent, const char* name, bool follow_link)
+    : _handle(parent._handle == nullptr ? nullptr : open_handle(as_handle(parent._handle)->fd, name, follow_link))
+{
+    _failed = _handle == nullptr;
 }
 
 DirectoryListing::~DirectoryListing()

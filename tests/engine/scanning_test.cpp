@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -109,6 +110,36 @@ TEST_F(ScanningTest, DeepTreeIsWalkedDepthFirstPreOrder)
     }
     EXPECT_EQ(as_set(entries), expected);
     EXPECT_EQ(entries.size(), expected.size()) << "an entry was handed out twice";
+}
+
+TEST_F(ScanningTest, TreeDeeperThanTheFoldersKeptOpenIsWalkedWhole)
+{
+    // A folder stays open while subfolders of it are left to visit, to open them through
+    // it; past a bounded number, deeper folders are opened by their full paths. Every
+    // level holds the way down and, made after it, a side folder; both are named after
+    // the level, so listings that keep the order of creation visit every side folder
+    // last, and those in hash order about every other one.
+    constexpr int DEPTH = 200;
+    std::vector<std::string> levels{"t"};
+    for (int level = 1; level < DEPTH; ++level)
+        levels.push_back(levels.back() + "/d" + std::to_string(level));
+    write_file(levels.back() + "/f");
+    for (std::size_t level = 0; level < levels.size(); ++level)
+        write_file(levels[level] + "/side" + std::to_string(level) + "/f");
+    const auto count_open = [] {
+        const fs::directory_iterator listing("/proc/self/fd");
+        return static_cast<std::size_t>(std::distance(fs::begin(listing), fs::end(listing)));
+    };
+    const std::size_t before = count_open();
+    std::size_t most_open = 0;
+    std::size_t files = 0;
+    for (const ScanEntry& entry : iter_entries(path("t"), true)) {
+        files += entry.is_file ? 1 : 0;
+        most_open = std::max(most_open, count_open());
+    }
+    EXPECT_EQ(files, static_cast<std::size_t>(DEPTH + 1));
+    EXPECT_LE(most_open, before + 66) << "a bounded number of folders is kept open";
+    EXPECT_EQ(count_open(), before);
 }
 
 TEST_F(ScanningTest, LinksAndSpecialFilesByMode)

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -129,6 +131,41 @@ TEST_F(StorageTest, CountsSizesExtensionsAndCategories)
     EXPECT_EQ(info.by_category_count.at("documents"), 2);
     EXPECT_EQ(info.by_category_count.at("other"), 2);
     EXPECT_THAT(info.empty_directories, IsEmpty());
+}
+
+/// How many descriptors the process has open.
+std::size_t open_descriptors()
+{
+    const fs::directory_iterator listing("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(fs::begin(listing), fs::end(listing)));
+}
+
+TEST_F(StorageTest, TreeDeeperThanTheFoldersKeptOpenIsMeasuredWhole)
+{
+    // Folders are opened through their parents while few enough are open; below that,
+    // by their full paths. A file at every level, with a side folder on the way down.
+    constexpr int DEPTH = 80;
+    std::string rel = "d";
+    std::int64_t expected = 0;
+    for (int level = 1; level <= DEPTH; ++level) {
+        write_file(rel + "/f", std::string(static_cast<std::size_t>(level), 'x'));
+        if (level % 20 == 0)
+            write_file(rel + "/side/g", std::string(1000, 'y'));
+        expected += level + (level % 20 == 0 ? 1000 : 0);
+        rel += "/d";
+    }
+    const std::size_t descriptors = open_descriptors();
+    std::size_t most_open = 0;
+    on_report = [&](std::int64_t, std::int64_t, const std::string&) {
+        most_open = std::max(most_open, open_descriptors());
+    };
+    const StorageScanResult result = analyze();
+    // The last report comes while the deepest file is measured.
+    EXPECT_LE(most_open, descriptors + 66) << "a bounded number of folders is kept open";
+    EXPECT_EQ(result.info.total_files, DEPTH + DEPTH / 20);
+    EXPECT_EQ(result.info.total_size, expected);
+    EXPECT_EQ(result.directories_scanned, DEPTH + DEPTH / 20);
+    EXPECT_EQ(open_descriptors(), descriptors) << "every folder opened is closed again";
 }
 
 TEST_F(StorageTest, MapsKeepTheOrderInWhichKeysWereFirstMet)
