@@ -27,7 +27,7 @@ std::string name_of(const std::string& path)
 
 bool extension_wanted(const fs::path& path, const std::set<std::string>& extensions)
 {
-    return extensions.empty() || extensions.count(ascii_lower(split_name(path.filename().native()).extension)) > 0;
+    return extensions.empty() || extensions.count(ascii_lower(extension_of(path.filename().native()))) > 0;
 }
 
 bool is_folder(const fs::path& path)

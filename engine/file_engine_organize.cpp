@@ -32,7 +32,7 @@ std::error_code make_folder(const fs::path& folder)
 
 std::string FileEngine::subfolder_for(const fs::path& file, const std::string& mode)
 {
-    const std::string extension = ascii_lower(split_name(file_name_of(file)).extension);
+    const std::string extension = ascii_lower(extension_of(file_name_of(file)));
     if (mode == "extension")
         return extension.size() > 1 ? extension.substr(1) : "no_extension";
     if (mode == "category")

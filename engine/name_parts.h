@@ -17,6 +17,9 @@ struct NameParts
 /// Splits a name (one path component, as bytes) by the rule above.
 NameParts split_name(std::string_view name);
 
+/// The extension of `name` by the same rule, as a view into `name` (empty when none).
+std::string_view extension_of(std::string_view name);
+
 /// Lowercases ASCII letters only; other bytes, UTF-8 sequences included, stay as they are.
 std::string ascii_lower(std::string_view text);
 

@@ -36,7 +36,7 @@ FileItem::FileItem(fs::path path_, std::optional<fs::path> new_path_, FileState 
     // folders, so fall back to 0 there.
     const auto size = fs::file_size(path, ec);
     size_bytes = ec ? 0 : static_cast<std::int64_t>(size);
-    extension = ascii_lower(split_name(path.filename().string()).extension);
+    extension = ascii_lower(extension_of(path.filename().string()));
     category = categorize_extension(extension);
 }
 

@@ -62,7 +62,7 @@ struct SearchEngine::Filter
     {
         if (pattern && !pattern->matches(name))
             return false;
-        return extension.empty() || ascii_lower(split_name(name).extension) == extension;
+        return extension.empty() || ascii_lower(extension_of(name)) == extension;
     }
 
     bool size_passes(std::int64_t size) const

@@ -119,7 +119,7 @@ bool StorageAnalyzer::_measure(const EnumeratedTree& tree, const std::vector<std
         if (is_item_report(number, files))
             _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_text(name));
         if (const auto& stat = stats[i]) {
-            ExtensionTotal& total = tally.extensions[ascii_lower(split_name(name).extension)];
+            ExtensionTotal& total = tally.extensions[ascii_lower(extension_of(name))];
             total.bytes += stat->size;
             total.files += 1;
             tally.measured.push_back({i, stat->size});

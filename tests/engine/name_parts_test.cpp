@@ -35,6 +35,7 @@ TEST_P(NamePartsTest, SplitsStemAndExtension)
     const auto parts = split_name(GetParam().name);
     EXPECT_EQ(parts.stem, GetParam().stem);
     EXPECT_EQ(parts.extension, GetParam().extension);
+    EXPECT_EQ(extension_of(GetParam().name), GetParam().extension);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NamePartsTest, ::testing::ValuesIn(kCases),
