@@ -69,6 +69,28 @@ void EnumeratedTree::add(const ScanEntry& entry)
     _folders.push_back(it->second);
 }
 
+void EnumeratedTree::add(const fs::path& folder, StringView name, bool is_file)
+{
+    // Entries of one folder come together: the folder's own text is looked up once.
+    if (_last_folder.empty() || folder.native() != _last_folder) {
+        _last_folder = folder.native();
+        std::size_t name_start = 0;
+        _last_folder_dir = _parent_of((folder / "x").native(), name_start);
+    }
+    _dirs[_last_folder_dir].had_entries = true;
+    if (is_file) {
+        _files.push_back({_names.size(), static_cast<std::uint32_t>(name.size()), _last_folder_dir});
+        _names.append(name);
+        _names.push_back(0);
+        return;
+    }
+    fs::path path = folder / name;
+    const auto [it, inserted] = _dir_index.try_emplace(path.native(), static_cast<std::uint32_t>(_dirs.size()));
+    if (inserted)
+        _dirs.push_back({std::move(path), false});
+    _folders.push_back(it->second);
+}
+
 EnumeratedTree::StringView EnumeratedTree::file_name(std::size_t i) const
 {
     return StringView(_names).substr(_files[i].name_offset, _files[i].name_length);

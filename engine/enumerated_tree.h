@@ -25,6 +25,8 @@ public:
 
     /// Records one entry handed out by iter_entries (files and folders alike).
     void add(const ScanEntry& entry);
+    /// Records one entry handed out by for_each_entry: its folder, name and kind.
+    void add(const std::filesystem::path& folder, StringView name, bool is_file);
 
     std::size_t file_count() const { return _files.size(); }
     std::size_t folder_count() const { return _folders.size(); }
@@ -66,6 +68,8 @@ private:
     String _names; // every file name, each followed by a NUL
     String _last_parent_key;
     std::uint32_t _last_parent = 0;
+    String _last_folder; // the folder of the last entry added by folder and name
+    std::uint32_t _last_folder_dir = 0;
 };
 
 } // namespace brisolt

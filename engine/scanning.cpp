@@ -94,6 +94,21 @@ public:
 
     bool advance(ScanEntry& entry) override
     {
+        NamedEntry named;
+        if (!advance_name(named))
+            return false;
+        // Within one folder only the last component changes; replacing it in place reuses the
+        // path's storage instead of building a new path for every entry.
+        if (_next_handed == 1)
+            entry.path = *named.folder / named.name;
+        else
+            entry.path.replace_filename(named.name);
+        entry.is_file = named.is_file;
+        return true;
+    }
+
+    bool advance_name(NamedEntry& entry) override
+    {
         if (!_started)
             _start();
         for (;;) {
@@ -127,7 +142,7 @@ private:
 
     /// Hands out the next entry of the deepest folder: its subfolders, then its files.
     /// False once all are out (the folder's file names are then released).
-    bool _hand_out(ScanEntry& entry)
+    bool _hand_out(NamedEntry& entry)
     {
         if (_folders.empty())
             return false;
@@ -137,15 +152,9 @@ private:
             folder.files.release();
             return false;
         }
-        const bool is_file = _next_handed >= subdirs;
-        const std::string_view name = is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
-        // Within one folder only the last component changes; replacing it in place reuses the
-        // path's storage instead of building a new path for every entry.
-        if (_next_handed == 0)
-            entry.path = folder.path / name;
-        else
-            entry.path.replace_filename(name);
-        entry.is_file = is_file;
+        entry.is_file = _next_handed >= subdirs;
+        entry.name = entry.is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
+        entry.folder = &folder.path;
         ++_next_handed;
         return true;
     }
@@ -195,6 +204,16 @@ public:
 
     bool advance(ScanEntry& entry) override
     {
+        NamedEntry named;
+        if (!advance_name(named))
+            return false;
+        entry.path = _directory / named.name;
+        entry.is_file = named.is_file;
+        return true;
+    }
+
+    bool advance_name(NamedEntry& entry) override
+    {
         if (!_listing)
             _listing = std::make_unique<DirectoryListing>(_directory, true);
         ListedEntry listed;
@@ -206,8 +225,7 @@ public:
                 kind = _listing->kind_of(listed.name.data(), false);
             if (kind == EntryKind::UNKNOWN)
                 continue; // its kind cannot be read: left out
-            entry.path = _directory / listed.name;
-            entry.is_file = kind == EntryKind::REGULAR;
+            entry = {&_directory, listed.name, kind == EntryKind::REGULAR};
             return true;
         }
         _done = true;
@@ -233,11 +251,30 @@ const ScanEntry* EntrySequence::next()
     return nullptr;
 }
 
-EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event)
+namespace {
+
+std::unique_ptr<EntrySource> make_source(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event)
 {
     if (recursive)
-        return EntrySequence(std::make_unique<RecursiveWalk>(directory, std::move(cancel_event)));
-    return EntrySequence(std::make_unique<SingleFolderListing>(directory, std::move(cancel_event)));
+        return std::make_unique<RecursiveWalk>(directory, std::move(cancel_event));
+    return std::make_unique<SingleFolderListing>(directory, std::move(cancel_event));
+}
+
+} // namespace
+
+EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event)
+{
+    return EntrySequence(make_source(directory, recursive, std::move(cancel_event)));
+}
+
+void for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event,
+                    const EntryVisitor& visit)
+{
+    const std::unique_ptr<EntrySource> source = make_source(directory, recursive, std::move(cancel_event));
+    for (NamedEntry entry; source->advance_name(entry);) {
+        if (!visit(*entry.folder, entry.name, entry.is_file))
+            return;
+    }
 }
 
 } // namespace brisolt

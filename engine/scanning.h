@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "engine/cancel_flag.h"
 
@@ -17,6 +19,14 @@ struct ScanEntry
     bool is_file = false;
 };
 
+/// One entry as its folder and its name, without a joined path.
+struct NamedEntry
+{
+    const std::filesystem::path* folder = nullptr; ///< as the walk spells it; not owned
+    std::string_view name;
+    bool is_file = false;
+};
+
 /// The source behind an EntrySequence; one per mode.
 class EntrySource
 {
@@ -25,6 +35,8 @@ public:
     /// Fills `entry` with the next entry and returns true, or returns false when the
     /// sequence has ended (and keeps returning false).
     virtual bool advance(ScanEntry& entry) = 0;
+    /// The same, with the entry as its folder and name, valid until the next call.
+    virtual bool advance_name(NamedEntry& entry) = 0;
 };
 
 /// A lazy, single-pass sequence of ScanEntry values, usable in a range-for:
@@ -83,8 +95,9 @@ private:
 /// empty sequence; unreadable folders deeper down are passed over with their subtree.
 ///
 /// Recursive mode: a top-down, depth-first, pre-order walk. Each folder is listed once and
-/// completely before anything of it is handed out (no listing stays open while the consumer
-/// works): first its subfolders (folders and links to folders) as (path, false), then
+/// completely before anything of it is handed out; it stays open while subfolders of it
+/// are left to visit, which are opened through it (at most 64 folders are held open so,
+/// deeper ones are opened by their full paths): first its subfolders (folders and links to folders) as (path, false), then
 /// everything else as (path, true) - links to files, broken links, special files and
 /// entries whose kind cannot be read included - each group in listing order; then each
 /// subfolder is visited with its whole subtree in turn. A subfolder that is a symbolic
@@ -101,5 +114,15 @@ private:
 /// handed out as the bytes found, whether or not they are valid UTF-8.
 EntrySequence iter_entries(const std::filesystem::path& directory, bool recursive,
                            CancelFlagPtr cancel_event = nullptr);
+
+/// Called with each entry's folder (as the walk spells it), its name and whether it counts
+/// as a file; both references are valid during the call only. Returns false to stop.
+using EntryVisitor = std::function<bool(const std::filesystem::path& folder, std::string_view name, bool is_file)>;
+
+/// The walk of iter_entries, same entries in the same order, for consumers that keep many
+/// of them: each entry is handed to `visit` as its folder and name, and no path is built
+/// per entry. Returns when the walk ends, the flag stops it, or `visit` returns false.
+void for_each_entry(const std::filesystem::path& directory, bool recursive, CancelFlagPtr cancel_event,
+                    const EntryVisitor& visit);
 
 } // namespace brisolt

@@ -83,12 +83,15 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Enum
     std::int64_t count = 0;
     EntrySizer sizer;
     std::optional<std::uint32_t> sizer_folder;
-    for (const ScanEntry& entry : iter_entries(directory, recursive, cancel_event())) {
-        if (_is_cancelled())
+    bool stopped = false;
+    for_each_entry(directory, recursive, cancel_event(), [&](const fs::path& folder, std::string_view name, bool is_file) {
+        if (_is_cancelled()) {
+            stopped = true;
             return false;
-        tree.add(entry);
-        if (!entry.is_file)
-            continue;
+        }
+        tree.add(folder, name, is_file);
+        if (!is_file)
+            return true;
         // Each file is measured as soon as it is met, while the system still holds its
         // folder at hand: a second pass over the tree costs about a tenth more. The
         // measuring stage then tallies and reports these figures in order.
@@ -100,7 +103,10 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Enum
         stats.push_back(sizer.measure(tree.file_name(file).data()));
         if (is_enumeration_report(++count))
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
-    }
+        return true;
+    });
+    if (stopped)
+        return false;
     // The enumeration ends silently when the flag is set, so look once more.
     return !_is_cancelled();
 }

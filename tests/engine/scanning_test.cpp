@@ -171,6 +171,24 @@ TEST_F(ScanningTest, LinksAndSpecialFilesByMode)
                                                                                 {"a/pipe", false}}));
 }
 
+TEST_F(ScanningTest, VisitorSeesTheSameEntriesInTheSameOrder)
+{
+    make_tree({"a/b/c", "a/d"}, {"a/file", "a/b/inside", "a/b/c/deep", "a/d/x", "a/d/y"});
+    make_symlink("a/to_dir", "b");
+    make_symlink("a/broken", "nowhere");
+    for (const bool recursive : {true, false}) {
+        Entries visited;
+        for_each_entry(path("a"), recursive, nullptr, [&](const fs::path& folder, std::string_view name, bool is_file) {
+            visited.emplace_back((folder / name).lexically_relative(root()).string(), is_file);
+            return true;
+        });
+        EXPECT_EQ(visited, walk("a", recursive)) << (recursive ? "recursive" : "one folder");
+    }
+    std::size_t calls = 0;
+    for_each_entry(path("a"), true, nullptr, [&](const fs::path&, std::string_view, bool) { return ++calls < 3; });
+    EXPECT_EQ(calls, 3u) << "a visitor that returns false stops the walk";
+}
+
 TEST_F(ScanningTest, StartFolderGivenAsALinkIsWalked)
 {
     make_tree({"real/sub"}, {"real/sub/f"});
