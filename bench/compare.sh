@@ -119,7 +119,8 @@ duplicates_rows() {
 # of other same-size files) over the two-core figure of `openssl speed`.
 sha_limit_row() {
     local tree=$data/large bytes rate limit ours
-    ours=$(median_of "$scan duplicates $tree")
+    # Twice the runs: this row has no peer timed beside it, so a noisy moment weighs more.
+    ours=$(runs=$((runs * 2)) median_of "$scan duplicates $tree")
     bytes=$(python3 - "$tree" <<'PY'
 import os, sys, collections
 files = [os.path.join(d, f) for d, _, fs in os.walk(sys.argv[1]) for f in fs]
