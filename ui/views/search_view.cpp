@@ -56,6 +56,8 @@ SearchView::SearchView(QWidget* parent)
     page->addWidget(live_panel);
     page->addWidget(_build_settings());
     page->addWidget(_build_results(), 1);
+    // Takes the free height while there are no results, instead of the title and subtitle.
+    page->addStretch();
 }
 
 QWidget* SearchView::_build_settings()
