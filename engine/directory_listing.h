@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
+
+#include "engine/entry_size.h"
 
 namespace brisolt {
 
@@ -55,6 +58,10 @@ public:
     /// `follow_links` a link is judged by its target. UNKNOWN when it cannot be read
     /// (a broken link followed, a vanished entry, no permission).
     EntryKind kind_of(const char* name, bool follow_links) const;
+
+    /// One size query of the entry `name` of this folder, links followed, as EntrySizer
+    /// measures; nullopt when the file system refuses.
+    std::optional<EntryStat> measure(const char* name) const;
 
 private:
     void* _handle = nullptr; // the platform's open listing; owned

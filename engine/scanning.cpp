@@ -52,19 +52,20 @@ constexpr std::size_t MAX_OPEN_FOLDERS = 64;
 
 /// One folder of the recursive walk: its path, the names of its subfolders (kept until each
 /// has been visited) and the names of its other entries (kept until handed out). The
-/// folder stays open while its subfolders are visited, which are opened through it.
+/// folder stays open while its entries are handed out, so that consumers can measure them
+/// through it, and while its subfolders are visited, which are opened through it.
 struct Folder
 {
     fs::path path;
     NameList subdirs;
     NameList files;
     std::size_t next_subdir = 0; // the next subfolder to visit once everything is handed out
-    std::unique_ptr<DirectoryListing> listing; // open while subfolders are left; may be null
+    std::unique_ptr<DirectoryListing> listing; // open while entries or subfolders are left; may be null
 };
 
 /// Lists `folder` completely, after opening it as `listing`. Returns false when the folder
 /// cannot be opened or reading its entries fails part-way; the folder is then passed over
-/// whole. Keeps the folder open only when `keep_open` and it has subfolders.
+/// whole. Keeps the folder open when `keep_open`.
 bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing> opened, bool keep_open)
 {
     DirectoryListing& listing = *opened;
@@ -79,7 +80,7 @@ bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing> opened, bool 
     }
     if (listing.failed())
         return false;
-    if (keep_open && folder.subdirs.size() > 0)
+    if (keep_open)
         folder.listing = std::move(opened);
     return true;
 }
@@ -155,6 +156,7 @@ private:
         entry.is_file = _next_handed >= subdirs;
         entry.name = entry.is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
         entry.folder = &folder.path;
+        entry.listing = folder.listing.get();
         ++_next_handed;
         return true;
     }
@@ -225,7 +227,7 @@ public:
                 kind = _listing->kind_of(listed.name.data(), false);
             if (kind == EntryKind::UNKNOWN)
                 continue; // its kind cannot be read: left out
-            entry = {&_directory, listed.name, kind == EntryKind::REGULAR};
+            entry = {&_directory, listed.name, kind == EntryKind::REGULAR, _listing.get()};
             return true;
         }
         _done = true;
@@ -272,7 +274,7 @@ void for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr can
 {
     const std::unique_ptr<EntrySource> source = make_source(directory, recursive, std::move(cancel_event));
     for (NamedEntry entry; source->advance_name(entry);) {
-        if (!visit(*entry.folder, entry.name, entry.is_file))
+        if (!visit(entry))
             return;
     }
 }

@@ -19,12 +19,15 @@ struct ScanEntry
     bool is_file = false;
 };
 
+class DirectoryListing;
+
 /// One entry as its folder and its name, without a joined path.
 struct NamedEntry
 {
     const std::filesystem::path* folder = nullptr; ///< as the walk spells it; not owned
-    std::string_view name;
+    std::string_view name;                         ///< followed by a NUL
     bool is_file = false;
+    const DirectoryListing* listing = nullptr;     ///< the folder, while the walk holds it open; not owned
 };
 
 /// The source behind an EntrySequence; one per mode.
@@ -115,9 +118,11 @@ private:
 EntrySequence iter_entries(const std::filesystem::path& directory, bool recursive,
                            CancelFlagPtr cancel_event = nullptr);
 
-/// Called with each entry's folder (as the walk spells it), its name and whether it counts
-/// as a file; both references are valid during the call only. Returns false to stop.
-using EntryVisitor = std::function<bool(const std::filesystem::path& folder, std::string_view name, bool is_file)>;
+/// Called with each entry: its folder (as the walk spells it), its name, whether it counts
+/// as a file and, where the walk holds it open, the folder's listing, through which the
+/// entry can be measured without opening the folder again. Valid during the call only.
+/// Returns false to stop.
+using EntryVisitor = std::function<bool(const NamedEntry& entry)>;
 
 /// The walk of iter_entries, same entries in the same order, for consumers that keep many
 /// of them: each entry is handed to `visit` as its folder and name, and no path is built

@@ -81,26 +81,20 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Enum
                                  std::vector<std::optional<EntryStat>>& stats) const
 {
     std::int64_t count = 0;
-    EntrySizer sizer;
-    std::optional<std::uint32_t> sizer_folder;
     bool stopped = false;
-    for_each_entry(directory, recursive, cancel_event(), [&](const fs::path& folder, std::string_view name, bool is_file) {
+    for_each_entry(directory, recursive, cancel_event(), [&](const NamedEntry& entry) {
         if (_is_cancelled()) {
             stopped = true;
             return false;
         }
-        tree.add(folder, name, is_file);
-        if (!is_file)
+        tree.add(*entry.folder, entry.name, entry.is_file);
+        if (!entry.is_file)
             return true;
-        // Each file is measured as soon as it is met, while the system still holds its
-        // folder at hand: a second pass over the tree costs about a tenth more. The
+        // Each file is measured as soon as it is met, through the folder the walk holds
+        // open: a second pass over the tree, or opening each folder again, costs more. The
         // measuring stage then tallies and reports these figures in order.
-        const std::size_t file = tree.file_count() - 1;
-        if (sizer_folder != tree.file_parent(file)) {
-            sizer_folder = tree.file_parent(file);
-            sizer.set_folder(tree.parent_path(*sizer_folder));
-        }
-        stats.push_back(sizer.measure(tree.file_name(file).data()));
+        stats.push_back(entry.listing != nullptr ? entry.listing->measure(entry.name.data())
+                                                 : EntrySizer::measure_path(*entry.folder / entry.name));
         if (is_enumeration_report(++count))
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
         return true;

@@ -144,4 +144,12 @@ EntryKind DirectoryListing::kind_of(const char* name, bool follow_links) const
     return kind_from_mode(info.st_mode);
 }
 
+std::optional<EntryStat> DirectoryListing::measure(const char* name) const
+{
+    struct stat info {};
+    if (_handle == nullptr || ::fstatat(as_handle(_handle)->fd, name, &info, 0) != 0)
+        return std::nullopt;
+    return EntryStat{static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
+}
+
 } // namespace brisolt

@@ -178,14 +178,14 @@ TEST_F(ScanningTest, VisitorSeesTheSameEntriesInTheSameOrder)
     make_symlink("a/broken", "nowhere");
     for (const bool recursive : {true, false}) {
         Entries visited;
-        for_each_entry(path("a"), recursive, nullptr, [&](const fs::path& folder, std::string_view name, bool is_file) {
-            visited.emplace_back((folder / name).lexically_relative(root()).string(), is_file);
+        for_each_entry(path("a"), recursive, nullptr, [&](const NamedEntry& entry) {
+            visited.emplace_back((*entry.folder / entry.name).lexically_relative(root()).string(), entry.is_file);
             return true;
         });
         EXPECT_EQ(visited, walk("a", recursive)) << (recursive ? "recursive" : "one folder");
     }
     std::size_t calls = 0;
-    for_each_entry(path("a"), true, nullptr, [&](const fs::path&, std::string_view, bool) { return ++calls < 3; });
+    for_each_entry(path("a"), true, nullptr, [&](const NamedEntry&) { return ++calls < 3; });
     EXPECT_EQ(calls, 3u) << "a visitor that returns false stops the walk";
 }
 
