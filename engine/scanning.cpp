@@ -35,13 +35,20 @@ public:
         const std::size_t end = i + 1 < _starts.size() ? _starts[i + 1] - 1 : _bytes.size() - 1;
         return std::string_view(_bytes).substr(_starts[i], end - _starts[i]);
     }
-    void release()
+    /// Empties the list; it keeps its buffers for reuse unless they have grown large.
+    void clear()
     {
-        _bytes = {};
-        _starts = {};
+        if (_bytes.capacity() > MAX_KEPT_BYTES) {
+            _bytes = {};
+            _starts = {};
+        }
+        _bytes.clear();
+        _starts.clear();
     }
 
 private:
+    static constexpr std::size_t MAX_KEPT_BYTES = 64 * 1024;
+
     std::string _bytes;
     std::vector<std::size_t> _starts;
 };
@@ -50,13 +57,16 @@ private:
 // parent, so that a very deep tree never holds more than this many folders open.
 constexpr std::size_t MAX_OPEN_FOLDERS = 64;
 
-/// One folder of the recursive walk: its path, the names of its subfolders (kept until each
-/// has been visited) and the names of its other entries (kept until handed out). The
-/// folder stays open while its entries are handed out, so that consumers can measure them
-/// through it, and while its subfolders are visited, which are opened through it.
+/// One folder of the recursive walk: the text its entries' paths begin with, the names of
+/// its subfolders (kept until each has been visited) and the names of its other entries
+/// (kept until handed out). The folder stays open while its entries are handed out, so
+/// that consumers can measure them through it, and while its subfolders are visited, which
+/// are opened through it.
 struct Folder
 {
-    fs::path path;
+    std::string prefix;
+    std::size_t number = 0;       // see NamedEntry::folder_number
+    std::size_t first_subdir = 0; // the number its first subfolder was handed out with
     NameList subdirs;
     NameList files;
     std::size_t next_subdir = 0; // the next subfolder to visit once everything is handed out
@@ -101,7 +111,7 @@ public:
         // Within one folder only the last component changes; replacing it in place reuses the
         // path's storage instead of building a new path for every entry.
         if (_next_handed == 1)
-            entry.path = *named.folder / named.name;
+            entry.path = named.path();
         else
             entry.path.replace_filename(named.name);
         entry.is_file = named.is_file;
@@ -128,21 +138,38 @@ private:
     void _start()
     {
         _started = true;
-        Folder root;
-        root.path = _root;
+        Folder& root = _push_folder();
+        root.prefix = path_prefix_of(_root);
         // The folder given is opened even when it is a link; only links below it are refused.
-        if (list_folder(root, std::make_unique<DirectoryListing>(_root, true), true))
-            _begin_folder(std::move(root));
+        if (!list_folder(root, std::make_unique<DirectoryListing>(_root, true), true))
+            _pop_folder();
     }
 
-    void _begin_folder(Folder folder)
+    /// A new deepest folder, empty, made from one left by an earlier folder when there is one
+    /// (its buffers are reused).
+    Folder& _push_folder()
     {
-        _folders.push_back(std::move(folder));
         _next_handed = 0;
+        if (_spare.empty())
+            return _folders.emplace_back();
+        _folders.push_back(std::move(_spare.back()));
+        _spare.pop_back();
+        return _folders.back();
+    }
+
+    void _pop_folder()
+    {
+        Folder& folder = _folders.back();
+        folder.subdirs.clear();
+        folder.files.clear();
+        folder.next_subdir = 0;
+        folder.listing.reset();
+        _spare.push_back(std::move(folder));
+        _folders.pop_back();
     }
 
     /// Hands out the next entry of the deepest folder: its subfolders, then its files.
-    /// False once all are out (the folder's file names are then released).
+    /// False once all are out (the folder's file names are then let go).
     bool _hand_out(NamedEntry& entry)
     {
         if (_folders.empty())
@@ -150,12 +177,18 @@ private:
         Folder& folder = _folders.back();
         const std::size_t subdirs = folder.subdirs.size();
         if (_next_handed >= subdirs + folder.files.size()) {
-            folder.files.release();
+            folder.files.clear();
             return false;
         }
         entry.is_file = _next_handed >= subdirs;
         entry.name = entry.is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
-        entry.folder = &folder.path;
+        entry.prefix = folder.prefix;
+        entry.folder_number = folder.number;
+        if (!entry.is_file) { // a folder's subfolders are handed out one after another
+            if (_next_handed == 0)
+                folder.first_subdir = _folders_handed + 1;
+            ++_folders_handed;
+        }
         entry.listing = folder.listing.get();
         ++_next_handed;
         return true;
@@ -168,23 +201,31 @@ private:
         while (!_folders.empty()) {
             Folder& parent = _folders.back();
             if (parent.next_subdir == parent.subdirs.size()) {
-                _folders.pop_back();
+                _pop_folder();
                 continue;
             }
             const std::string_view name = parent.subdirs[parent.next_subdir++];
-            Folder child;
-            child.path = parent.path / name;
             // Not following a link here is what keeps links to folders from being entered;
             // a folder that cannot be listed is passed over with its subtree. The name is
             // followed by a NUL in the list, so it can be opened as it stands.
-            auto listing = parent.listing ? std::make_unique<DirectoryListing>(*parent.listing, name.data(), false)
-                                           : std::make_unique<DirectoryListing>(child.path, false);
-            if (parent.next_subdir == parent.subdirs.size())
-                parent.listing.reset(); // its last subfolder is open: it is needed no more
-            if (list_folder(child, std::move(listing), _folders.size() < MAX_OPEN_FOLDERS)) {
-                _begin_folder(std::move(child));
-                return true;
+            std::unique_ptr<DirectoryListing> listing;
+            const bool keep_open = _folders.size() < MAX_OPEN_FOLDERS;
+            if (parent.listing) {
+                listing = std::make_unique<DirectoryListing>(*parent.listing, name.data(), false);
+                if (parent.next_subdir == parent.subdirs.size())
+                    parent.listing.reset(); // its last subfolder is open: it is needed no more
             }
+            _prefix.assign(parent.prefix).append(name);
+            if (!listing)
+                listing = std::make_unique<DirectoryListing>(fs::path(_prefix), false);
+            _prefix.push_back(fs::path::preferred_separator);
+            const std::size_t number = parent.first_subdir + parent.next_subdir - 1;
+            Folder& child = _push_folder(); // `parent` and `name` may have moved with it
+            child.prefix.swap(_prefix);
+            child.number = number;
+            if (list_folder(child, std::move(listing), keep_open))
+                return true;
+            _pop_folder();
         }
         return false;
     }
@@ -192,7 +233,10 @@ private:
     fs::path _root;
     CancelFlagPtr _cancel_event;
     std::vector<Folder> _folders; // the folder being handed out and its ancestors, deepest last
+    std::vector<Folder> _spare;   // folders done with, kept for their buffers
+    std::string _prefix;          // the prefix of the next folder, while it is put together
     std::size_t _next_handed = 0; // index into subdirs, then files, of the deepest folder
+    std::size_t _folders_handed = 0; // entries handed out with is_file false
     bool _started = false;
 };
 
@@ -200,7 +244,8 @@ class SingleFolderListing final : public EntrySource
 {
 public:
     SingleFolderListing(fs::path directory, CancelFlagPtr cancel_event)
-        : _directory(std::move(directory)), _cancel_event(std::move(cancel_event))
+        : _directory(std::move(directory)), _prefix(path_prefix_of(_directory)),
+          _cancel_event(std::move(cancel_event))
     {
     }
 
@@ -227,7 +272,7 @@ public:
                 kind = _listing->kind_of(listed.name.data(), false);
             if (kind == EntryKind::UNKNOWN)
                 continue; // its kind cannot be read: left out
-            entry = {&_directory, listed.name, kind == EntryKind::REGULAR, _listing.get()};
+            entry = {_prefix, listed.name, 0, kind == EntryKind::REGULAR, _listing.get()};
             return true;
         }
         _done = true;
@@ -236,12 +281,30 @@ public:
 
 private:
     fs::path _directory;
+    std::string _prefix;
     CancelFlagPtr _cancel_event;
     std::unique_ptr<DirectoryListing> _listing; // opened at the first request, open until the end
     bool _done = false;
 };
 
 } // namespace
+
+fs::path NamedEntry::path() const
+{
+    std::string text;
+    text.reserve(prefix.size() + name.size());
+    text.append(prefix).append(name);
+    return fs::path(std::move(text));
+}
+
+std::string path_prefix_of(const fs::path& directory)
+{
+    // `/` adds a separator only where one is needed; joining a one-letter name and taking
+    // it off again leaves exactly what the paths of the folder's entries begin with.
+    std::string text = (directory / "x").string();
+    text.pop_back();
+    return text;
+}
 
 const ScanEntry* EntrySequence::next()
 {

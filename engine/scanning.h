@@ -24,11 +24,24 @@ class DirectoryListing;
 /// One entry as its folder and its name, without a joined path.
 struct NamedEntry
 {
-    const std::filesystem::path* folder = nullptr; ///< as the walk spells it; not owned
-    std::string_view name;                         ///< followed by a NUL
+    /// The text the entry's path begins with: its folder as the walk spells it, followed by
+    /// a separator where one is needed, so that the entry's path is `prefix` + `name`. The
+    /// same for every entry of one folder.
+    std::string_view prefix;
+    std::string_view name;                     ///< followed by a NUL
+    /// The folder the entry is in, as a number: 0 for the folder given, n for the n-th
+    /// entry handed out with `is_file` false.
+    std::size_t folder_number = 0;
     bool is_file = false;
-    const DirectoryListing* listing = nullptr;     ///< the folder, while the walk holds it open; not owned
+    const DirectoryListing* listing = nullptr; ///< the folder, while the walk holds it open; not owned
+
+    /// The entry's full path, as iter_entries hands it out.
+    std::filesystem::path path() const;
 };
+
+/// What the paths of the entries of `directory` begin with: `directory / "name"` is this
+/// text followed by "name".
+std::string path_prefix_of(const std::filesystem::path& directory);
 
 /// The source behind an EntrySequence; one per mode.
 class EntrySource
@@ -118,8 +131,8 @@ private:
 EntrySequence iter_entries(const std::filesystem::path& directory, bool recursive,
                            CancelFlagPtr cancel_event = nullptr);
 
-/// Called with each entry: its folder (as the walk spells it), its name, whether it counts
-/// as a file and, where the walk holds it open, the folder's listing, through which the
+/// Called with each entry: its folder (as the prefix of its path), its name, whether it
+/// counts as a file and, where the walk holds it open, the folder's listing, through which the
 /// entry can be measured without opening the folder again. Valid during the call only.
 /// Returns false to stop.
 using EntryVisitor = std::function<bool(const NamedEntry& entry)>;

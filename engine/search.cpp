@@ -84,7 +84,7 @@ std::vector<fs::path> SearchEngine::search(const SearchCriteria& criteria)
             return {};
         if (!entry.is_file)
             continue;
-        tree.add(entry);
+        tree.add_file(entry.path);
         if (is_enumeration_report(++count))
             _report(count, 0, "Enumerando archivos… " + format_count(count));
     }

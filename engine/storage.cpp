@@ -1,15 +1,17 @@
 #include "engine/storage.h"
 
-#include <algorithm>
+#include <deque>
 #include <optional>
+#include <string_view>
 
 #include "engine/directory_listing.h"
 #include "engine/entry_size.h"
-#include "engine/enumerated_tree.h"
 #include "engine/file_categories.h"
+#include "engine/largest_files.h"
 #include "engine/name_parts.h"
 #include "engine/progress_cadence.h"
 #include "engine/scanning.h"
+#include "engine/string_set.h"
 #include "engine/text_format.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +25,24 @@ bool is_folder(const fs::path& path)
     return fs::is_directory(path, error);
 }
 
+/// One file the enumeration met: its size, and the number of its lowercased extension, or
+/// NOT_MEASURED when its size could not be read.
+struct FileRecord
+{
+    std::int64_t size;
+    std::uint32_t extension;
+};
+
+constexpr std::uint32_t NOT_MEASURED = ~std::uint32_t{0};
+
+/// One folder the enumeration handed out: where its path ends in the shared text, and
+/// whether anything was found inside it.
+struct FolderRecord
+{
+    std::size_t path_end;
+    bool had_entries = false;
+};
+
 /// Bytes and files under one lowercased extension.
 struct ExtensionTotal
 {
@@ -30,21 +50,86 @@ struct ExtensionTotal
     std::int64_t files = 0;
 };
 
-/// A measured file: its index in the enumeration and its size.
-struct MeasuredFile
+/// The names the measuring stage shows: those of the first file and of every 25th are
+/// kept as the enumeration meets them, and the name of the last one met.
+class ReportNames
 {
-    std::size_t file;
-    std::int64_t size;
+public:
+    void add(std::int64_t number, std::string_view name)
+    {
+        if (number == 1 || number % ITEM_REPORT_INTERVAL == 0)
+            _kept.emplace_back(name);
+        _last.assign(name);
+    }
+    /// The name of file `number`, for a number that is_item_report picks.
+    std::string_view of(std::int64_t number) const
+    {
+        if (number == 1)
+            return _kept.front();
+        if (number % ITEM_REPORT_INTERVAL == 0)
+            return _kept[static_cast<std::size_t>(number / ITEM_REPORT_INTERVAL)];
+        return _last;
+    }
+
+private:
+    std::vector<std::string> _kept;
+    std::string _last;
 };
 
 } // namespace
 
-/// What the measuring phase gathers. Files are tallied per extension only; the categories
-/// are derived at the end, which keeps one map lookup per file.
-struct StorageAnalyzer::Tally
+/// What the enumeration gathers for the stages after it. Each file's size is read when the
+/// enumeration meets it, through the folder the walk holds open: a second pass over the
+/// tree, or opening each folder again, costs more. The measuring stage then tallies these
+/// records in order, with the reports a pass over the files would make. Only what the
+/// later stages show is kept of the names: a few for the reports, and the paths of the
+/// files that may be among the largest.
+struct StorageAnalyzer::Survey
 {
-    OrderedMap<std::string, ExtensionTotal> extensions; // in the order first met
-    std::vector<MeasuredFile> measured;                 // in enumeration order
+    explicit Survey(int top_n) : largest(top_n) {}
+
+    std::uint32_t extension_number(std::string_view name)
+    {
+        // Spellings are looked up as they stand; each is lowercased only once.
+        const std::size_t spelling = spellings.intern(extension_of(name));
+        if (spelling == lowered_of_spelling.size())
+            lowered_of_spelling.push_back(static_cast<std::uint32_t>(extensions.intern(ascii_lower(spellings[spelling]))));
+        return lowered_of_spelling[spelling];
+    }
+
+    void add_file(const NamedEntry& entry)
+    {
+        const std::optional<EntryStat> stat = entry.listing != nullptr ? entry.listing->measure(entry.name.data())
+                                                                       : EntrySizer::measure_path(entry.path());
+        if (stat) {
+            files.push_back({stat->size, extension_number(entry.name)});
+            largest.offer(stat->size, [&] { return entry.path(); });
+        } else {
+            files.push_back({0, NOT_MEASURED});
+        }
+        names.add(static_cast<std::int64_t>(files.size()), entry.name);
+    }
+
+    void add_folder(const NamedEntry& entry)
+    {
+        folder_paths.append(entry.prefix).append(entry.name);
+        folders.push_back({folder_paths.size()});
+    }
+
+    fs::path folder_path(std::size_t i) const
+    {
+        const std::size_t start = i == 0 ? 0 : folders[i - 1].path_end;
+        return fs::path(folder_paths.substr(start, folders[i].path_end - start));
+    }
+
+    std::deque<FileRecord> files; // in enumeration order; grows without copying what it holds
+    StringSet spellings;          // extensions as the names spell them
+    std::vector<std::uint32_t> lowered_of_spelling; // by spelling: its number in `extensions`
+    StringSet extensions; // lowercased, numbered in the order in which measured files had them first
+    ReportNames names;
+    std::vector<FolderRecord> folders; // in enumeration order
+    std::string folder_paths;          // the folders' paths, one after another
+    LargestFiles largest;
 };
 
 StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, bool recursive, int top_n)
@@ -53,49 +138,43 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
     if (!is_folder(directory))
         return result;
 
-    EnumeratedTree tree(directory);
-    std::vector<std::optional<EntryStat>> stats;
-    if (!_enumerate(directory, recursive, tree, stats)) {
+    Survey survey(top_n);
+    if (!_enumerate(directory, recursive, survey)) {
         result.cancelled = true;
         return result;
     }
-    const auto files = static_cast<std::int64_t>(tree.file_count());
-    const auto folders = static_cast<std::int64_t>(tree.folder_count());
+    const auto files = static_cast<std::int64_t>(survey.files.size());
+    const auto folders = static_cast<std::int64_t>(survey.folders.size());
     const std::int64_t work = files + folders;
     result.directories_scanned = folders;
     _report_progress(0, work, "Analizando " + format_count(files) + " archivos…");
 
-    Tally tally;
-    const bool measured = _measure(tree, stats, work, tally);
-    _add_totals(tally, result.info); // also after a cancel: what was measured stays in info
-    if (!measured || !_check_folders(tree, work, result.info)) {
-        result.cancelled = true;
+    if (!_measure(survey, work, result.info) || !_check_folders(survey, work, result.info)) {
+        result.cancelled = true; // what was measured stays in info
         return result;
     }
-    _keep_largest(tree, tally, top_n, result.info);
+    result.info.largest_files = survey.largest.take();
     _report_progress(work, work, "Finalizando análisis…");
     return result;
 }
 
-bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, EnumeratedTree& tree,
-                                 std::vector<std::optional<EntryStat>>& stats) const
+bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Survey& survey) const
 {
-    std::int64_t count = 0;
     bool stopped = false;
     for_each_entry(directory, recursive, cancel_event(), [&](const NamedEntry& entry) {
         if (_is_cancelled()) {
             stopped = true;
             return false;
         }
-        tree.add(*entry.folder, entry.name, entry.is_file);
-        if (!entry.is_file)
+        if (entry.folder_number > 0)
+            survey.folders[entry.folder_number - 1].had_entries = true;
+        if (!entry.is_file) {
+            survey.add_folder(entry);
             return true;
-        // Each file is measured as soon as it is met, through the folder the walk holds
-        // open: a second pass over the tree, or opening each folder again, costs more. The
-        // measuring stage then tallies and reports these figures in order.
-        stats.push_back(entry.listing != nullptr ? entry.listing->measure(entry.name.data())
-                                                 : EntrySizer::measure_path(*entry.folder / entry.name));
-        if (is_enumeration_report(++count))
+        }
+        survey.add_file(entry);
+        const auto count = static_cast<std::int64_t>(survey.files.size());
+        if (is_enumeration_report(count))
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
         return true;
     });
@@ -105,81 +184,67 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Enum
     return !_is_cancelled();
 }
 
-bool StorageAnalyzer::_measure(const EnumeratedTree& tree, const std::vector<std::optional<EntryStat>>& stats,
-                               std::int64_t work, Tally& tally) const
+bool StorageAnalyzer::_measure(const Survey& survey, std::int64_t work, StorageInfo& info) const
 {
-    const auto files = static_cast<std::int64_t>(tree.file_count());
+    const auto files = static_cast<std::int64_t>(survey.files.size());
     const std::string of_files = " de " + format_count(files) + " · ";
-    tally.measured.reserve(tree.file_count());
-    for (std::size_t i = 0; i < tree.file_count(); ++i) {
-        if (_is_cancelled())
-            return false;
-        const auto number = static_cast<std::int64_t>(i) + 1;
-        const EnumeratedTree::StringView name = tree.file_name(i);
-        if (is_item_report(number, files))
-            _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_text(name));
-        if (const auto& stat = stats[i]) {
-            ExtensionTotal& total = tally.extensions[ascii_lower(extension_of(name))];
-            total.bytes += stat->size;
-            total.files += 1;
-            tally.measured.push_back({i, stat->size});
+    std::vector<ExtensionTotal> totals(survey.extensions.size());
+    bool finished = true;
+    std::int64_t number = 0;
+    for (const FileRecord& file : survey.files) {
+        if (_is_cancelled()) {
+            finished = false;
+            break;
+        }
+        if (is_item_report(++number, files))
+            _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_text(survey.names.of(number)));
+        if (file.extension != NOT_MEASURED) {
+            totals[file.extension].bytes += file.size;
+            totals[file.extension].files += 1;
         }
     }
-    return true;
+
+    // Extensions are numbered in the order measured files had them first, so walking them
+    // in number order meets each category first at the extension of the first file that
+    // had it: all three maps keep first-met order. After a cancel, extensions that no file
+    // measured so far had are left out.
+    for (std::size_t i = 0; i < totals.size() && totals[i].files > 0; ++i) {
+        const std::string extension(survey.extensions[i]);
+        const std::string category = categorize_extension(extension);
+        info.total_files += totals[i].files;
+        info.total_size += totals[i].bytes;
+        info.by_extension[extension] += totals[i].bytes;
+        info.by_category[category] += totals[i].bytes;
+        info.by_category_count[category] += totals[i].files;
+    }
+    return finished;
 }
 
-bool StorageAnalyzer::_check_folders(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info) const
+bool StorageAnalyzer::_check_folders(const Survey& survey, std::int64_t work, StorageInfo& info) const
 {
-    const auto files = static_cast<std::int64_t>(tree.file_count());
-    const auto folders = static_cast<std::int64_t>(tree.folder_count());
+    const auto files = static_cast<std::int64_t>(survey.files.size());
+    const auto folders = static_cast<std::int64_t>(survey.folders.size());
     const std::string of_folders = " de " + format_count(folders);
-    for (std::size_t i = 0; i < tree.folder_count(); ++i) {
+    for (std::size_t i = 0; i < survey.folders.size(); ++i) {
         if (_is_cancelled())
             return false;
         // A folder the walk found something in is known to be listable and not empty;
         // only the others need a listing of their own.
-        if (!tree.folder_had_entries(i)) {
-            DirectoryListing listing(tree.folder(i), true);
+        if (!survey.folders[i].had_entries) {
+            fs::path folder = survey.folder_path(i);
+            DirectoryListing listing(folder, true);
             ListedEntry entry;
             const bool has_entry = listing.next(entry);
             if (listing.failed())
                 continue; // cannot be listed: no report either
             if (!has_entry)
-                info.empty_directories.push_back(tree.folder(i));
+                info.empty_directories.push_back(std::move(folder));
         }
         const auto number = static_cast<std::int64_t>(i) + 1;
         if (is_item_report(number, folders))
             _report_progress(files + number, work, "Revisando carpetas " + format_count(number) + of_folders);
     }
     return true;
-}
-
-void StorageAnalyzer::_add_totals(const Tally& tally, StorageInfo& info)
-{
-    // Walking the extensions in the order first met meets each category first at the
-    // extension of the first file that had it, so the category maps keep first-met order.
-    for (const auto& [extension, total] : tally.extensions) {
-        const std::string category = categorize_extension(extension);
-        info.total_files += total.files;
-        info.total_size += total.bytes;
-        info.by_extension[extension] += total.bytes;
-        info.by_category[category] += total.bytes;
-        info.by_category_count[category] += total.files;
-    }
-}
-
-void StorageAnalyzer::_keep_largest(const EnumeratedTree& tree, Tally& tally, int top_n, StorageInfo& info)
-{
-    std::vector<MeasuredFile>& measured = tally.measured;
-    const std::size_t keep = std::min(measured.size(), static_cast<std::size_t>(std::max(top_n, 0)));
-    // Largest first; equal sizes keep enumeration order, as a stable sort would.
-    std::partial_sort(measured.begin(), measured.begin() + static_cast<std::ptrdiff_t>(keep), measured.end(),
-                      [](const MeasuredFile& a, const MeasuredFile& b) {
-                          return a.size != b.size ? a.size > b.size : a.file < b.file;
-                      });
-    info.largest_files.reserve(keep);
-    for (std::size_t i = 0; i < keep; ++i)
-        info.largest_files.emplace_back(tree.file_path(measured[i].file), measured[i].size);
 }
 
 std::int64_t StorageAnalyzer::get_directory_size(const fs::path& directory)

@@ -13,8 +13,6 @@
 
 namespace brisolt {
 
-class EnumeratedTree;
-
 /// Bytes or counts per key, keys in the order in which the scan first met them.
 using SizeMap = OrderedMap<std::string, std::int64_t>;
 
@@ -80,16 +78,12 @@ public:
     static std::string format_size(std::int64_t size_bytes);
 
 private:
-    struct Tally;
+    struct Survey;
 
     // The stages of analyze_directory; each returns false when it saw the flag set.
-    bool _enumerate(const std::filesystem::path& directory, bool recursive, EnumeratedTree& tree,
-                    std::vector<std::optional<EntryStat>>& stats) const;
-    bool _measure(const EnumeratedTree& tree, const std::vector<std::optional<EntryStat>>& stats,
-                  std::int64_t work, Tally& tally) const;
-    bool _check_folders(const EnumeratedTree& tree, std::int64_t work, StorageInfo& info) const;
-    static void _add_totals(const Tally& tally, StorageInfo& info);
-    static void _keep_largest(const EnumeratedTree& tree, Tally& tally, int top_n, StorageInfo& info);
+    bool _enumerate(const std::filesystem::path& directory, bool recursive, Survey& survey) const;
+    bool _measure(const Survey& survey, std::int64_t work, StorageInfo& info) const;
+    bool _check_folders(const Survey& survey, std::int64_t work, StorageInfo& info) const;
 };
 
 /// The same as StorageAnalyzer::format_size, for callers without an analyzer.

@@ -178,8 +178,16 @@ TEST_F(ScanningTest, VisitorSeesTheSameEntriesInTheSameOrder)
     make_symlink("a/broken", "nowhere");
     for (const bool recursive : {true, false}) {
         Entries visited;
+        std::vector<fs::path> folders{path("a")}; // by number: the folder given, then each handed out
         for_each_entry(path("a"), recursive, nullptr, [&](const NamedEntry& entry) {
-            visited.emplace_back((*entry.folder / entry.name).lexically_relative(root()).string(), entry.is_file);
+            const fs::path full = entry.path();
+            visited.emplace_back(full.lexically_relative(root()).string(), entry.is_file);
+            EXPECT_LT(entry.folder_number, folders.size());
+            if (entry.folder_number < folders.size()) {
+                EXPECT_EQ(full.parent_path(), folders[entry.folder_number]) << full;
+            }
+            if (!entry.is_file)
+                folders.push_back(full);
             return true;
         });
         EXPECT_EQ(visited, walk("a", recursive)) << (recursive ? "recursive" : "one folder");

@@ -307,14 +307,17 @@ TEST_F(StorageTest, LinksAreMeasuredByTargetAndBrokenLinksNowhere)
     write_file("real.bin", std::string(64, 'x'));
     make_symlink("link.bin", path("real.bin"));
     make_symlink("broken.bin", path("nowhere"));
+    make_symlink("broken.odd", path("nowhere"));
     write_file("folder/in.txt", "abc");
     make_symlink("folder_link", path("folder"));
 
     const StorageScanResult result = analyze();
-    EXPECT_EQ(result.info.total_files, 3);   // real, link, in.txt; the broken link is skipped
+    EXPECT_EQ(result.info.total_files, 3);   // real, link, in.txt; the broken links are skipped
     EXPECT_EQ(result.info.total_size, 131);  // 64 + 64 + 3; nothing through folder_link
     EXPECT_EQ(result.directories_scanned, 2); // folder and folder_link
     EXPECT_EQ(result.info.by_extension.at(".bin"), 128);
+    EXPECT_FALSE(result.info.by_extension.contains(".odd")) << "a file that was not measured has no extension";
+    EXPECT_EQ(result.info.by_category_count.at("other"), 2); // the two .bin files only
 }
 
 TEST_F(StorageTest, SingleFolderModeStaysAtTheTop)
@@ -393,6 +396,33 @@ TEST_F(StorageTest, CancelWhileMeasuringKeepsWhatWasMeasured)
     EXPECT_EQ(result.directories_scanned, 1);
     EXPECT_THAT(result.info.largest_files, IsEmpty());
     EXPECT_NE(std::get<2>(reports.back()), "Finalizando análisis…");
+}
+
+TEST_F(StorageTest, CancelWhileMeasuringLeavesOutExtensionsNoFileHadYet)
+{
+    const char* extensions[] = {".mp3", ".ZIP", ".txt", ".png", ".c", ".pdf"};
+    for (int i = 0; i < 40; ++i)
+        write_file("f" + std::to_string(i) + extensions[i % 6], "x");
+    on_report = [this](std::int64_t current, std::int64_t total, const std::string&) {
+        if (total > 0 && current == 1)
+            analyzer.cancel();
+    };
+    const StorageScanResult result = analyze();
+    ASSERT_TRUE(result.cancelled);
+
+    // Only the first file is measured: its extension and category, nothing else.
+    fs::path first;
+    for (const auto& [entry_path, is_file] : iter_entries(root(), true)) {
+        first = entry_path;
+        break;
+    }
+    std::string extension = first.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](char c) { return std::tolower(c); });
+    EXPECT_EQ(result.info.total_files, 1);
+    ASSERT_EQ(result.info.by_extension.size(), 1u);
+    EXPECT_EQ(result.info.by_extension.begin()->first, extension);
+    EXPECT_EQ(result.info.by_category_count.size(), 1u);
+    EXPECT_EQ(result.info.by_category_count.at(categorize_extension(extension)), 1);
 }
 
 TEST_F(StorageTest, CancelWhileCheckingFoldersStopsBeforeTheNext)

@@ -25,6 +25,14 @@ TEST(StringSetTest, KeepsEachByteStringOnce)
         EXPECT_TRUE(set.contains(element)) << element;
     EXPECT_FALSE(set.contains("b"));
     EXPECT_FALSE(set.contains(std::string_view("a\0", 2)));
+
+    // Numbers follow the order of first insertion.
+    EXPECT_EQ(set.intern("ab"), 2u);
+    EXPECT_EQ(set.intern("b"), 6u);
+    EXPECT_EQ(set.size(), 7u);
+    EXPECT_EQ(set[0], "a");
+    EXPECT_EQ(set[3], std::string_view("a\0b", 3));
+    EXPECT_EQ(set[6], "b");
 }
 
 TEST(StringSetTest, GrowsAndAgreesWithAStandardSet)
@@ -43,6 +51,10 @@ TEST(StringSetTest, GrowsAndAgreesWithAStandardSet)
             }
         }
         EXPECT_EQ(set.size(), expected.size());
+        std::set<std::string> numbered; // every number names one element, once
+        for (std::size_t number = 0; number < set.size(); ++number)
+            numbered.insert(std::string(set[number]));
+        EXPECT_EQ(numbered, expected);
         for (int i = 0; i < 10007; ++i) {
             const std::string name = "IMG_" + std::to_string(i) + ".jpg";
             EXPECT_EQ(set.contains(name), expected.count(name) == 1) << name;
