@@ -65,19 +65,10 @@ median_of() {
 }
 
 # "ours_median ours_cpu peer_median peer_cpu" of our command and a peer's, timed side by
-# side in one hyperfine call: one warm-up run each, then at least $runs runs each (quick
-# commands run for about three seconds, which steadies figures of a few milliseconds).
+# side with their runs alternating: one warm-up run each, then at least $runs runs each and
+# about three seconds each (which steadies figures of a few milliseconds).
 median_pair() {
-    local json
-    json=$(mktemp)
-    hyperfine --style none --warmup 1 --min-runs "$runs" --export-json "$json" -N "$1" "$2" >/dev/null 2>&1 ||
-        hyperfine --style none --warmup 1 --min-runs "$runs" --export-json "$json" "$1" "$2" >/dev/null 2>&1 || {
-        rm -f "$json"
-        return 1
-    }
-    python3 -c 'import json,sys
-print(" ".join("%s %s" % (r["median"], r["user"] + r["system"]) for r in json.load(open(sys.argv[1]))["results"]))' "$json"
-    rm -f "$json"
+    python3 bench/alternate.py "$runs" "$1" "$2"
 }
 
 ratio() { python3 -c "print('%.2f' % ($1 / $2) if $2 > 0 else '-')"; }
