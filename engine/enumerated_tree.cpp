@@ -6,36 +6,20 @@ namespace fs = std::filesystem;
 
 namespace brisolt {
 
-EnumeratedTree::EnumeratedTree(const fs::path& root) : _root(root)
+EnumeratedTree::EnumeratedTree(const fs::path& root) : _root(root), _last_prefix(path_prefix_of(root))
 {
-    _last_prefix = path_prefix_of(root);
-    _prefixes.push_back(_last_prefix);
-    _folder_index.emplace(_last_prefix, 0);
+    _prefixes.intern(_last_prefix);
 }
 
-std::uint32_t EnumeratedTree::_folder_of(StringView prefix)
+void EnumeratedTree::add_file(const NamedEntry& entry)
 {
     // Files of one folder come together: each folder's prefix is looked up once.
-    if (prefix != _last_prefix) {
-        _last_prefix.assign(prefix);
-        const auto [it, inserted] =
-            _folder_index.try_emplace(_last_prefix, static_cast<std::uint32_t>(_prefixes.size()));
-        if (inserted)
-            _prefixes.push_back(_last_prefix);
-        _last_folder = it->second;
+    if (entry.prefix != _last_prefix) {
+        _last_prefix.assign(entry.prefix);
+        _last_folder = static_cast<std::uint32_t>(_prefixes.intern(_last_prefix));
     }
-    return _last_folder;
-}
-
-void EnumeratedTree::add_file(const fs::path& path)
-{
-    const std::string& text = path.native();
-    const std::size_t separator = text.find_last_of(fs::path::preferred_separator);
-    const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
-    const StringView name = StringView(text).substr(name_start);
-    _files.push_back({_names.size(), static_cast<std::uint32_t>(name.size()),
-                      _folder_of(StringView(text).substr(0, name_start))});
-    _names.append(name);
+    _files.push_back({_names.size(), static_cast<std::uint32_t>(entry.name.size()), _last_folder});
+    _names.append(entry.name);
     _names.push_back('\0');
 }
 
@@ -48,18 +32,13 @@ fs::path EnumeratedTree::parent_path(std::uint32_t parent) const
 {
     if (parent == 0)
         return _root; // as given, which may end with a separator of its own
-    const std::string& prefix = _prefixes[parent];
+    const StringView prefix = _prefixes[parent];
     return fs::path(prefix.substr(0, prefix.size() - 1));
 }
 
 fs::path EnumeratedTree::file_path(std::size_t i) const
 {
-    const std::string& prefix = _prefixes[_files[i].parent];
-    const StringView name = file_name(i);
-    std::string text;
-    text.reserve(prefix.size() + name.size());
-    text.append(prefix).append(name);
-    return fs::path(std::move(text));
+    return path_from_prefix(_prefixes[_files[i].parent], file_name(i));
 }
 
 } // namespace brisolt

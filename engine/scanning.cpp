@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/directory_listing.h"
+#include "engine/name_list.h"
 
 namespace fs = std::filesystem;
 
@@ -17,41 +18,6 @@ bool is_set(const CancelFlagPtr& flag)
 {
     return flag && flag->is_set();
 }
-
-/// Names of one folder's entries, packed into one buffer (one allocation per folder rather
-/// than one per name); each name is followed by a NUL.
-class NameList
-{
-public:
-    void add(std::string_view name)
-    {
-        _starts.push_back(_bytes.size());
-        _bytes.append(name.data(), name.size());
-        _bytes.push_back('\0');
-    }
-    std::size_t size() const { return _starts.size(); }
-    std::string_view operator[](std::size_t i) const
-    {
-        const std::size_t end = i + 1 < _starts.size() ? _starts[i + 1] - 1 : _bytes.size() - 1;
-        return std::string_view(_bytes).substr(_starts[i], end - _starts[i]);
-    }
-    /// Empties the list; it keeps its buffers for reuse unless they have grown large.
-    void clear()
-    {
-        if (_bytes.capacity() > MAX_KEPT_BYTES) {
-            _bytes = {};
-            _starts = {};
-        }
-        _bytes.clear();
-        _starts.clear();
-    }
-
-private:
-    static constexpr std::size_t MAX_KEPT_BYTES = 64 * 1024;
-
-    std::string _bytes;
-    std::vector<std::size_t> _starts;
-};
 
 // Folders this deep and deeper are opened by their full path rather than through their
 // parent, so that a very deep tree never holds more than this many folders open.
@@ -290,6 +256,11 @@ private:
 } // namespace
 
 fs::path NamedEntry::path() const
+{
+    return path_from_prefix(prefix, name);
+}
+
+fs::path path_from_prefix(std::string_view prefix, std::string_view name)
 {
     std::string text;
     text.reserve(prefix.size() + name.size());

@@ -43,6 +43,9 @@ struct NamedEntry
 /// text followed by "name".
 std::string path_prefix_of(const std::filesystem::path& directory);
 
+/// The path of the entry `name` of the folder whose entries' paths begin with `prefix`.
+std::filesystem::path path_from_prefix(std::string_view prefix, std::string_view name);
+
 /// The source behind an EntrySequence; one per mode.
 class EntrySource
 {

@@ -79,15 +79,16 @@ std::vector<fs::path> SearchEngine::search(const SearchCriteria& criteria)
 
     EnumeratedTree tree(criteria.directory);
     std::int64_t count = 0;
-    for (const ScanEntry& entry : iter_entries(criteria.directory, true, _cancel_event)) {
+    for_each_entry(criteria.directory, true, _cancel_event, [&](const NamedEntry& entry) {
         if (_cancel_event->is_set())
-            return {};
+            return false;
         if (!entry.is_file)
-            continue;
-        tree.add_file(entry.path);
+            return true;
+        tree.add_file(entry);
         if (is_enumeration_report(++count))
             _report(count, 0, "Enumerando archivos… " + format_count(count));
-    }
+        return true;
+    });
     if (_cancel_event->is_set()) // the enumeration ends silently on a cancel
         return {};
 

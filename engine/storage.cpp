@@ -8,6 +8,7 @@
 #include "engine/entry_size.h"
 #include "engine/file_categories.h"
 #include "engine/largest_files.h"
+#include "engine/name_list.h"
 #include "engine/name_parts.h"
 #include "engine/progress_cadence.h"
 #include "engine/scanning.h"
@@ -34,14 +35,6 @@ struct FileRecord
 };
 
 constexpr std::uint32_t NOT_MEASURED = ~std::uint32_t{0};
-
-/// One folder the enumeration handed out: where its path ends in the shared text, and
-/// whether anything was found inside it.
-struct FolderRecord
-{
-    std::size_t path_end;
-    bool had_entries = false;
-};
 
 /// Bytes and files under one lowercased extension.
 struct ExtensionTotal
@@ -112,14 +105,8 @@ struct StorageAnalyzer::Survey
 
     void add_folder(const NamedEntry& entry)
     {
-        folder_paths.append(entry.prefix).append(entry.name);
-        folders.push_back({folder_paths.size()});
-    }
-
-    fs::path folder_path(std::size_t i) const
-    {
-        const std::size_t start = i == 0 ? 0 : folders[i - 1].path_end;
-        return fs::path(folder_paths.substr(start, folders[i].path_end - start));
+        folder_paths.add(entry.prefix, entry.name);
+        folder_had_entries.push_back(false);
     }
 
     std::deque<FileRecord> files; // in enumeration order; grows without copying what it holds
@@ -127,8 +114,8 @@ struct StorageAnalyzer::Survey
     std::vector<std::uint32_t> lowered_of_spelling; // by spelling: its number in `extensions`
     StringSet extensions; // lowercased, numbered in the order in which measured files had them first
     ReportNames names;
-    std::vector<FolderRecord> folders; // in enumeration order
-    std::string folder_paths;          // the folders' paths, one after another
+    NameList folder_paths;               // the folders handed out, in enumeration order
+    std::vector<bool> folder_had_entries; // by folder: whether anything was found inside it
     LargestFiles largest;
 };
 
@@ -144,7 +131,7 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
         return result;
     }
     const auto files = static_cast<std::int64_t>(survey.files.size());
-    const auto folders = static_cast<std::int64_t>(survey.folders.size());
+    const auto folders = static_cast<std::int64_t>(survey.folder_paths.size());
     const std::int64_t work = files + folders;
     result.directories_scanned = folders;
     _report_progress(0, work, "Analizando " + format_count(files) + " archivos…");
@@ -167,7 +154,7 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Surv
             return false;
         }
         if (entry.folder_number > 0)
-            survey.folders[entry.folder_number - 1].had_entries = true;
+            survey.folder_had_entries[entry.folder_number - 1] = true;
         if (!entry.is_file) {
             survey.add_folder(entry);
             return true;
@@ -223,15 +210,15 @@ bool StorageAnalyzer::_measure(const Survey& survey, std::int64_t work, StorageI
 bool StorageAnalyzer::_check_folders(const Survey& survey, std::int64_t work, StorageInfo& info) const
 {
     const auto files = static_cast<std::int64_t>(survey.files.size());
-    const auto folders = static_cast<std::int64_t>(survey.folders.size());
+    const auto folders = static_cast<std::int64_t>(survey.folder_paths.size());
     const std::string of_folders = " de " + format_count(folders);
-    for (std::size_t i = 0; i < survey.folders.size(); ++i) {
+    for (std::size_t i = 0; i < survey.folder_paths.size(); ++i) {
         if (_is_cancelled())
             return false;
         // A folder the walk found something in is known to be listable and not empty;
         // only the others need a listing of their own.
-        if (!survey.folders[i].had_entries) {
-            fs::path folder = survey.folder_path(i);
+        if (!survey.folder_had_entries[i]) {
+            fs::path folder(survey.folder_paths[i]);
             DirectoryListing listing(folder, true);
             ListedEntry entry;
             const bool has_entry = listing.next(entry);
