@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/duplicates.h"
+#include "engine/duplicates/duplicates.h"
 
 namespace fs = std::filesystem;
 

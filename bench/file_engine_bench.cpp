@@ -19,8 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/file_engine.h"
-#include "engine/file_hash.h"
+#include "engine/files/file_engine.h"
+#include "engine/files/file_hash.h"
 
 namespace fs = std::filesystem;
 

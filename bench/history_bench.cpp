@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/history.h"
-#include "engine/history_json.h"
+#include "engine/history/history.h"
+#include "engine/history/history_json.h"
 
 namespace fs = std::filesystem;
 

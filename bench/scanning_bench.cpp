@@ -10,7 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "engine/scanning.h"
+#include "engine/walk/scanning.h"
 
 namespace fs = std::filesystem;
 

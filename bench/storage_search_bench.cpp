@@ -15,9 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/search.h"
-#include "engine/storage.h"
-#include "engine/wildcard.h"
+#include "engine/search/search.h"
+#include "engine/storage/storage.h"
+#include "engine/search/wildcard.h"
 
 namespace fs = std::filesystem;
 

@@ -30,7 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/file_engine.h"
+#include "engine/files/file_engine.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
 #include "ui/views/rename_view.h"

@@ -28,8 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/duplicates.h"
-#include "engine/storage.h"
+#include "engine/duplicates/duplicates.h"
+#include "engine/storage/storage.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
 #include "ui/widgets/live_scan_panel.h"

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/worker_base.h"
+#include "engine/workers/worker_base.h"
 
 namespace brisolt {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/text_format.h"
-#include "engine/wildcard.h"
+#include "engine/core/text_format.h"
+#include "engine/search/wildcard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include "engine/history.h"
+#include "engine/history/history.h"
 #include "ui/app_info.h"
 #include "ui/dialogs/about.h"
 #include "ui/i18n.h"

@@ -9,7 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "engine/worker_data.h"
+#include "engine/workers/worker_data.h"
 #include "ui/path_list.h"
 
 class QCloseEvent;

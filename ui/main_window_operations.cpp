@@ -10,8 +10,8 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 
-#include "engine/file_workers.h"
-#include "engine/scan_workers.h"
+#include "engine/workers/file_workers.h"
+#include "engine/workers/scan_workers.h"
 #include "ui/desktop_open.h"
 #include "ui/signal_bridge.h"
 #include "ui/views/duplicates_view.h"

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 
-#include "engine/text_format.h"
+#include "engine/core/text_format.h"
 
 namespace brisolt {
 

@@ -8,8 +8,8 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/worker_base.h"
-#include "engine/worker_data.h"
+#include "engine/workers/worker_base.h"
+#include "engine/workers/worker_data.h"
 
 namespace brisolt {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/operation_model.h"
+#include "engine/core/operation_model.h"
 
 namespace brisolt::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/worker_base.h"
+#include "engine/workers/worker_base.h"
 #include "tests/support/progress_log.h"
 
 #include <gtest/gtest.h>

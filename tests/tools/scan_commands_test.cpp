@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/file_hash.h"
+#include "engine/files/file_hash.h"
 #include "tests/support/temp_tree.h"
 
 namespace brisolt::scan {

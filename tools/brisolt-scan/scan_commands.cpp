@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/duplicates.h"
-#include "engine/file_hash.h"
-#include "engine/search.h"
-#include "engine/storage.h"
+#include "engine/duplicates/duplicates.h"
+#include "engine/files/file_hash.h"
+#include "engine/search/search.h"
+#include "engine/storage/storage.h"
 #include "tools/brisolt-scan/json_writer.h"
 #include "tools/brisolt-scan/scan_output.h"
 

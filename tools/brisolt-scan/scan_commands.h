@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "engine/cancel_flag.h"
+#include "engine/core/cancel_flag.h"
 #include "tools/brisolt-scan/scan_arguments.h"
 
 namespace brisolt::scan {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/duplicates.h"
-#include "engine/storage.h"
+#include "engine/duplicates/duplicates.h"
+#include "engine/storage/storage.h"
 #include "tools/brisolt-scan/json_writer.h"
 
 namespace brisolt::scan {

@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "engine/duplicates.h"
+#include "engine/duplicates/duplicates.h"
 #include "ui/views/page_parts.h"
 
 namespace brisolt {

@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "engine/path_equality.h"
+#include "engine/platform/path_equality.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"

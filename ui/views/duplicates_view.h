@@ -9,7 +9,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "engine/duplicates.h"
+#include "engine/duplicates/duplicates.h"
 #include "ui/path_list.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "engine/file_engine.h"
+#include "engine/files/file_engine.h"
 #include "ui/path_list.h"
 
 class QLabel;

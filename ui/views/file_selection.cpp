@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-#include "engine/path_equality.h"
+#include "engine/platform/path_equality.h"
 #include "ui/i18n.h"
 
 namespace brisolt {

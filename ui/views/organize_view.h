@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/operation_model.h"
+#include "engine/core/operation_model.h"
 #include "ui/views/file_batch_page.h"
 
 class QButtonGroup;

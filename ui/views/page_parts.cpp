@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "engine/storage.h"
+#include "engine/storage/storage.h"
 #include "ui/path_list.h"
 
 namespace brisolt {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "engine/operation_model.h"
+#include "engine/core/operation_model.h"
 #include "ui/views/file_batch_page.h"
 
 class QComboBox;

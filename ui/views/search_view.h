@@ -7,7 +7,7 @@
 #include <QMetaType>
 #include <QWidget>
 
-#include "engine/search.h"
+#include "engine/search/search.h"
 #include "ui/path_list.h"
 
 class QFrame;

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "engine/storage.h"
+#include "engine/storage/storage.h"
 
 class QFrame;
 class QLabel;

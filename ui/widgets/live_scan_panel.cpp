@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "engine/name_parts.h"
-#include "engine/text_format.h"
+#include "engine/core/name_parts.h"
+#include "engine/core/text_format.h"
 
 namespace brisolt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QFrame>
 
-#include "engine/operation_model.h"
+#include "engine/core/operation_model.h"
 
 class QLabel;
 class QScrollArea;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/core/operation_model.h"
+
+namespace brisolt {
+
+/// The message of a file that vanished before its turn (a broken link included).
+inline constexpr const char* FILE_NOT_FOUND = "File not found";
+
+/// The per-file message for a failure of the system: "Permission denied: {error}" when
+/// access was refused (EACCES, EPERM), otherwise the system's own text.
+std::string failure_message(const std::error_code& error);
+
+/// Counts `file` as failed with `message`; the path is written as the caller gave it.
+void add_failure(OperationResult& result, const std::filesystem::path& file, std::string message);
+
+/// Counts `file` as done and records the pair (file, target).
+void add_success(OperationResult& result, const std::filesystem::path& file, const std::filesystem::path& target);
+
+} // namespace brisolt

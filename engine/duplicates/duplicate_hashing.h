@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/cancel_flag.h"
+#include "engine/files/sha256_stream.h"
+
+namespace brisolt {
+
+/// One file to digest: its path as bytes and the size it was measured at.
+struct HashCandidate
+{
+    std::string path;
+    std::int64_t size = 0;
+};
+
+/// How the digests are scheduled; the outcome does not depend on it (benchmarks compare).
+struct HashingOptions
+{
+    unsigned threads = 2;          // helper threads that read and digest; 0 digests on the calling thread
+    bool screen_first_chunk = true; // read in rounds, first chunk first, and stop reading a file once no other
+                                    // file of its size is alike so far (see DuplicateSlots)
+};
+
+struct HashingOutcome
+{
+    bool cancelled = false;
+    /// Per candidate: the SHA-256 of its whole content, or nothing when the file could not be
+    /// read or cannot share its content with another candidate (it parted from every other
+    /// file of its size before its end).
+    std::vector<std::optional<Sha256Digest>> digests;
+};
+
+/// Called on the calling thread with each candidate index in order, as its turn comes.
+using CandidateAnnouncer = std::function<void(std::size_t index)>;
+
+/// Digests `candidates`, given bucket by bucket (`bucket_ends` as in CandidateSet; files of
+/// different buckets never share content). On the calling thread, for each candidate in
+/// order: the flag is tested (set: the outcome is cancelled) and `announce` is called; once
+/// all are announced the flag is tested again after the last digest. Helper threads test
+/// the flag before each file and between 64 KiB chunks. A cancelled outcome carries no
+/// digests. Exceptions other than file-system errors (which leave that candidate without a
+/// digest) reach the caller after every helper thread has been joined.
+HashingOutcome hash_candidates(const std::vector<HashCandidate>& candidates,
+                               const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
+                               const CandidateAnnouncer& announce, const HashingOptions& options = {});
+
+} // namespace brisolt

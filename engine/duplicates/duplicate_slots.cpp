@@ -1,0 +1,209 @@
+#include "engine/duplicates/duplicate_slots.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/files/file_hash.h"
+#include "engine/duplicates/range_comparison.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+/// Bytes read by the round that starts at byte `fed` (after the first chunk). Files that
+/// only start alike usually part within the next few kilobytes; real copies must be read to
+/// the end anyway, in rounds growing eightfold so that only a few are needed.
+std::uint64_t round_length(std::uint64_t fed)
+{
+    std::uint64_t length = 4096;
+    for (std::uint64_t end = HASH_CHUNK_SIZE + length; end < fed + length; end += length)
+        length *= 8;
+    return length;
+}
+
+} // namespace
+
+DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
+                               const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
+                               bool screen_first_chunk)
+    : _candidates(candidates), _bucket_ends(bucket_ends), _cancel_event(cancel_event),
+      _screen(screen_first_chunk), _slots(candidates.size()), _cohorts(bucket_ends.size())
+{
+    for (std::size_t b = 0; b < bucket_ends.size(); ++b) {
+        Cohort& cohort = _cohorts[b];
+        for (std::size_t i = bucket_begin(b); i < bucket_end(b); ++i) {
+            cohort.members.push_back(i);
+            _slots[i].cohort = b;
+        }
+        cohort.left = cohort.members.size();
+    }
+}
+
+std::uint64_t DuplicateSlots::first_round_size(std::size_t index) const
+{
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_candidates[index].size, 0));
+    return _screen ? std::min<std::uint64_t>(size, HASH_CHUNK_SIZE) : size;
+}
+
+std::uint64_t DuplicateSlots::cohort_round_size(std::size_t cohort) const
+{
+    const Cohort& members = _cohorts[cohort];
+    return round_length(_slots[members.members.front()].fed) * members.members.size();
+}
+
+std::optional<std::size_t> DuplicateSlots::first_round_finished(std::size_t index)
+{
+    const std::size_t cohort = _slots[index].cohort;
+    if (--_cohorts[cohort].left == 0)
+        return cohort;
+    return std::nullopt;
+}
+
+std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
+{
+    // Readable members ordered by the digest of what was read of them, so that files still
+    // alike sit side by side.
+    std::vector<std::size_t> readable;
+    for (std::size_t i : _cohorts[cohort].members) {
+        if (_slots[i].state == State::DONE || _slots[i].state == State::PARTIAL)
+            readable.push_back(i);
+    }
+    _cohorts[cohort].members = {};
+    _cohorts[cohort].stream.reset();
+    std::stable_sort(readable.begin(), readable.end(),
+                     [&](std::size_t a, std::size_t b) { return _slots[a].value < _slots[b].value; });
+    std::vector<std::size_t> next;
+    for (std::size_t k = 0; k < readable.size();) {
+        std::size_t end = k + 1;
+        while (end < readable.size() && _slots[readable[end]].value == _slots[readable[k]].value)
+            ++end;
+        Cohort alike;
+        for (std::size_t j = k; j < end; ++j) {
+            Slot& slot = _slots[readable[j]];
+            if (slot.state != State::PARTIAL)
+                continue;
+            if (end - k == 1)
+                slot.state = State::SETTLED;
+            else
+                alike.members.push_back(readable[j]);
+            // Alike files share one digest so far; the first one kept serves them all.
+            if (slot.stream && !alike.stream && end - k > 1)
+                alike.stream = std::move(slot.stream);
+            slot.stream.reset();
+        }
+        k = end;
+        if (alike.members.empty())
+            continue;
+        // A file that followed its leader sits beside it, so the leader's digest is here.
+        if (!alike.stream)
+            throw std::logic_error("files alike so far without their digest");
+        std::sort(alike.members.begin(), alike.members.end());
+        for (std::size_t i : alike.members)
+            _slots[i].cohort = _cohorts.size();
+        next.push_back(_cohorts.size());
+        _cohorts.push_back(std::move(alike));
+    }
+    return next;
+}
+
+std::vector<std::optional<Sha256Digest>> DuplicateSlots::take_digests()
+{
+    std::vector<std::optional<Sha256Digest>> digests(_slots.size());
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        if (_slots[i].state == State::DONE)
+            digests[i] = _slots[i].value;
+    }
+    _slots.clear();
+    return digests;
+}
+
+FileDigester::FileDigester(DuplicateSlots& slots)
+    : _slots(slots), _buffer(HASH_CHUNK_SIZE), _other_buffer(HASH_CHUNK_SIZE)
+{
+}
+
+void FileDigester::read_first_round(std::size_t index)
+{
+    DuplicateSlots::Slot& slot = _slots._slots[index];
+    const bool screen =
+        _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
+    const std::uint64_t limit = screen ? HASH_CHUNK_SIZE : 0;
+    _scratch.reset();
+    bool ended = false;
+    try {
+        ended = feed_file(_scratch, _slots._candidates[index].path, 0, limit, slot.fed, _slots._cancel_event,
+                          _buffer.data(), _buffer.size());
+    } catch (const fs::filesystem_error&) {
+        slot.state = DuplicateSlots::State::FAILED;
+        return;
+    }
+    // Only a file that may need another round keeps a digest of its own.
+    if (!ended)
+        slot.stream = _scratch.clone();
+    slot.value = _scratch.finish();
+    slot.state = ended ? DuplicateSlots::State::DONE : DuplicateSlots::State::PARTIAL;
+}
+
+void FileDigester::read_cohort_round(const DuplicateSlots::Cohort& cohort)
+{
+    const std::uint64_t start = _slots._slots[cohort.members.front()].fed;
+    const std::uint64_t length = round_length(start);
+    std::optional<std::size_t> leader;
+    for (std::size_t index : cohort.members) {
+        if (leader && _follow(index, *leader, start, length))
+            continue;
+        if (_digest_round(index, cohort.stream->clone(), start, length) && !leader)
+            leader = index;
+    }
+}
+
+bool FileDigester::_digest_round(std::size_t index, Sha256Stream stream, std::uint64_t start, std::uint64_t length)
+{
+    DuplicateSlots::Slot& slot = _slots._slots[index];
+    slot.fed = start;
+    bool ended = false;
+    try {
+        ended = feed_file(stream, _slots._candidates[index].path, start, length, slot.fed, _slots._cancel_event,
+                          _buffer.data(), _buffer.size());
+    } catch (const fs::filesystem_error&) {
+        slot.state = DuplicateSlots::State::FAILED;
+        slot.stream.reset();
+        return false;
+    }
+    if (ended) {
+        slot.value = stream.finish();
+        slot.stream.reset();
+        slot.state = DuplicateSlots::State::DONE;
+    } else {
+        slot.value = stream.clone().finish();
+        slot.stream = std::move(stream);
+    }
+    return true;
+}
+
+bool FileDigester::_follow(std::size_t index, std::size_t leader, std::uint64_t start, std::uint64_t length)
+{
+    DuplicateSlots::Slot& slot = _slots._slots[index];
+    const DuplicateSlots::Slot& model = _slots._slots[leader];
+    switch (compare_ranges(_slots._candidates[leader].path, _slots._candidates[index].path, start, length,
+                           _slots._cancel_event, _other_buffer.data(), _buffer.data(), _buffer.size())) {
+    case RangeComparison::SAME:
+        slot.state = model.state;
+        slot.value = model.value;
+        slot.fed = model.fed;
+        slot.stream.reset();
+        return true;
+    case RangeComparison::SECOND_UNREADABLE:
+        slot.state = DuplicateSlots::State::FAILED;
+        slot.stream.reset();
+        return true;
+    case RangeComparison::DIFFERENT:
+    case RangeComparison::FIRST_UNREADABLE:
+        break;
+    }
+    return false;
+}
+
+} // namespace brisolt

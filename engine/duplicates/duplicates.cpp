@@ -1,0 +1,219 @@
+#include "engine/duplicates/duplicates.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/duplicates/duplicate_candidates.h"
+#include "engine/duplicates/duplicate_hashing.h"
+#include "engine/files/file_hash.h"
+#include "engine/platform/file_identity.h"
+#include "engine/core/name_parts.h"
+#include "engine/core/progress_cadence.h"
+#include "engine/walk/scanning.h"
+#include "engine/core/text_format.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+std::string name_of(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of(fs::path::preferred_separator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool extension_wanted(const fs::path& path, const std::set<std::string>& extensions)
+{
+    return extensions.empty() || extensions.count(ascii_lower(extension_of(path.filename().native()))) > 0;
+}
+
+bool is_folder(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+/// A regular file (links followed) becomes a kept file.
+std::optional<KeptFile> kept_file(const fs::path& path, const std::optional<IdentifiedFile>& found)
+{
+    if (!found || !found->is_regular)
+        return std::nullopt;
+    return KeptFile{path.native(), found->size, found->identity};
+}
+
+/// The candidates in candidate order with their paths and sizes (the kept list gives up
+/// its paths).
+std::vector<HashCandidate> hash_list(std::vector<KeptFile>& kept, const CandidateSet& candidates)
+{
+    std::vector<HashCandidate> list;
+    list.reserve(candidates.files.size());
+    for (std::size_t index : candidates.files)
+        list.push_back({std::move(kept[index].path), kept[index].size});
+    return list;
+}
+
+struct DigestHash
+{
+    std::size_t operator()(const Sha256Digest& digest) const
+    {
+        std::size_t value = 0;
+        std::memcpy(&value, digest.data(), sizeof value); // a digest's bytes are already uniform
+        return value;
+    }
+};
+
+/// One group per digest that two or more candidates share, in order of each digest's first
+/// candidate; files in candidate order.
+std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate>& list,
+                                         const std::vector<std::optional<Sha256Digest>>& digests)
+{
+    // Number the distinct digests in order of first appearance, then build only the groups
+    // of digests met more than once (most files have a digest of their own).
+    constexpr std::size_t NO_DIGEST = static_cast<std::size_t>(-1);
+    std::unordered_map<Sha256Digest, std::size_t, DigestHash> number_of;
+    number_of.reserve(list.size());
+    std::vector<std::size_t> number(list.size(), NO_DIGEST);
+    std::vector<std::size_t> members;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!digests[i])
+            continue;
+        number[i] = number_of.try_emplace(*digests[i], members.size()).first->second;
+        if (number[i] == members.size())
+            members.push_back(0);
+        ++members[number[i]];
+    }
+    std::vector<std::size_t> group_of(members.size(), NO_DIGEST);
+    std::vector<DuplicateGroup> groups;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (number[i] == NO_DIGEST || members[number[i]] < 2)
+            continue;
+        if (group_of[number[i]] == NO_DIGEST) {
+            group_of[number[i]] = groups.size();
+            groups.push_back({to_hex(digests[i]->data(), digests[i]->size()), {}, 0});
+        }
+        groups[group_of[number[i]]].files.emplace_back(std::move(list[i].path));
+    }
+    for (auto& group : groups) {
+        const auto first = identify_file(group.files.front());
+        group.size_bytes = first ? first->size : 0;
+    }
+    return groups;
+}
+
+DuplicateScanResult cancelled(DuplicateScanResult result)
+{
+    result.cancelled = true;
+    result.groups.clear();
+    return result;
+}
+
+} // namespace
+
+std::int64_t DuplicateScanResult::total_duplicates() const
+{
+    std::int64_t total = 0;
+    for (const auto& group : groups)
+        total += group.count() > 0 ? group.count() - 1 : 0;
+    return total;
+}
+
+std::int64_t DuplicateScanResult::total_wasted_bytes() const
+{
+    std::int64_t total = 0;
+    for (const auto& group : groups)
+        total += group.wasted_bytes();
+    return total;
+}
+
+DuplicateScanResult DuplicateDetector::scan_directory(const fs::path& directory, bool recursive,
+                                                      std::int64_t min_size, const std::set<std::string>& extensions)
+{
+    DuplicateScanResult result;
+    if (!is_folder(directory))
+        return result;
+    std::vector<KeptFile> kept;
+    if (!_enumerate(directory, recursive, min_size, extensions, kept, result))
+        return cancelled(std::move(result));
+    result.total_files_scanned = static_cast<std::int64_t>(kept.size());
+
+    const CandidateSet candidates = select_candidates(kept);
+    std::vector<HashCandidate> list = hash_list(kept, candidates);
+    kept = {};
+    const auto total = static_cast<std::int64_t>(list.size());
+    _report_progress(0, total, "Comparando contenido de " + format_count(total) + " archivos…");
+    const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
+        const auto number = static_cast<std::int64_t>(i) + 1;
+        _report_progress(number, total,
+                         "Comparando " + format_count(number) + " de " + format_count(total) + " · " +
+                             name_of(list[i].path));
+    });
+    if (hashed.cancelled)
+        return cancelled(std::move(result));
+    _report_progress(total, total, "");
+    result.groups = build_groups(list, hashed.digests);
+    return result;
+}
+
+DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::path>& files)
+{
+    DuplicateScanResult result;
+    result.total_files_scanned = static_cast<std::int64_t>(files.size());
+    std::vector<KeptFile> kept;
+    for (const fs::path& path : files) {
+        if (_is_cancelled())
+            return cancelled(std::move(result));
+        if (auto file = kept_file(path, identify_file(path))) {
+            result.total_size_scanned += file->size;
+            kept.push_back(std::move(*file));
+        }
+    }
+
+    const CandidateSet candidates = select_candidates(kept);
+    std::vector<HashCandidate> list = hash_list(kept, candidates);
+    const auto total = static_cast<std::int64_t>(list.size());
+    const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
+        _report_progress(static_cast<std::int64_t>(i), total, name_of(list[i].path));
+    });
+    if (hashed.cancelled)
+        return cancelled(std::move(result));
+    _report_progress(total, total, "");
+    result.groups = build_groups(list, hashed.digests);
+    return result;
+}
+
+bool DuplicateDetector::_enumerate(const fs::path& directory, bool recursive, std::int64_t min_size,
+                                   const std::set<std::string>& extensions, std::vector<KeptFile>& kept,
+                                   DuplicateScanResult& result)
+{
+    std::int64_t count = 0;
+    FolderIdentifier identifier;
+    for (const ScanEntry& entry : iter_entries(directory, recursive, cancel_event())) {
+        if (_is_cancelled())
+            return false;
+        if (!entry.is_file)
+            continue;
+        ++count;
+        if (is_enumeration_report(count))
+            _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
+        // The extension test needs no query, so it comes first; the outcome is the same.
+        if (!extension_wanted(entry.path, extensions))
+            continue;
+        auto file = kept_file(entry.path, identifier.identify(entry.path));
+        if (!file || file->size < min_size)
+            continue;
+        result.total_size_scanned += file->size;
+        kept.push_back(std::move(*file));
+    }
+    return !_is_cancelled();
+}
+
+HashingOutcome DuplicateDetector::_hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
+                                        const std::function<void(std::size_t)>& announce)
+{
+    return hash_candidates(list, candidates.bucket_ends, *cancel_event(), announce, _hashing_options);
+}
+
+} // namespace brisolt

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/duplicates/duplicate_hashing.h"
+#include "engine/core/engine_control.h"
+
+namespace brisolt {
+
+struct CandidateSet;
+struct KeptFile;
+
+/// Files that share one content digest.
+struct DuplicateGroup
+{
+    std::string hash_value;                   // lowercase hexadecimal SHA-256 of every file's content
+    std::vector<std::filesystem::path> files; // in hashing order; callers may remove entries
+    std::int64_t size_bytes = 0;              // size of one file of the group
+
+    std::int64_t count() const { return static_cast<std::int64_t>(files.size()); }
+    /// Bytes that removing all copies but one would free; 0 for one file or none.
+    std::int64_t wasted_bytes() const { return count() > 1 ? size_bytes * (count() - 1) : 0; }
+};
+
+/// The outcome of one duplicate scan. A cancelled scan has no groups; its totals hold what
+/// was counted before the stop.
+struct DuplicateScanResult
+{
+    std::vector<DuplicateGroup> groups; // ordered by the first hashed file of each group
+    std::int64_t total_files_scanned = 0;
+    std::int64_t total_size_scanned = 0;
+    bool cancelled = false;
+
+    /// Files that could go while one copy of each group stays.
+    std::int64_t total_duplicates() const;
+    std::int64_t total_wasted_bytes() const;
+};
+
+/// Finds files with identical content: files are compared by size first, then by the
+/// SHA-256 digest of their content. Paths that lead to one file (links, hard links) are
+/// that file once: the first path met stands for it, so one file never forms a group with
+/// itself. Only regular files (links followed) are compared; special files are never opened.
+///
+/// Runs synchronously on the calling thread, which makes every progress report; the
+/// digests themselves are computed on two helper threads that are joined before a scan
+/// returns. The cancel flag may be set from any thread; a cancelled scan returns with
+/// `cancelled` true and no groups. Files that cannot be measured or read are left out
+/// silently. One scan at a time per detector.
+class DuplicateDetector : public EngineControl
+{
+public:
+    /// Scans the files under `directory` (and its subfolders when `recursive`) of at least
+    /// `min_size` bytes whose lowercased extension (".jpg") is in `extensions`, or any
+    /// extension when the set is empty. A missing folder or a path that is not a folder
+    /// gives an empty result, not cancelled, without any report.
+    ///
+    /// Reports: (count, 0, "Enumerando archivos… {count:,}") at the first file and every
+    /// 100th; (0, total, "Comparando contenido de {total:,} archivos…"); then for every
+    /// candidate, in order, (number from 1, total, "Comparando {number:,} de {total:,} · {name}");
+    /// finally (total, total, ""). `total_files_scanned` counts the files kept by the filters.
+    /// The flag is tested before each enumerated entry, after the enumeration, before each
+    /// candidate and between 64 KiB chunks of every digest.
+    DuplicateScanResult scan_directory(const std::filesystem::path& directory, bool recursive = true,
+                                       std::int64_t min_size = 0, const std::set<std::string>& extensions = {});
+
+    /// Compares the given files. `total_files_scanned` is the length of the list; paths that
+    /// do not exist or are not regular files are skipped. Reports (number from 0, total,
+    /// name) for every candidate and finally (total, total, ""). The flag is tested before
+    /// each listed path, before each candidate and between chunks of every digest.
+    DuplicateScanResult find_duplicates(const std::vector<std::filesystem::path>& files);
+
+    /// How digests are scheduled (helper threads, first-chunk screening); results and reports
+    /// do not depend on it. For benchmarks; set before a scan.
+    void set_hashing_options(const HashingOptions& options) { _hashing_options = options; }
+
+private:
+    /// Walks the tree, reports the enumeration and keeps the files that pass the filters;
+    /// false when the flag stopped it.
+    bool _enumerate(const std::filesystem::path& directory, bool recursive, std::int64_t min_size,
+                    const std::set<std::string>& extensions, std::vector<KeptFile>& kept,
+                    DuplicateScanResult& result);
+    HashingOutcome _hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
+                         const std::function<void(std::size_t)>& announce);
+
+    HashingOptions _hashing_options;
+};
+
+} // namespace brisolt

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine_control.h"
+#include "engine/core/operation_model.h"
+#include "engine/platform/path_equality.h"
+#include "engine/files/rename_rules.h"
+
+namespace brisolt {
+
+/// Digest text (lowercase hexadecimal) by path, compared with the platform's path equality.
+using PathDigests = std::unordered_map<std::filesystem::path, std::string, PathHash, PathEqual>;
+
+/// The engine of batch renames, organize runs and batch hashing.
+///
+/// Nothing is ever replaced: every rename goes through rename_no_replace and every
+/// organize move through move_file_no_replace, and a file that appears at a chosen
+/// target makes that one file fail. One bad file never stops a batch: it ends in
+/// OperationResult::errors with a short English message ("File not found", one of the
+/// "Generated name ..." messages, a refusal of a path that is not valid UTF-8,
+/// "Permission denied: {error}") or the system's own text.
+///
+/// Threads: an engine is used by one thread at a time. The previews run on the GUI
+/// thread of a view that owns its own engine; the execute operations and
+/// compute_hashes run on a worker thread, and only cancel() (or the shared flag) may
+/// then be touched from elsewhere. The progress callback runs on the calling thread.
+///
+/// Cancel: the previews never test the flag and never report. The execute operations
+/// test it once before each file; once set, every remaining file is counted in
+/// `cancelled` and nothing more is done. compute_hashes stops at its next test, also
+/// between 64 KiB chunks of a digest. No operation clears the flag.
+class FileEngine : public EngineControl
+{
+public:
+    /// The (file, new path) pairs that execute_rename would produce on the disk as it
+    /// is now, in list order. Missing files, invalid names, unchanged names and paths
+    /// that are not valid UTF-8 are left out. Only existence tests touch the disk.
+    PathPairs preview_rename(const std::vector<std::filesystem::path>& files, const RenameOperation& operation) const;
+
+    /// Renames each file within its folder. Reports (index, total, "Renombrando {n:,} de
+    /// {total:,} · {name}") before each existing file and (total, total, "") at the end,
+    /// also after a cancel.
+    OperationResult execute_rename(const std::vector<std::filesystem::path>& files, const RenameOperation& operation);
+
+    /// The (file, new path) pairs that execute_organize would produce; creates nothing.
+    PathPairs preview_organize(const std::vector<std::filesystem::path>& files, const MoveOperation& operation) const;
+
+    /// Moves each file into operation.target_dir (and its subfolder by extension or
+    /// category), creating folders as needed; files keep their names unless a
+    /// collision numbers them. Across volumes a file is copied and its source deleted.
+    /// Reports (index, total, "Organizando {n:,} de {total:,} · {name}") before each
+    /// existing file and (total, total, "") at the end.
+    OperationResult execute_organize(const std::vector<std::filesystem::path>& files, const MoveOperation& operation);
+
+    /// The digest of every regular file of the list (links followed). Reports (index,
+    /// total, name) before each one and (total, total, "") at the end. Files that
+    /// cannot be read, vanish or are interrupted are simply missing from the map.
+    PathDigests compute_hashes(const std::vector<std::filesystem::path>& files, const std::string& algorithm = "sha256");
+
+    /// The subfolder name `mode` gives `file` ("jpg", "no_extension", "images",
+    /// "other"...), or empty for a mode without subfolders.
+    static std::string subfolder_for(const std::filesystem::path& file, const std::string& mode);
+
+private:
+    /// Handles one file of a batch: (file, index, used targets, result).
+    using BatchStep = std::function<void(const std::filesystem::path&, std::size_t, UsedTargets&, OperationResult&)>;
+    /// The loop both execute operations share: every file is handed to `step` in list
+    /// order until the flag is seen set, after which each remaining file only counts as
+    /// cancelled; then the final (total, total, "") report.
+    OperationResult _run_batch(const std::vector<std::filesystem::path>& files, const BatchStep& step);
+    /// One file of execute_rename at position `index`: steps from the existence test to
+    /// the rename, counted into `result`; the chosen target is reserved in `used`.
+    void _rename_one(const std::filesystem::path& file, std::size_t index, std::size_t total,
+                     const RenameOperation& operation, UsedTargets& used, OperationResult& result) const;
+    /// One file of execute_organize, in the same manner.
+    void _organize_one(const std::filesystem::path& file, std::size_t index, std::size_t total,
+                       const MoveOperation& operation, UsedTargets& used, OperationResult& result) const;
+    /// Where organizing puts `file`: target_dir, its subfolder, and the file's own name.
+    static std::filesystem::path _organize_target(const std::filesystem::path& file, const MoveOperation& operation);
+    /// Reports before handling file `index` of `total`: "<verb> {n:,} de {total:,} · {name}".
+    void _report_item(const char* verb, std::size_t index, std::size_t total, const std::filesystem::path& file) const;
+};
+
+} // namespace brisolt

@@ -1,0 +1,105 @@
+#include "engine/files/file_engine.h"
+
+#include "engine/core/batch_outcome.h"
+#include "engine/core/file_categories.h"
+#include "engine/platform/file_move.h"
+#include "engine/core/name_parts.h"
+#include "engine/files/rename_rules.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+/// Whether organizing would leave `file` where it is. Compared in lexically normal form,
+/// so that a destination given as "." or with a trailing slash still finds the file
+/// already in place instead of moving it to a numbered name beside itself.
+bool already_in_place(const fs::path& target, const fs::path& file)
+{
+    return paths_equal(target, file) || paths_equal(target.lexically_normal(), file.lexically_normal());
+}
+
+/// Creates `folder` and its missing parents; an existing folder is fine.
+std::error_code make_folder(const fs::path& folder)
+{
+    std::error_code error;
+    if (!folder.empty())
+        fs::create_directories(folder, error);
+    return error;
+}
+
+} // namespace
+
+std::string FileEngine::subfolder_for(const fs::path& file, const std::string& mode)
+{
+    const std::string extension = ascii_lower(extension_of(file_name_of(file)));
+    if (mode == "extension")
+        return extension.size() > 1 ? extension.substr(1) : "no_extension";
+    if (mode == "category")
+        return categorize_extension(extension);
+    return {};
+}
+
+fs::path FileEngine::_organize_target(const fs::path& file, const MoveOperation& operation)
+{
+    fs::path folder = operation.target_dir;
+    if (operation.create_subfolders) {
+        const std::string subfolder = subfolder_for(file, operation.mode);
+        if (!subfolder.empty())
+            folder /= subfolder;
+    }
+    return folder / file.filename();
+}
+
+PathPairs FileEngine::preview_organize(const std::vector<fs::path>& files, const MoveOperation& operation) const
+{
+    PathPairs pairs;
+    pairs.reserve(files.size());
+    UsedTargets used = UsedTargets::for_preview(files.size());
+    PresenceProbe& sources = used.probe();
+    for (const fs::path& file : files) {
+        if (!sources.present(file) || check_recordable_path(file))
+            continue;
+        fs::path target = _organize_target(file, operation);
+        if (already_in_place(target, file) || check_recordable_path(target))
+            continue;
+        pairs.emplace_back(file, used.claim(std::move(target)));
+    }
+    return pairs;
+}
+
+OperationResult FileEngine::execute_organize(const std::vector<fs::path>& files, const MoveOperation& operation)
+{
+    return _run_batch(files, [&](const fs::path& file, std::size_t index, UsedTargets& used, OperationResult& result) {
+        _organize_one(file, index, files.size(), operation, used, result);
+    });
+}
+
+void FileEngine::_organize_one(const fs::path& file, std::size_t index, std::size_t total,
+                               const MoveOperation& operation, UsedTargets& used, OperationResult& result) const
+{
+    if (!path_present(file))
+        return add_failure(result, file, FILE_NOT_FOUND);
+    _report_item("Organizando", index, total, file);
+    fs::path target = _organize_target(file, operation);
+    std::optional<std::string> refusal = check_recordable_path(file);
+    if (!refusal)
+        refusal = check_recordable_path(target);
+    if (refusal)
+        return add_failure(result, file, *refusal);
+    // The folder is made before the in-place test: it exists afterwards even for a
+    // file that turns out to be there already.
+    if (const std::error_code error = make_folder(target.parent_path()))
+        return add_failure(result, file, failure_message(error));
+    if (already_in_place(target, file)) {
+        ++result.skipped;
+        return;
+    }
+    // Reserved even when the move fails, as the preview reserved it.
+    target = used.claim(std::move(target));
+    if (const std::error_code error = move_file_no_replace(file, target))
+        return add_failure(result, file, failure_message(error));
+    add_success(result, file, target);
+}
+
+} // namespace brisolt

@@ -1,0 +1,192 @@
+#include "engine/files/rename_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "engine/core/name_parts.h"
+#include "engine/core/text_format.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+constexpr std::int64_t PADDING_LIMIT = 4096;
+/// '/' everywhere, and the platform's own separator where it differs.
+constexpr bool is_separator(char c)
+{
+    return c == '/' || c == static_cast<char>(fs::path::preferred_separator);
+}
+constexpr std::string_view FORBIDDEN_CHARACTERS("<>:\"/\\|?*\0", 10);
+
+/// One flag per byte value, built once: the test runs on every name of every preview.
+const std::array<bool, 256> FORBIDDEN_TABLE = [] {
+    std::array<bool, 256> table{};
+    for (const char c : FORBIDDEN_CHARACTERS)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool is_forbidden(char c)
+{
+    return FORBIDDEN_TABLE[static_cast<unsigned char>(c)];
+}
+
+/// Replaces every occurrence of `from` in `text`, left to right, without scanning the
+/// inserted text again.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(from, start)) != std::string_view::npos; start = found + from.size()) {
+        result.append(text, start, found - start);
+        result.append(to);
+    }
+    result.append(text, start);
+    return result;
+}
+
+std::string fill_pattern(const RenameOperation& operation, const NameParts& parts, std::int64_t index)
+{
+    std::string name = replace_all(operation.custom_pattern, "{name}", parts.stem);
+    name = replace_all(name, "{ext}", parts.extension);
+    name = replace_all(name, "{number}", number_text(operation.start_number + index, operation.padding));
+    return replace_all(name, "{index}", std::to_string(index));
+}
+
+std::string joined(std::string_view first, std::string_view second, std::string_view third)
+{
+    std::string text;
+    text.reserve(first.size() + second.size() + third.size());
+    text.append(first).append(second).append(third);
+    return text;
+}
+
+/// `target` when it is free, otherwise the first free <folder>/<stem>_<n><ext>.
+template <typename InUse, typename Present>
+fs::path free_target(fs::path target, const InUse& in_use, const Present& present)
+{
+    const auto taken = [&](const fs::path& candidate) { return in_use(candidate) || present(candidate); };
+    if (!taken(target))
+        return target;
+    const NameParts parts = split_name(file_name_of(target));
+    for (std::uint64_t counter = 1;; ++counter) {
+        target.replace_filename(parts.stem + "_" + std::to_string(counter) + parts.extension);
+        if (!taken(target))
+            return target;
+    }
+}
+
+} // namespace
+
+std::string_view file_name_of(const fs::path& path)
+{
+    const std::string_view whole = path.native();
+    std::size_t start = whole.size();
+    while (start > 0 && !is_separator(whole[start - 1]))
+        --start;
+    return whole.substr(start);
+}
+
+std::string number_text(std::int64_t number, std::int64_t padding)
+{
+    std::string digits = std::to_string(number);
+    // Any width past this makes a name too long for every file system; the name is
+    // refused all the same, without building megabytes of zeros first.
+    const std::size_t width = static_cast<std::size_t>(std::clamp<std::int64_t>(padding, 0, PADDING_LIMIT));
+    if (digits.size() >= width)
+        return digits;
+    const std::size_t sign = number < 0 ? 1 : 0;
+    digits.insert(sign, width - digits.size(), '0');
+    return digits;
+}
+
+std::string generate_new_name(const fs::path& path, const RenameOperation& operation, std::int64_t index)
+{
+    NameParts parts = split_name(file_name_of(path));
+    if (!operation.preserve_extension)
+        parts.extension.clear();
+    const std::string& mode = operation.mode;
+    if (mode == "prefix")
+        return joined(operation.prefix, parts.stem, parts.extension);
+    if (mode == "suffix")
+        return joined(parts.stem, operation.suffix, parts.extension);
+    if (mode == "replace")
+        return replace_all(parts.stem, operation.find_text, operation.replace_text) + parts.extension;
+    if (mode == "number")
+        return parts.stem + "_" + number_text(operation.start_number + index, operation.padding) + parts.extension;
+    if (mode == "custom")
+        return fill_pattern(operation, parts, index);
+    return parts.stem + parts.extension;
+}
+
+std::optional<std::string> validate_filename(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return "Generated name is empty";
+    if (std::any_of(name.begin(), name.end(), is_forbidden))
+        return "Generated name contains invalid characters";
+    if (name.back() == ' ' || name.back() == '.')
+        return "Generated name cannot end with a space or period";
+    if (name.size() > MAX_NAME_BYTES)
+        return "Generated name is longer than 255 bytes";
+    return std::nullopt;
+}
+
+std::optional<std::string> check_recordable_path(const fs::path& path)
+{
+    return check_recordable_text(path.native());
+}
+
+std::optional<std::string> check_recordable_text(std::string_view bytes)
+{
+    // Most paths are ASCII; that test is a fraction of the full decoding on every keystroke.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && !is_valid_utf8(bytes))
+        return "Path is not valid UTF-8 and cannot be recorded in the history";
+    return std::nullopt;
+}
+
+bool path_present(const fs::path& path) noexcept
+{
+    std::error_code ec;
+    return fs::exists(fs::status(path, ec));
+}
+
+fs::path check_collision(const fs::path& target_path, const PathSet& existing_paths)
+{
+    return free_target(
+        target_path, [&](const fs::path& candidate) { return existing_paths.count(candidate) != 0; }, path_present);
+}
+
+UsedTargets UsedTargets::for_preview(std::size_t files)
+{
+    // A listing pays off against about two lookups per entry it reads; a few entries per
+    // file keep the listings cheaper than the lookups they replace, even where the
+    // folders hold many files that are not in the batch.
+    constexpr std::size_t LISTED_ENTRIES_PER_FILE = 4;
+    UsedTargets used{PresenceProbe(files * LISTED_ENTRIES_PER_FILE)};
+    used.reserve(files);
+    return used;
+}
+
+fs::path UsedTargets::claim(fs::path target_path)
+{
+    // The key of the first candidate is made once: this runs for every file of every preview.
+    const std::string key = path_key(target_path);
+    const auto present = [this](const fs::path& candidate) { return _probe.present(candidate); };
+    if (!_keys.contains(key) && !present(target_path)) {
+        _keys.insert(key);
+        return target_path;
+    }
+    fs::path target = free_target(
+        std::move(target_path), [&](const fs::path& candidate) { return contains(candidate); }, present);
+    _keys.insert(path_key(target));
+    return target;
+}
+
+} // namespace brisolt

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/core/operation_model.h"
+#include "engine/platform/path_equality.h"
+#include "engine/platform/presence_probe.h"
+#include "engine/core/string_set.h"
+
+namespace brisolt {
+
+/// The longest file name (one path component) that the file systems we write to accept.
+inline constexpr std::size_t MAX_NAME_BYTES = 255;
+
+/// The last component of `path` as bytes (what path::filename() gives, "" for a path
+/// that ends with a separator), without building a path object: previews ask for it
+/// several times per file on every keystroke.
+std::string_view file_name_of(const std::filesystem::path& path);
+
+/// The new name (one component, as bytes) that `operation` gives the file at `path`, the
+/// file being at zero-based position `index` of its batch. Only the last component of
+/// `path` is read; nothing is looked up on disk. Modes: "prefix", "suffix", "replace"
+/// (in the stem only, left to right, case-sensitive), "number" (stem_<number>) and
+/// "custom" ({name}, {ext}, {number}, {index}, filled in that order); any other mode
+/// leaves the name unchanged. With preserve_extension false the extension is dropped.
+std::string generate_new_name(const std::filesystem::path& path, const RenameOperation& operation,
+                              std::int64_t index = 0);
+
+/// start_number + index as decimal digits, left-padded with zeros to `padding`
+/// characters (a minus sign comes first and counts towards the width); never cut.
+std::string number_text(std::int64_t number, std::int64_t padding);
+
+/// Why a generated name cannot be used, or nullopt when it can. Tested in this order:
+/// empty, "." or ".."; a forbidden character (< > : " / \ | ? * or NUL); a trailing
+/// space or period; more than MAX_NAME_BYTES bytes.
+std::optional<std::string> validate_filename(std::string_view name);
+
+/// Why `path` cannot take part in a rename or an organize run, or nullopt. A path that
+/// is not valid UTF-8 is refused: the history stores paths as UTF-8 text, and such a
+/// file could neither be recorded nor restored.
+std::optional<std::string> check_recordable_path(const std::filesystem::path& path);
+/// The same test for a name or path given as bytes.
+std::optional<std::string> check_recordable_text(std::string_view bytes);
+
+/// A path that is neither in `existing_paths` nor present on disk (links followed, so a
+/// broken link counts as absent): `target_path` itself when free, otherwise
+/// <folder>/<stem>_<n><ext> for the first free n = 1, 2, 3, ... Does not add its result
+/// to the set; the caller does.
+std::filesystem::path check_collision(const std::filesystem::path& target_path, const PathSet& existing_paths);
+
+/// The targets chosen so far in one batch, compared with the platform's path equality.
+/// The batches keep their keys as plain text: cheaper to copy and hash than paths.
+class UsedTargets
+{
+public:
+    UsedTargets() = default;
+
+    /// The set for a preview of `files` paths. Presence on disk may be answered from
+    /// folder listings (a snapshot: right while nothing changes), read within a budget
+    /// proportional to the batch; sources tested through probe() share those listings.
+    static UsedTargets for_preview(std::size_t files);
+
+    void reserve(std::size_t count) { _keys.reserve(count); }
+    bool contains(const std::filesystem::path& path) const { return _keys.contains(path_key(path)); }
+
+    /// check_collision against this set, then adds the result to it: `target_path` when
+    /// free, otherwise the first free <folder>/<stem>_<n><ext>. The path stays reserved
+    /// whatever the caller then does with it.
+    std::filesystem::path claim(std::filesystem::path target_path);
+
+    /// The presence test that claim() uses, for the batch's other paths.
+    PresenceProbe& probe() { return _probe; }
+
+private:
+    explicit UsedTargets(PresenceProbe probe) : _probe(std::move(probe)) {}
+
+    StringSet _keys;
+    PresenceProbe _probe; ///< presence on disk, by the folder most targets share
+};
+
+/// Whether something exists at `path`, links followed. One stat call; any error,
+/// a missing folder or a refused search included, counts as absent.
+bool path_present(const std::filesystem::path& path) noexcept;
+
+} // namespace brisolt

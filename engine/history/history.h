@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/operation_model.h"
+
+namespace brisolt {
+
+/// The limit of a history that says nothing else, and of one whose limit is unusable.
+inline constexpr std::int64_t DEFAULT_MAX_ENTRIES = 100;
+
+/// (original path text, new path text), paths written in the platform's form.
+using HistoryPair = std::pair<std::string, std::string>;
+
+/// One recorded batch rename or organize run. A plain value: copies belong to their holder.
+struct HistoryEntry
+{
+    std::string id;                   ///< random version-4 UUID, canonical lowercase text
+    std::string operation_type;       ///< "rename" or "move"
+    std::string timestamp;            ///< local time, 2026-03-14T09:26:53[.589793]
+    std::vector<HistoryPair> entries; ///< the pairs of the batch, in processing order
+    std::string description;          ///< free text; the program records it empty
+};
+
+bool operator==(const HistoryEntry& a, const HistoryEntry& b);
+bool operator!=(const HistoryEntry& a, const HistoryEntry& b);
+
+/// The bounded, newest-first list of entries. Not thread-safe on its own: the
+/// HistoryManager that owns one guards it.
+struct HistoryRecord
+{
+    std::vector<HistoryEntry> entries;            ///< newest first
+    std::int64_t max_entries = DEFAULT_MAX_ENTRIES; ///< the limit applied by add_entry
+
+    /// Inserts `entry` at the front, then drops the oldest entries beyond max_entries
+    /// (a limit below 1 counts as DEFAULT_MAX_ENTRIES).
+    void add_entry(HistoryEntry entry);
+    /// The first entry whose id equals `entry_id`, or nullopt.
+    std::optional<HistoryEntry> get_entry(std::string_view entry_id) const;
+    /// Removes the first entry whose id equals `entry_id`; whether one was removed.
+    bool remove_entry(std::string_view entry_id);
+};
+
+bool operator==(const HistoryRecord& a, const HistoryRecord& b);
+bool operator!=(const HistoryRecord& a, const HistoryRecord& b);
+
+/// What an undo reports: success, and a short English message for the user
+/// ("Operation undone successfully", or the errors joined by "; ").
+struct UndoResult
+{
+    bool success = false;
+    std::string message;
+};
+
+/// The persistent history of renames and moves, and their undo.
+///
+/// With a file, the history is loaded from it once, at construction, and the file is
+/// rewritten whole after every change (recording, successful undo, clear). Without a
+/// file, the history lives in memory only and the disk is never touched.
+///
+/// Saving never leaves a truncated file: the new text goes to a temporary file in the
+/// same folder that then replaces the old one (a symbolic link stays a link). A failed
+/// save is silent; the history in memory keeps the change and the next save tries
+/// again. A file that fails to load is renamed aside to
+/// "history.json.unreadable-<time>" before the first save, never overwritten. Entries
+/// holding text that is not valid UTF-8 (a file name that is not) stay in memory but
+/// are left out of the file, which must stay loadable.
+///
+/// Thread-safe: every public operation takes one non-re-entrant lock, so a worker
+/// thread may record while the GUI thread undoes. Undo holds the lock while it moves
+/// files back; a recording that arrives meanwhile waits for it.
+class HistoryManager
+{
+public:
+    /// A history in memory only.
+    HistoryManager();
+    /// Keeps `history_file` and, when a file exists there, loads it. Never fails: an
+    /// unreadable or malformed file gives an empty history with the default limit.
+    explicit HistoryManager(std::filesystem::path history_file);
+    HistoryManager(const HistoryManager&) = delete;
+    HistoryManager& operator=(const HistoryManager&) = delete;
+
+    /// Records the pairs of a batch rename (type "rename") as the newest entry and saves.
+    /// Returns the new entry; its id is what OperationResult.history_id carries.
+    HistoryEntry record_rename(const PathPairs& operations, const std::string& description = {});
+    /// The same for an organize run (type "move").
+    HistoryEntry record_move(const PathPairs& operations, const std::string& description = {});
+
+    /// Moves every file of the entry `entry_id` back, last pair first, never replacing
+    /// anything: a taken original name gives way to "<stem>_restored_<n><ext>". Across
+    /// volumes the file is copied and its source removed. On full success the entry is
+    /// removed and the history saved; on any error the entry stays, nothing is saved,
+    /// and the pairs that could be restored stay restored.
+    UndoResult undo(const std::string& entry_id);
+    /// Undoes the newest entry. The id is read under the lock, which is released before
+    /// the undo itself takes it again.
+    UndoResult undo_last();
+
+    /// A copy of the entries, newest first.
+    std::vector<HistoryEntry> get_history() const;
+    /// Empties the history and saves.
+    void clear();
+    /// Whether at least one entry exists.
+    bool can_undo() const;
+
+private:
+    HistoryEntry _record_entry(std::string operation_type, const PathPairs& operations, const std::string& description);
+    void _add(HistoryEntry entry);
+    void _remove_at(std::size_t index);
+    void _load();
+    void _save();
+
+    std::optional<std::filesystem::path> _history_file;
+    HistoryRecord _history;
+    /// The text of each entry of _history as it is written into the file, same order;
+    /// nullopt for an entry that cannot be written. Serialised and checked once, when
+    /// the entry arrives, so that a save only joins the pieces.
+    std::vector<std::optional<std::string>> _fragments;
+    /// The file failed to load: it is set aside before the first save.
+    bool _set_aside_pending = false;
+    mutable std::mutex _mutex;
+};
+
+} // namespace brisolt

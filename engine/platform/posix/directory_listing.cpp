@@ -1,0 +1,155 @@
+#include "engine/platform/directory_listing.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+// Entries are read straight from the kernel in large batches: no per-entry lock or call
+// into the C library, and a folder of a few hundred entries takes one system call.
+constexpr std::size_t BATCH_BYTES = 32768;
+
+struct Handle
+{
+    int fd = -1;
+    std::size_t used = 0;   // bytes of `batch` filled by the last read
+    std::size_t offset = 0; // the next record in `batch`
+    alignas(8) char batch[BATCH_BYTES];
+};
+
+/// The record layout of getdents64, which glibc 2.36 does not declare.
+struct KernelDirent
+{
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+Handle* as_handle(void* handle)
+{
+    return static_cast<Handle*>(handle);
+}
+
+EntryKind kind_from_type(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryKind::REGULAR;
+    case DT_DIR:
+        return EntryKind::DIRECTORY;
+    case DT_LNK:
+        return EntryKind::SYMLINK;
+    case DT_UNKNOWN:
+        return EntryKind::UNKNOWN;
+    default:
+        return EntryKind::OTHER;
+    }
+}
+
+EntryKind kind_from_mode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::REGULAR;
+    if (S_ISDIR(mode))
+        return EntryKind::DIRECTORY;
+    if (S_ISLNK(mode))
+        return EntryKind::SYMLINK;
+    return EntryKind::OTHER;
+}
+
+/// Opens `path` (relative to the folder open at `at`) for listing; null when that fails.
+Handle* open_handle(int at, const char* path, bool follow_link)
+{
+    // O_NOFOLLOW makes "is it a link?" part of the open itself, so a folder swapped for a
+    // link between listing and entering is still not entered.
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
+    const int fd = ::openat(at, path, flags);
+    if (fd < 0)
+        return nullptr;
+    auto* handle = new Handle;
+    handle->fd = fd;
+    return handle;
+}
+
+bool is_dot_or_dot_dot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+DirectoryListing::DirectoryListing(const fs::path& directory, bool follow_link)
+    : _handle(open_handle(AT_FDCWD, directory.c_str(), follow_link))
+{
+    _failed = _handle == nullptr;
+}
+
+DirectoryListing::DirectoryListing(const DirectoryListing& parent, const char* name, bool follow_link)
+    : _handle(parent._handle == nullptr ? nullptr : open_handle(as_handle(parent._handle)->fd, name, follow_link))
+{
+    _failed = _handle == nullptr;
+}
+
+DirectoryListing::~DirectoryListing()
+{
+    if (_handle != nullptr) {
+        ::close(as_handle(_handle)->fd);
+        delete as_handle(_handle);
+    }
+}
+
+bool DirectoryListing::next(ListedEntry& entry)
+{
+    if (_handle == nullptr)
+        return false;
+    Handle& handle = *as_handle(_handle);
+    for (;;) {
+        if (handle.offset >= handle.used) {
+            const long got = ::syscall(SYS_getdents64, handle.fd, handle.batch, BATCH_BYTES);
+            if (got <= 0) {
+                _failed = got < 0;
+                return false;
+            }
+            handle.used = static_cast<std::size_t>(got);
+            handle.offset = 0;
+        }
+        const auto* found = reinterpret_cast<const KernelDirent*>(handle.batch + handle.offset);
+        handle.offset += found->d_reclen;
+        if (is_dot_or_dot_dot(found->d_name))
+            continue;
+        entry.name = std::string_view(found->d_name);
+        entry.kind = kind_from_type(found->d_type);
+        return true;
+    }
+}
+
+EntryKind DirectoryListing::kind_of(const char* name, bool follow_links) const
+{
+    if (_handle == nullptr)
+        return EntryKind::UNKNOWN;
+    struct stat info {};
+    if (::fstatat(as_handle(_handle)->fd, name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return EntryKind::UNKNOWN;
+    return kind_from_mode(info.st_mode);
+}
+
+std::optional<EntryStat> DirectoryListing::measure(const char* name) const
+{
+    struct stat info {};
+    if (_handle == nullptr || ::fstatat(as_handle(_handle)->fd, name, &info, 0) != 0)
+        return std::nullopt;
+    return EntryStat{static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
+}
+
+} // namespace brisolt

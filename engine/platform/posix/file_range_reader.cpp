@@ -1,0 +1,58 @@
+#include "engine/platform/file_range_reader.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+[[noreturn]] void throw_error(const char* what, const fs::path::string_type& path, int error)
+{
+    throw fs::filesystem_error(what, fs::path(path), std::error_code(error, std::generic_category()));
+}
+
+} // namespace
+
+FileRangeReader::FileRangeReader(const fs::path::string_type& path, std::uint64_t offset) : _path(path)
+{
+    _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (_fd < 0)
+        throw_error("cannot open file", path, errno);
+    // No fstat and no read-ahead advice: for the many small files of a scan each extra
+    // system call costs as much as the read, and the kernel spots sequential reading itself.
+    if (offset > 0 && ::lseek(_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        const int error = errno;
+        ::close(_fd);
+        _fd = -1;
+        throw_error("cannot read file", path, error);
+    }
+}
+
+FileRangeReader::~FileRangeReader()
+{
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+std::size_t FileRangeReader::read(void* buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::read(_fd, bytes + got, size - got);
+        if (n == 0)
+            break;
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            throw_error("cannot read file", _path, errno);
+    }
+    return got;
+}
+
+} // namespace brisolt

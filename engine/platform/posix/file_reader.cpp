@@ -1,0 +1,54 @@
+#include "engine/platform/file_reader.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+[[noreturn]] void throw_error(const char* what, const fs::path& path, int error)
+{
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+} // namespace
+
+FileReader::FileReader(const fs::path& path) : _path(path)
+{
+    _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (_fd < 0)
+        throw_error("cannot open file", path, errno);
+    struct stat info {};
+    if (::fstat(_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(_fd);
+        _fd = -1;
+        throw_error("cannot read file", path, EISDIR);
+    }
+    // The kernel doubles its read-ahead for sequential access.
+    ::posix_fadvise(_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+FileReader::~FileReader()
+{
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+std::size_t FileReader::read(void* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(_fd, buffer, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw_error("cannot read file", _path, errno);
+    }
+}
+
+} // namespace brisolt

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/cancel_flag.h"
+#include "engine/core/engine_control.h"
+
+namespace brisolt {
+
+class EnumeratedTree;
+
+/// What to search for. Filled by the Search view, carried unchanged to the engine.
+struct SearchCriteria
+{
+    std::filesystem::path directory; ///< root of the search (always searched recursively)
+    std::string name_pattern;        ///< wildcard for the whole file name; empty = any name
+    std::string extension;           ///< one extension, dot optional, any case; empty = any
+    std::int64_t min_size_kb = 0;    ///< lower bound in KiB, inclusive; 0 or less = none
+    std::int64_t max_size_mb = 0;    ///< upper bound in MiB, inclusive; 0 or less = none
+};
+
+/// Finds the files of a folder tree by name pattern (see WildcardPattern), extension and
+/// size. Runs synchronously on the calling thread. Its control surface is smaller than
+/// EngineControl's: set_cancel_event, set_progress_callback and cancel; nothing clears the
+/// flag (a worker hands over a fresh or cleared one). Keeps nothing between calls.
+class SearchEngine
+{
+public:
+    SearchEngine() : _cancel_event(std::make_shared<CancelFlag>()) {}
+
+    /// From now on the engine tests `event` instead of the flag it held.
+    void set_cancel_event(CancelFlagPtr event) { _cancel_event = std::move(event); }
+    /// Replaces the callback; an empty callback means nothing is reported.
+    void set_progress_callback(ProgressCallback callback) { _progress_callback = std::move(callback); }
+    /// Sets the flag and returns at once; safe from any thread.
+    void cancel() noexcept { _cancel_event->set(); }
+
+    /// The matching files in enumeration order. Criteria are normalised first: pattern and
+    /// extension trimmed of white space, extension lowercased with a dot put in front,
+    /// negative bounds taken as none. Name and extension are tested before the size is
+    /// queried; a file that cannot be measured is skipped.
+    ///
+    /// Reports: (count, 0, "Enumerando archivos… {count:,}") for the first file and every
+    /// 100th; (0, total, "Buscando en {total:,} archivos…"); (n, total, "Buscando {n:,} de
+    /// {total:,} · {name}") for the first, every 25th and the last file. No closing report.
+    ///
+    /// A root that is not an existing folder gives an empty list with no report. The flag is
+    /// tested before each enumerated entry and before each file matched; a cancelled search
+    /// returns an empty list, never a partial one. Paths keep the bytes found.
+    std::vector<std::filesystem::path> search(const SearchCriteria& criteria);
+
+protected:
+    /// Calls the callback with the three values when one is installed.
+    void _report(std::int64_t current, std::int64_t total, const std::string& message) const
+    {
+        if (_progress_callback)
+            _progress_callback(current, total, message);
+    }
+
+private:
+    struct Filter;
+    std::vector<std::filesystem::path> _match(const EnumeratedTree& tree, const Filter& filter) const;
+
+    CancelFlagPtr _cancel_event;
+    ProgressCallback _progress_callback;
+};
+
+} // namespace brisolt

@@ -1,0 +1,270 @@
+#include "engine/storage/storage.h"
+
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "engine/platform/directory_listing.h"
+#include "engine/platform/entry_size.h"
+#include "engine/core/file_categories.h"
+#include "engine/storage/largest_files.h"
+#include "engine/core/name_list.h"
+#include "engine/core/name_parts.h"
+#include "engine/core/progress_cadence.h"
+#include "engine/walk/scanning.h"
+#include "engine/core/string_set.h"
+#include "engine/core/text_format.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+bool is_folder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+/// One file the enumeration met: its size, and the number of its lowercased extension, or
+/// NOT_MEASURED when its size could not be read.
+struct FileRecord
+{
+    std::int64_t size;
+    std::uint32_t extension;
+};
+
+constexpr std::uint32_t NOT_MEASURED = ~std::uint32_t{0};
+
+/// Bytes and files under one lowercased extension.
+struct ExtensionTotal
+{
+    std::int64_t bytes = 0;
+    std::int64_t files = 0;
+};
+
+/// The names the measuring stage shows: those of the first file and of every 25th are
+/// kept as the enumeration meets them, and the name of the last one met.
+class ReportNames
+{
+public:
+    void add(std::int64_t number, std::string_view name)
+    {
+        if (number == 1 || number % ITEM_REPORT_INTERVAL == 0)
+            _kept.emplace_back(name);
+        _last.assign(name);
+    }
+    /// The name of file `number`, for a number that is_item_report picks.
+    std::string_view of(std::int64_t number) const
+    {
+        if (number == 1)
+            return _kept.front();
+        if (number % ITEM_REPORT_INTERVAL == 0)
+            return _kept[static_cast<std::size_t>(number / ITEM_REPORT_INTERVAL)];
+        return _last;
+    }
+
+private:
+    std::vector<std::string> _kept;
+    std::string _last;
+};
+
+} // namespace
+
+/// What the enumeration gathers for the stages after it. Each file's size is read when the
+/// enumeration meets it, through the folder the walk holds open: a second pass over the
+/// tree, or opening each folder again, costs more. The measuring stage then tallies these
+/// records in order, with the reports a pass over the files would make. Only what the
+/// later stages show is kept of the names: a few for the reports, and the paths of the
+/// files that may be among the largest.
+struct StorageAnalyzer::Survey
+{
+    explicit Survey(int top_n) : largest(top_n) {}
+
+    std::uint32_t extension_number(std::string_view name)
+    {
+        // Spellings are looked up as they stand; each is lowercased only once.
+        const std::size_t spelling = spellings.intern(extension_of(name));
+        if (spelling == lowered_of_spelling.size())
+            lowered_of_spelling.push_back(static_cast<std::uint32_t>(extensions.intern(ascii_lower(spellings[spelling]))));
+        return lowered_of_spelling[spelling];
+    }
+
+    void add_file(const NamedEntry& entry)
+    {
+        const std::optional<EntryStat> stat = entry.listing != nullptr ? entry.listing->measure(entry.name.data())
+                                                                       : EntrySizer::measure_path(entry.path());
+        if (stat) {
+            files.push_back({stat->size, extension_number(entry.name)});
+            largest.offer(stat->size, [&] { return entry.path(); });
+        } else {
+            files.push_back({0, NOT_MEASURED});
+        }
+        names.add(static_cast<std::int64_t>(files.size()), entry.name);
+    }
+
+    void add_folder(const NamedEntry& entry)
+    {
+        folder_paths.add(entry.prefix, entry.name);
+        folder_had_entries.push_back(false);
+    }
+
+    std::deque<FileRecord> files; // in enumeration order; grows without copying what it holds
+    StringSet spellings;          // extensions as the names spell them
+    std::vector<std::uint32_t> lowered_of_spelling; // by spelling: its number in `extensions`
+    StringSet extensions; // lowercased, numbered in the order in which measured files had them first
+    ReportNames names;
+    NameList folder_paths;               // the folders handed out, in enumeration order
+    std::vector<bool> folder_had_entries; // by folder: whether anything was found inside it
+    LargestFiles largest;
+};
+
+StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, bool recursive, int top_n)
+{
+    StorageScanResult result;
+    if (!is_folder(directory))
+        return result;
+
+    Survey survey(top_n);
+    if (!_enumerate(directory, recursive, survey)) {
+        result.cancelled = true;
+        return result;
+    }
+    const auto files = static_cast<std::int64_t>(survey.files.size());
+    const auto folders = static_cast<std::int64_t>(survey.folder_paths.size());
+    const std::int64_t work = files + folders;
+    result.directories_scanned = folders;
+    _report_progress(0, work, "Analizando " + format_count(files) + " archivos…");
+
+    if (!_measure(survey, work, result.info) || !_check_folders(survey, work, result.info)) {
+        result.cancelled = true; // what was measured stays in info
+        return result;
+    }
+    result.info.largest_files = survey.largest.take();
+    _report_progress(work, work, "Finalizando análisis…");
+    return result;
+}
+
+bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Survey& survey) const
+{
+    bool stopped = false;
+    for_each_entry(directory, recursive, cancel_event(), [&](const NamedEntry& entry) {
+        if (_is_cancelled()) {
+            stopped = true;
+            return false;
+        }
+        if (entry.folder_number > 0)
+            survey.folder_had_entries[entry.folder_number - 1] = true;
+        if (!entry.is_file) {
+            survey.add_folder(entry);
+            return true;
+        }
+        survey.add_file(entry);
+        const auto count = static_cast<std::int64_t>(survey.files.size());
+        if (is_enumeration_report(count))
+            _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
+        return true;
+    });
+    if (stopped)
+        return false;
+    // The enumeration ends silently when the flag is set, so look once more.
+    return !_is_cancelled();
+}
+
+bool StorageAnalyzer::_measure(const Survey& survey, std::int64_t work, StorageInfo& info) const
+{
+    const auto files = static_cast<std::int64_t>(survey.files.size());
+    const std::string of_files = " de " + format_count(files) + " · ";
+    std::vector<ExtensionTotal> totals(survey.extensions.size());
+    bool finished = true;
+    std::int64_t number = 0;
+    for (const FileRecord& file : survey.files) {
+        if (_is_cancelled()) {
+            finished = false;
+            break;
+        }
+        if (is_item_report(++number, files))
+            _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_text(survey.names.of(number)));
+        if (file.extension != NOT_MEASURED) {
+            totals[file.extension].bytes += file.size;
+            totals[file.extension].files += 1;
+        }
+    }
+
+    // Extensions are numbered in the order measured files had them first, so walking them
+    // in number order meets each category first at the extension of the first file that
+    // had it: all three maps keep first-met order. After a cancel, extensions that no file
+    // measured so far had are left out.
+    for (std::size_t i = 0; i < totals.size() && totals[i].files > 0; ++i) {
+        const std::string extension(survey.extensions[i]);
+        const std::string category = categorize_extension(extension);
+        info.total_files += totals[i].files;
+        info.total_size += totals[i].bytes;
+        info.by_extension[extension] += totals[i].bytes;
+        info.by_category[category] += totals[i].bytes;
+        info.by_category_count[category] += totals[i].files;
+    }
+    return finished;
+}
+
+bool StorageAnalyzer::_check_folders(const Survey& survey, std::int64_t work, StorageInfo& info) const
+{
+    const auto files = static_cast<std::int64_t>(survey.files.size());
+    const auto folders = static_cast<std::int64_t>(survey.folder_paths.size());
+    const std::string of_folders = " de " + format_count(folders);
+    for (std::size_t i = 0; i < survey.folder_paths.size(); ++i) {
+        if (_is_cancelled())
+            return false;
+        // A folder the walk found something in is known to be listable and not empty;
+        // only the others need a listing of their own.
+        if (!survey.folder_had_entries[i]) {
+            fs::path folder(survey.folder_paths[i]);
+            DirectoryListing listing(folder, true);
+            ListedEntry entry;
+            const bool has_entry = listing.next(entry);
+            if (listing.failed())
+                continue; // cannot be listed: no report either
+            if (!has_entry)
+                info.empty_directories.push_back(std::move(folder));
+        }
+        const auto number = static_cast<std::int64_t>(i) + 1;
+        if (is_item_report(number, folders))
+            _report_progress(files + number, work, "Revisando carpetas " + format_count(number) + of_folders);
+    }
+    return true;
+}
+
+std::int64_t StorageAnalyzer::get_directory_size(const fs::path& directory)
+{
+    std::int64_t total = 0;
+    for (const ScanEntry& entry : iter_entries(directory, true, cancel_event())) {
+        if (_is_cancelled())
+            break;
+        if (!entry.is_file)
+            continue; // folders hold no bytes of their own; links to them are not entered
+        const auto stat = EntrySizer::measure_path(entry.path);
+        if (stat && stat->is_regular)
+            total += stat->size;
+    }
+    return total;
+}
+
+std::string StorageAnalyzer::format_size(std::int64_t size_bytes)
+{
+    constexpr std::int64_t KIB = 1024, MIB = KIB * 1024, GIB = MIB * 1024;
+    const auto value = static_cast<double>(size_bytes);
+    if (size_bytes < KIB)
+        return std::to_string(size_bytes) + " B";
+    if (size_bytes < MIB)
+        return format_fixed(value / KIB, 1) + " KB";
+    if (size_bytes < GIB)
+        return format_fixed(value / MIB, 1) + " MB";
+    return format_fixed(value / GIB, 2) + " GB";
+}
+
+std::string format_size(std::int64_t size_bytes)
+{
+    return StorageAnalyzer::format_size(size_bytes);
+}
+
+} // namespace brisolt

@@ -1,0 +1,51 @@
+#include "engine/trash/trash.h"
+
+#include <optional>
+#include <system_error>
+
+#include "engine/platform/recycle_bin.h"
+#include "engine/core/text_format.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+/// Removes one file for good; nullopt on success, else the system's text.
+std::optional<std::string> delete_permanently(const fs::path& path)
+{
+    std::error_code error;
+    if (fs::remove(path, error))
+        return std::nullopt;
+    if (!error) // remove() reports a missing path as "nothing removed", not as an error
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return error.message();
+}
+
+} // namespace
+
+DeleteResult delete_files(const std::vector<fs::path>& files, const std::function<bool()>& is_cancelled,
+                          const ProgressCallback& report_progress)
+{
+    DeleteResult result;
+    result.requested = static_cast<std::int64_t>(files.size());
+    const bool use_trash = RecycleBin::is_available();
+    const std::string of_total = " de " + format_count(result.requested) + " · ";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (is_cancelled())
+            break;
+        const fs::path& file = files[i];
+        report_progress(static_cast<std::int64_t>(i), result.requested,
+                        "Enviando a la papelera " + format_count(static_cast<std::int64_t>(i) + 1) + of_total +
+                            display_text(file.filename().native()));
+        const auto error = use_trash ? RecycleBin::send(file) : delete_permanently(file);
+        if (error)
+            result.errors.emplace_back(file, *error);
+        else
+            result.deleted.push_back(file);
+    }
+    report_progress(static_cast<std::int64_t>(result.deleted.size()), result.requested, "Finalizando eliminación…");
+    return result;
+}
+
+} // namespace brisolt

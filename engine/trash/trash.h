@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine_control.h"
+
+namespace brisolt {
+
+/// The outcome of one deletion run. Each requested path ends in at most one of `deleted`
+/// and `errors`; paths left untouched because of a cancel end in neither.
+struct DeleteResult
+{
+    std::int64_t requested = 0;                 ///< number of paths asked for
+    std::vector<std::filesystem::path> deleted; ///< sent to the trash (or deleted), request order
+    std::vector<std::pair<std::filesystem::path, std::string>> errors; ///< path and the platform's text
+};
+
+/// Sends `files` to the recycle bin one by one, in order. Whether a recycle bin exists is
+/// decided once, before the first file; only when there is none at all is every file of
+/// the run deleted permanently instead. A file the recycle bin refuses (a volume without a
+/// trash, no permission, gone) is that file's error and is never deleted permanently.
+///
+/// Before each file, `is_cancelled()` is asked (a true answer stops the run; a removal once
+/// begun is never interrupted), then (number - 1, total, "Enviando a la papelera {number:,}
+/// de {total:,} · {name}") is reported. At the end, also after a cancel, (deleted, total,
+/// "Finalizando eliminación…") is reported. Both functions are required and are called on
+/// the calling thread. Failures other than file-system errors propagate; files removed
+/// before them stay removed.
+DeleteResult delete_files(const std::vector<std::filesystem::path>& files, const std::function<bool()>& is_cancelled,
+                          const ProgressCallback& report_progress);
+
+} // namespace brisolt

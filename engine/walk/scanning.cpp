@@ -1,0 +1,316 @@
+#include "engine/walk/scanning.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/directory_listing.h"
+#include "engine/core/name_list.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+bool is_set(const CancelFlagPtr& flag)
+{
+    return flag && flag->is_set();
+}
+
+// Folders this deep and deeper are opened by their full path rather than through their
+// parent, so that a very deep tree never holds more than this many folders open.
+constexpr std::size_t MAX_OPEN_FOLDERS = 64;
+
+/// One folder of the recursive walk: the text its entries' paths begin with, the names of
+/// its subfolders (kept until each has been visited) and the names of its other entries
+/// (kept until handed out). The folder stays open while its entries are handed out, so
+/// that consumers can measure them through it, and while its subfolders are visited, which
+/// are opened through it.
+struct Folder
+{
+    std::string prefix;
+    std::size_t number = 0;       // see NamedEntry::folder_number
+    std::size_t first_subdir = 0; // the number its first subfolder was handed out with
+    NameList subdirs;
+    NameList files;
+    std::size_t next_subdir = 0; // the next subfolder to visit once everything is handed out
+    std::unique_ptr<DirectoryListing> listing; // open while entries or subfolders are left; may be null
+};
+
+/// Lists `folder` completely, after opening it as `listing`. Returns false when the folder
+/// cannot be opened or reading its entries fails part-way; the folder is then passed over
+/// whole. Keeps the folder open when `keep_open`.
+bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing> opened, bool keep_open)
+{
+    DirectoryListing& listing = *opened;
+    ListedEntry entry;
+    while (listing.next(entry)) {
+        EntryKind kind = entry.kind;
+        // Links and entries of unknown kind count as folders only when they lead to one;
+        // everything else, broken links included, counts as a file.
+        if (kind == EntryKind::SYMLINK || kind == EntryKind::UNKNOWN)
+            kind = listing.kind_of(entry.name.data(), true);
+        (kind == EntryKind::DIRECTORY ? folder.subdirs : folder.files).add(entry.name);
+    }
+    if (listing.failed())
+        return false;
+    if (keep_open)
+        folder.listing = std::move(opened);
+    return true;
+}
+
+class RecursiveWalk final : public EntrySource
+{
+public:
+    RecursiveWalk(fs::path directory, CancelFlagPtr cancel_event)
+        : _root(std::move(directory)), _cancel_event(std::move(cancel_event))
+    {
+    }
+
+    bool advance(ScanEntry& entry) override
+    {
+        NamedEntry named;
+        if (!advance_name(named))
+            return false;
+        // Within one folder only the last component changes; replacing it in place reuses the
+        // path's storage instead of building a new path for every entry.
+        if (_next_handed == 1)
+            entry.path = named.path();
+        else
+            entry.path.replace_filename(named.name);
+        entry.is_file = named.is_file;
+        return true;
+    }
+
+    bool advance_name(NamedEntry& entry) override
+    {
+        if (!_started)
+            _start();
+        for (;;) {
+            if (is_set(_cancel_event)) {
+                _folders.clear();
+                return false;
+            }
+            if (_hand_out(entry))
+                return true;
+            if (!_enter_next_folder())
+                return false;
+        }
+    }
+
+private:
+    void _start()
+    {
+        _started = true;
+        Folder& root = _push_folder();
+        root.prefix = path_prefix_of(_root);
+        // The folder given is opened even when it is a link; only links below it are refused.
+        if (!list_folder(root, std::make_unique<DirectoryListing>(_root, true), true))
+            _pop_folder();
+    }
+
+    /// A new deepest folder, empty, made from one left by an earlier folder when there is one
+    /// (its buffers are reused).
+    Folder& _push_folder()
+    {
+        _next_handed = 0;
+        if (_spare.empty())
+            return _folders.emplace_back();
+        _folders.push_back(std::move(_spare.back()));
+        _spare.pop_back();
+        return _folders.back();
+    }
+
+    void _pop_folder()
+    {
+        Folder& folder = _folders.back();
+        folder.subdirs.clear();
+        folder.files.clear();
+        folder.next_subdir = 0;
+        folder.listing.reset();
+        _spare.push_back(std::move(folder));
+        _folders.pop_back();
+    }
+
+    /// Hands out the next entry of the deepest folder: its subfolders, then its files.
+    /// False once all are out (the folder's file names are then let go).
+    bool _hand_out(NamedEntry& entry)
+    {
+        if (_folders.empty())
+            return false;
+        Folder& folder = _folders.back();
+        const std::size_t subdirs = folder.subdirs.size();
+        if (_next_handed >= subdirs + folder.files.size()) {
+            folder.files.clear();
+            return false;
+        }
+        entry.is_file = _next_handed >= subdirs;
+        entry.name = entry.is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
+        entry.prefix = folder.prefix;
+        entry.folder_number = folder.number;
+        if (!entry.is_file) { // a folder's subfolders are handed out one after another
+            if (_next_handed == 0)
+                folder.first_subdir = _folders_handed + 1;
+            ++_folders_handed;
+        }
+        entry.listing = folder.listing.get();
+        ++_next_handed;
+        return true;
+    }
+
+    /// Lists the next folder in depth-first order and makes it the deepest folder; false
+    /// when no folder is left to visit.
+    bool _enter_next_folder()
+    {
+        while (!_folders.empty()) {
+            Folder& parent = _folders.back();
+            if (parent.next_subdir == parent.subdirs.size()) {
+                _pop_folder();
+                continue;
+            }
+            const std::string_view name = parent.subdirs[parent.next_subdir++];
+            // Not following a link here is what keeps links to folders from being entered;
+            // a folder that cannot be listed is passed over with its subtree. The name is
+            // followed by a NUL in the list, so it can be opened as it stands.
+            std::unique_ptr<DirectoryListing> listing;
+            const bool keep_open = _folders.size() < MAX_OPEN_FOLDERS;
+            if (parent.listing) {
+                listing = std::make_unique<DirectoryListing>(*parent.listing, name.data(), false);
+                if (parent.next_subdir == parent.subdirs.size())
+                    parent.listing.reset(); // its last subfolder is open: it is needed no more
+            }
+            _prefix.assign(parent.prefix).append(name);
+            if (!listing)
+                listing = std::make_unique<DirectoryListing>(fs::path(_prefix), false);
+            _prefix.push_back(fs::path::preferred_separator);
+            const std::size_t number = parent.first_subdir + parent.next_subdir - 1;
+            Folder& child = _push_folder(); // `parent` and `name` may have moved with it
+            child.prefix.swap(_prefix);
+            child.number = number;
+            if (list_folder(child, std::move(listing), keep_open))
+                return true;
+            _pop_folder();
+        }
+        return false;
+    }
+
+    fs::path _root;
+    CancelFlagPtr _cancel_event;
+    std::vector<Folder> _folders; // the folder being handed out and its ancestors, deepest last
+    std::vector<Folder> _spare;   // folders done with, kept for their buffers
+    std::string _prefix;          // the prefix of the next folder, while it is put together
+    std::size_t _next_handed = 0; // index into subdirs, then files, of the deepest folder
+    std::size_t _folders_handed = 0; // entries handed out with is_file false
+    bool _started = false;
+};
+
+class SingleFolderListing final : public EntrySource
+{
+public:
+    SingleFolderListing(fs::path directory, CancelFlagPtr cancel_event)
+        : _directory(std::move(directory)), _prefix(path_prefix_of(_directory)),
+          _cancel_event(std::move(cancel_event))
+    {
+    }
+
+    bool advance(ScanEntry& entry) override
+    {
+        NamedEntry named;
+        if (!advance_name(named))
+            return false;
+        entry.path = _directory / named.name;
+        entry.is_file = named.is_file;
+        return true;
+    }
+
+    bool advance_name(NamedEntry& entry) override
+    {
+        if (!_listing)
+            _listing = std::make_unique<DirectoryListing>(_directory, true);
+        ListedEntry listed;
+        while (!_done && _listing->next(listed)) {
+            if (is_set(_cancel_event))
+                break;
+            EntryKind kind = listed.kind;
+            if (kind == EntryKind::UNKNOWN)
+                kind = _listing->kind_of(listed.name.data(), false);
+            if (kind == EntryKind::UNKNOWN)
+                continue; // its kind cannot be read: left out
+            entry = {_prefix, listed.name, 0, kind == EntryKind::REGULAR, _listing.get()};
+            return true;
+        }
+        _done = true;
+        return false;
+    }
+
+private:
+    fs::path _directory;
+    std::string _prefix;
+    CancelFlagPtr _cancel_event;
+    std::unique_ptr<DirectoryListing> _listing; // opened at the first request, open until the end
+    bool _done = false;
+};
+
+} // namespace
+
+fs::path NamedEntry::path() const
+{
+    return path_from_prefix(prefix, name);
+}
+
+fs::path path_from_prefix(std::string_view prefix, std::string_view name)
+{
+    std::string text;
+    text.reserve(prefix.size() + name.size());
+    text.append(prefix).append(name);
+    return fs::path(std::move(text));
+}
+
+std::string path_prefix_of(const fs::path& directory)
+{
+    // `/` adds a separator only where one is needed; joining a one-letter name and taking
+    // it off again leaves exactly what the paths of the folder's entries begin with.
+    std::string text = (directory / "x").string();
+    text.pop_back();
+    return text;
+}
+
+const ScanEntry* EntrySequence::next()
+{
+    if (!_source)
+        return nullptr;
+    if (_source->advance(_current))
+        return &_current;
+    _source.reset(); // releases open listings and pending names at once
+    return nullptr;
+}
+
+namespace {
+
+std::unique_ptr<EntrySource> make_source(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event)
+{
+    if (recursive)
+        return std::make_unique<RecursiveWalk>(directory, std::move(cancel_event));
+    return std::make_unique<SingleFolderListing>(directory, std::move(cancel_event));
+}
+
+} // namespace
+
+EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event)
+{
+    return EntrySequence(make_source(directory, recursive, std::move(cancel_event)));
+}
+
+void for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event,
+                    const EntryVisitor& visit)
+{
+    const std::unique_ptr<EntrySource> source = make_source(directory, recursive, std::move(cancel_event));
+    for (NamedEntry entry; source->advance_name(entry);) {
+        if (!visit(entry))
+            return;
+    }
+}
+
+} // namespace brisolt

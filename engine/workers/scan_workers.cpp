@@ -1,0 +1,103 @@
+#include "engine/workers/scan_workers.h"
+
+#include <utility>
+
+#include "engine/trash/trash.h"
+
+namespace brisolt {
+
+DuplicateScanWorker::DuplicateScanWorker(std::optional<std::filesystem::path> directory,
+                                         std::optional<std::vector<std::filesystem::path>> files,
+                                         bool recursive, std::int64_t min_size,
+                                         std::optional<std::set<std::string>> extensions)
+    : _directory(std::move(directory)), _files(std::move(files)), _recursive(recursive), _min_size(min_size),
+      _extensions(std::move(extensions))
+{
+    _wire_engine(_detector);
+}
+
+std::shared_ptr<DuplicateScanWorker>
+DuplicateScanWorker::create(std::optional<std::filesystem::path> directory,
+                            std::optional<std::vector<std::filesystem::path>> files, bool recursive,
+                            std::int64_t min_size, std::optional<std::set<std::string>> extensions)
+{
+    return std::shared_ptr<DuplicateScanWorker>(new DuplicateScanWorker(
+        std::move(directory), std::move(files), recursive, min_size, std::move(extensions)));
+}
+
+void DuplicateScanWorker::cancel()
+{
+    BaseWorker::cancel();
+    _detector.cancel();
+}
+
+WorkerData DuplicateScanWorker::run()
+{
+    if (_directory)
+        return _detector.scan_directory(*_directory, _recursive, _min_size,
+                                        _extensions.value_or(std::set<std::string>{}));
+    if (_files && !_files->empty())
+        return _detector.find_duplicates(*_files);
+    return DuplicateScanResult{};
+}
+
+StorageScanWorker::StorageScanWorker(std::filesystem::path directory, bool recursive, int top_n)
+    : _directory(std::move(directory)), _recursive(recursive), _top_n(top_n)
+{
+    _wire_engine(_analyzer);
+}
+
+std::shared_ptr<StorageScanWorker> StorageScanWorker::create(std::filesystem::path directory, bool recursive,
+                                                             int top_n)
+{
+    return std::shared_ptr<StorageScanWorker>(new StorageScanWorker(std::move(directory), recursive, top_n));
+}
+
+void StorageScanWorker::cancel()
+{
+    BaseWorker::cancel();
+    _analyzer.cancel();
+}
+
+WorkerData StorageScanWorker::run()
+{
+    return _analyzer.analyze_directory(_directory, _recursive, _top_n);
+}
+
+SearchWorker::SearchWorker(SearchCriteria criteria) : _criteria(std::move(criteria))
+{
+    _wire_engine(_engine);
+}
+
+std::shared_ptr<SearchWorker> SearchWorker::create(SearchCriteria criteria)
+{
+    return std::shared_ptr<SearchWorker>(new SearchWorker(std::move(criteria)));
+}
+
+void SearchWorker::cancel()
+{
+    BaseWorker::cancel();
+    _engine.cancel();
+}
+
+WorkerData SearchWorker::run()
+{
+    return SearchResults(_engine.search(_criteria));
+}
+
+DeleteWorker::DeleteWorker(std::vector<std::filesystem::path> files) : _files(std::move(files))
+{
+}
+
+std::shared_ptr<DeleteWorker> DeleteWorker::create(std::vector<std::filesystem::path> files)
+{
+    return std::shared_ptr<DeleteWorker>(new DeleteWorker(std::move(files)));
+}
+
+WorkerData DeleteWorker::run()
+{
+    return delete_files(
+        _files, [this] { return _is_cancelled(); }, _progress_function());
+}
+
+} // namespace brisolt

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/duplicates/duplicates.h"
+#include "engine/search/search.h"
+#include "engine/storage/storage.h"
+#include "engine/workers/worker_base.h"
+
+namespace brisolt {
+
+/// Runs a DuplicateDetector on a background thread; the completed value is a
+/// DuplicateScanResult. With a folder it scans the folder (any file list is ignored);
+/// otherwise, with a non-empty file list, it compares those files; with neither it
+/// completes at once with an empty result and reports nothing.
+///
+/// The detector belongs to the worker, tests the worker's cancel flag and reports
+/// through it. A cancelled scan always ends through on_cancelled: its partial result,
+/// `cancelled` mark included, is dropped.
+class DuplicateScanWorker final : public BaseWorker
+{
+public:
+    /// `min_size` in bytes; `extensions` lowercase with their period (".jpg"), absent or
+    /// empty for any extension.
+    static std::shared_ptr<DuplicateScanWorker>
+    create(std::optional<std::filesystem::path> directory,
+           std::optional<std::vector<std::filesystem::path>> files = {}, bool recursive = true,
+           std::int64_t min_size = 0, std::optional<std::set<std::string>> extensions = {});
+
+    /// The base cancel, then the detector's (the same shared flag).
+    void cancel() override;
+
+protected:
+    WorkerData run() override;
+
+private:
+    DuplicateScanWorker(std::optional<std::filesystem::path> directory,
+                        std::optional<std::vector<std::filesystem::path>> files, bool recursive,
+                        std::int64_t min_size, std::optional<std::set<std::string>> extensions);
+
+    const std::optional<std::filesystem::path> _directory;
+    const std::optional<std::vector<std::filesystem::path>> _files;
+    const bool _recursive;
+    const std::int64_t _min_size;
+    const std::optional<std::set<std::string>> _extensions;
+    DuplicateDetector _detector;
+};
+
+/// Runs StorageAnalyzer::analyze_directory on a background thread; the completed value
+/// is a StorageScanResult. A cancelled scan ends through on_cancelled.
+class StorageScanWorker final : public BaseWorker
+{
+public:
+    static std::shared_ptr<StorageScanWorker> create(std::filesystem::path directory, bool recursive = true,
+                                                     int top_n = 20);
+
+    /// The base cancel, then the analyzer's (the same shared flag).
+    void cancel() override;
+
+protected:
+    WorkerData run() override;
+
+private:
+    StorageScanWorker(std::filesystem::path directory, bool recursive, int top_n);
+
+    const std::filesystem::path _directory;
+    const bool _recursive;
+    const int _top_n;
+    StorageAnalyzer _analyzer;
+};
+
+/// Runs SearchEngine::search on a background thread; the completed value is the
+/// SearchResults list. A cancelled search ends through on_cancelled.
+class SearchWorker final : public BaseWorker
+{
+public:
+    static std::shared_ptr<SearchWorker> create(SearchCriteria criteria);
+
+    /// The base cancel, then the engine's (the same shared flag).
+    void cancel() override;
+
+protected:
+    WorkerData run() override;
+
+private:
+    explicit SearchWorker(SearchCriteria criteria);
+
+    const SearchCriteria _criteria;
+    SearchEngine _engine;
+};
+
+/// Sends files to the recycle bin (delete_files) on a background thread; the completed
+/// value is a DeleteResult. delete_files tests the worker's flag before each file, so a
+/// cancel stops the run before the next file: files already sent stay in the recycle bin,
+/// and the run ends through on_cancelled without its result. Owns no engine: the base
+/// cancel is enough.
+class DeleteWorker final : public BaseWorker
+{
+public:
+    static std::shared_ptr<DeleteWorker> create(std::vector<std::filesystem::path> files);
+
+protected:
+    WorkerData run() override;
+
+private:
+    explicit DeleteWorker(std::vector<std::filesystem::path> files);
+
+    const std::vector<std::filesystem::path> _files;
+};
+
+} // namespace brisolt

@@ -1,0 +1,245 @@
+#include "engine/files/file_engine.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/operation_summary.h"
+#include "tests/support/progress_log.h"
+#include "tests/support/second_volume.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+using test::Report;
+using test::summary;
+
+MoveOperation into(const fs::path& folder, const std::string& mode = "extension", bool subfolders = true)
+{
+    MoveOperation operation;
+    operation.mode = mode;
+    operation.target_dir = folder;
+    operation.create_subfolders = subfolders;
+    return operation;
+}
+
+struct SubfolderCase
+{
+    const char* label;
+    const char* file;
+    const char* by_extension;
+    const char* by_category;
+};
+
+const SubfolderCase SUBFOLDER_CASES[] = {
+    {"upper_case_extension", "photo.JPG", "jpg/photo.JPG", "images/photo.JPG"},
+    {"double_extension", "archive.tar.gz", "gz/archive.tar.gz", "archives/archive.tar.gz"},
+    {"no_extension", "README", "no_extension/README", "other/README"},
+    {"lone_period", "notes.", "no_extension/notes.", "other/notes."},
+    {"dotfile", ".bashrc", "no_extension/.bashrc", "other/.bashrc"},
+    {"unknown_extension", "data.xyz", "xyz/data.xyz", "other/data.xyz"},
+    {"accented_name", "canción.MP3", "mp3/canción.MP3", "audio/canción.MP3"},
+};
+
+class OrganizeSubfolderTest : public test::TempTree, public ::testing::WithParamInterface<SubfolderCase>
+{
+};
+
+TEST_P(OrganizeSubfolderTest, PreviewAndExecutionUseTheSubfolder)
+{
+    const SubfolderCase& c = GetParam();
+    FileEngine engine;
+    const fs::path file = write_file(fs::path("src") / c.file, "data");
+    for (const auto& [mode, expected] : {std::pair{"extension", c.by_extension}, std::pair{"category", c.by_category}})
+        EXPECT_EQ(engine.preview_organize({file}, into(path("D"), mode)), (PathPairs{{file, path("D") / expected}}))
+            << mode;
+    const OperationResult result = engine.execute_organize({file}, into(path("D"), "category"));
+    EXPECT_EQ(result.operations, (PathPairs{{file, path("D") / c.by_category}}));
+    EXPECT_EQ(read_all(fs::path("D") / c.by_category), "data");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OrganizeSubfolderTest, ::testing::ValuesIn(SUBFOLDER_CASES),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+class FileEngineOrganizeTest : public test::TempTree
+{
+protected:
+    FileEngine engine;
+    test::ProgressLog log;
+};
+
+TEST_F(FileEngineOrganizeTest, WithoutSubfoldersEverythingGoesStraightIn)
+{
+    const fs::path a = write_file("src/a.jpg");
+    const fs::path b = write_file("src/b.txt");
+    const PathPairs straight{{a, path("D/a.jpg")}, {b, path("D/b.txt")}};
+    EXPECT_EQ(engine.preview_organize({a, b}, into(path("D"), "extension", false)), straight);
+    EXPECT_EQ(engine.preview_organize({a, b}, into(path("D"), "by-date")), straight);
+    EXPECT_FALSE(fs::exists(path("D"))) << "the preview creates nothing";
+    EXPECT_EQ(engine.execute_organize({a, b}, into(path("D"), "by-date")).operations, straight);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/a.jpg", "D/b.txt", "src/"}));
+}
+
+TEST_F(FileEngineOrganizeTest, SameNamesFromTwoFoldersAreNumbered)
+{
+    const fs::path a = write_file("a/foto.jpg", "from a");
+    const fs::path b = write_file("b/foto.jpg", "from b");
+    EXPECT_EQ(engine.preview_organize({a, b}, into(path("D"))),
+              (PathPairs{{a, path("D/jpg/foto.jpg")}, {b, path("D/jpg/foto_1.jpg")}}));
+
+    write_file("D/jpg/foto.jpg", "already there");
+    const PathPairs expected{{a, path("D/jpg/foto_1.jpg")}, {b, path("D/jpg/foto_2.jpg")}};
+    EXPECT_EQ(engine.preview_organize({a, b}, into(path("D"))), expected);
+    const OperationResult result = engine.execute_organize({a, b}, into(path("D")));
+    EXPECT_EQ(result.operations, expected);
+    EXPECT_EQ(read_all("D/jpg/foto.jpg"), "already there");
+    EXPECT_EQ(read_all("D/jpg/foto_1.jpg"), "from a");
+    EXPECT_EQ(read_all("D/jpg/foto_2.jpg"), "from b");
+}
+
+TEST_F(FileEngineOrganizeTest, FilesAlreadyInPlaceAreSkipped)
+{
+    const fs::path here = write_file("D/a.txt");
+    const fs::path sorted = write_file("D/jpg/b.jpg");
+    EXPECT_TRUE(engine.preview_organize({here}, into(path("D"), "none")).empty());
+    EXPECT_TRUE(engine.preview_organize({sorted}, into(path("D"))).empty());
+    EXPECT_EQ(summary(engine.execute_organize({here, sorted}, into(path("D"), "extension", false))),
+              "total=2 successful=1 failed=0 skipped=1 cancelled=0") << "b.jpg leaves its subfolder";
+    EXPECT_EQ(summary(engine.execute_organize({here, path("D/b.jpg")}, into(path("D"), "none"))),
+              "total=2 successful=0 failed=0 skipped=2 cancelled=0");
+}
+
+TEST_F(FileEngineOrganizeTest, SkippedFileStillGetsItsFolder)
+{
+    // With a destination spelled differently ("D/./") the file is still recognised as in place.
+    const fs::path file = write_file("D/README");
+    const OperationResult result = engine.execute_organize({file}, into(path("D/./"), "extension", false));
+    EXPECT_EQ(summary(result), "total=1 successful=0 failed=0 skipped=1 cancelled=0");
+    EXPECT_TRUE(engine.execute_organize({path("missing")}, into(path("D"))).operations.empty());
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/README"}));
+}
+
+TEST_F(FileEngineOrganizeTest, MissingFileIsNotAnnounced)
+{
+    const fs::path first = write_file("src/one.txt");
+    const fs::path third = write_file("src/three.png");
+    log.attach(engine);
+    const OperationResult result = engine.execute_organize({first, path("src/two.txt"), third}, into(path("D")));
+    EXPECT_EQ(summary(result), "total=3 successful=2 failed=1 skipped=0 cancelled=0\ntwo.txt: File not found");
+    EXPECT_EQ(log.reports, (std::vector<Report>{{0, 3, "Organizando 1 de 3 · one.txt"},
+                                                {2, 3, "Organizando 3 de 3 · three.png"},
+                                                {3, 3, ""}}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/png/", "D/png/three.png", "D/txt/", "D/txt/one.txt",
+                                                     "src/"}));
+}
+
+TEST_F(FileEngineOrganizeTest, FolderBlockedByAFileFailsOnlyItsFiles)
+{
+    write_file("D/jpg", "a file where the folder should be");
+    const fs::path a = write_file("src/a.jpg");
+    const fs::path b = write_file("src/b.txt");
+    const fs::path c = write_file("src/c.jpg");
+    const OperationResult result = engine.execute_organize({a, b, c}, into(path("D")));
+    EXPECT_EQ(summary(result), "total=3 successful=1 failed=2 skipped=0 cancelled=0\n"
+                               "a.jpg: Not a directory\nc.jpg: Not a directory");
+    EXPECT_EQ(result.operations, (PathPairs{{b, path("D/txt/b.txt")}}));
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(c));
+}
+
+TEST_F(FileEngineOrganizeTest, ItemAtTheTargetSurvivesAndTheFileFails)
+{
+    const fs::path file = write_file("src/a.txt", "A");
+    fs::create_directory(path("D"));
+    make_symlink("D/a.txt", "nowhere"); // absent for the free-target test, yet never replaced
+    const OperationResult result = engine.execute_organize({file}, into(path("D"), "none"));
+    EXPECT_EQ(summary(result), "total=1 successful=0 failed=1 skipped=0 cancelled=0\na.txt: File exists");
+    EXPECT_EQ(read_all("src/a.txt"), "A");
+    EXPECT_TRUE(fs::is_symlink(path("D/a.txt")));
+}
+
+TEST_F(FileEngineOrganizeTest, PathsThatAreNotUtf8AreRefused)
+{
+    const fs::path odd = write_file("src/caf\xE9.txt", "bytes");
+    const fs::path fine = write_file("src/ok.txt");
+    EXPECT_EQ(engine.preview_organize({odd, fine}, into(path("D"))), (PathPairs{{fine, path("D/txt/ok.txt")}}));
+    const OperationResult result = engine.execute_organize({odd, fine}, into(path("D")));
+    EXPECT_EQ(summary(result), "total=2 successful=1 failed=1 skipped=0 cancelled=0\n"
+                               "caf\xE9.txt: Path is not valid UTF-8 and cannot be recorded in the history");
+    EXPECT_EQ(read_all("src/caf\xE9.txt"), "bytes");
+
+    const fs::path other = write_file("src/other.txt");
+    EXPECT_TRUE(engine.preview_organize({other}, into(path("\xFF"))).empty());
+    EXPECT_EQ(engine.execute_organize({other}, into(path("\xFF"))).failed, 1) << "a destination counts as well";
+    EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(FileEngineOrganizeTest, PermissionFailureIsReportedPerFile)
+{
+    fs::permissions(root(), fs::perms(0755));
+    const fs::path file = write_file("src/a.txt", "A");
+    fs::create_directories(path("D"));
+    fs::permissions(path("src"), fs::perms(0777));
+    fs::permissions(file, fs::perms(0666));
+    fs::permissions(path("D"), fs::perms(0755)); // the child may not add to D
+
+    const auto report = test::run_unprivileged([&]() -> std::string {
+        if (::mkdir(path("D/probe").c_str(), 0700) == 0 || errno != EACCES)
+            return "the child can change the destination";
+        FileEngine child_engine;
+        return summary(child_engine.execute_organize({file}, into(path("D"))));
+    });
+
+    ASSERT_TRUE(report.has_value()) << "the child could not run";
+    EXPECT_EQ(*report, "total=1 successful=0 failed=1 skipped=0 cancelled=0\n"
+                       "a.txt: Permission denied: Permission denied");
+    EXPECT_EQ(read_all("src/a.txt"), "A");
+}
+
+TEST_F(FileEngineOrganizeTest, CancelFromTheCallbackStopsAfterTheCurrentFile)
+{
+    std::vector<fs::path> files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        files.push_back(write_file(fs::path("src") / name));
+    log.attach(engine);
+    log.then = [this](const Report& report) {
+        if (report.current == 1 && report.total == 4)
+            engine.cancel();
+    };
+    const OperationResult result = engine.execute_organize(files, into(path("D")));
+    EXPECT_EQ(summary(result), "total=4 successful=2 failed=0 skipped=0 cancelled=2");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/txt/", "D/txt/a.txt", "D/txt/b.txt", "src/",
+                                                     "src/c.txt", "src/d.txt"}));
+    EXPECT_EQ(log.reports.size(), 3u);
+    EXPECT_EQ(log.reports.back(), (Report{4, 4, ""}));
+}
+
+TEST_F(FileEngineOrganizeTest, MovesAcrossVolumesKeepingTheModificationTime)
+{
+    const test::SecondVolumeFolder other;
+    if (!other.available())
+        GTEST_SKIP() << other.reason();
+    const fs::path file = write_file("src/song.mp3", std::string(200'000, 's'));
+    const struct timespec times[2] = {{1'400'000'000, 0}, {1'500'000'000, 250'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    const OperationResult result = engine.execute_organize({file}, into(other.root(), "category"));
+    EXPECT_EQ(result.operations, (PathPairs{{file, other.path("audio/song.mp3")}}));
+    EXPECT_FALSE(fs::exists(file));
+    struct stat moved {};
+    ASSERT_EQ(::stat(other.path("audio/song.mp3").c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_size, 200'000);
+    EXPECT_EQ(moved.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(moved.st_mtim.tv_nsec, times[1].tv_nsec);
+}
+
+} // namespace
+} // namespace brisolt

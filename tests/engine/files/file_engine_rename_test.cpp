@@ -1,0 +1,274 @@
+#include "engine/files/file_engine.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/operation_summary.h"
+#include "tests/support/progress_log.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+using test::Report;
+using test::summary;
+
+RenameOperation prefix(const std::string& text)
+{
+    RenameOperation operation;
+    operation.prefix = text;
+    return operation;
+}
+
+RenameOperation custom(const std::string& pattern)
+{
+    RenameOperation operation;
+    operation.mode = "custom";
+    operation.custom_pattern = pattern;
+    return operation;
+}
+
+class FileEngineRenameTest : public test::TempTree
+{
+protected:
+    /// Absolute paths of `names` inside the tree.
+    std::vector<fs::path> paths(const std::vector<std::string>& names) const
+    {
+        std::vector<fs::path> result;
+        for (const auto& name : names)
+            result.push_back(path(name));
+        return result;
+    }
+
+    PathPairs pairs(const std::vector<std::pair<std::string, std::string>>& names) const
+    {
+        PathPairs result;
+        for (const auto& [from, to] : names)
+            result.emplace_back(path(from), path(to));
+        return result;
+    }
+
+    FileEngine engine;
+    test::ProgressLog log;
+};
+
+TEST_F(FileEngineRenameTest, PrefixBatchPreviewsThenRenames)
+{
+    make_tree({}, {"a.txt", "b.jpg"});
+    const auto files = paths({"a.txt", "b.jpg"});
+    const auto expected = pairs({{"a.txt", "2024_a.txt"}, {"b.jpg", "2024_b.jpg"}});
+    EXPECT_EQ(engine.preview_rename(files, prefix("2024_")), expected);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"a.txt", "b.jpg"})) << "the preview changes nothing";
+
+    log.attach(engine);
+    const OperationResult result = engine.execute_rename(files, prefix("2024_"));
+    EXPECT_EQ(summary(result), "total=2 successful=2 failed=0 skipped=0 cancelled=0");
+    EXPECT_EQ(result.operations, expected);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"2024_a.txt", "2024_b.jpg"}));
+    EXPECT_EQ(log.reports, (std::vector<Report>{{0, 2, "Renombrando 1 de 2 · a.txt"},
+                                                {1, 2, "Renombrando 2 de 2 · b.jpg"},
+                                                {2, 2, ""}}));
+}
+
+TEST_F(FileEngineRenameTest, MissingFileKeepsTheNumbersOfTheOthers)
+{
+    make_tree({}, {"b.txt", "c.txt"});
+    RenameOperation operation;
+    operation.mode = "number";
+    const auto files = paths({"a.txt", "b.txt", "c.txt"});
+    EXPECT_EQ(engine.preview_rename(files, operation), pairs({{"b.txt", "b_02.txt"}, {"c.txt", "c_03.txt"}}));
+
+    log.attach(engine);
+    const OperationResult result = engine.execute_rename(files, operation);
+    EXPECT_EQ(summary(result), "total=3 successful=2 failed=1 skipped=0 cancelled=0\na.txt: File not found");
+    EXPECT_EQ(result.errors.front().first, path("a.txt").native()) << "the path as it was passed in";
+    EXPECT_EQ(log.reports, (std::vector<Report>{{1, 3, "Renombrando 2 de 3 · b.txt"},
+                                                {2, 3, "Renombrando 3 de 3 · c.txt"},
+                                                {3, 3, ""}}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"b_02.txt", "c_03.txt"}));
+}
+
+TEST_F(FileEngineRenameTest, CollisionsTakeNumberedNames)
+{
+    make_tree({}, {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "foto.jpg"});
+    write_file("foto.jpg", "already here");
+    const auto files = paths({"IMG_1.jpg", "IMG_2.jpg"});
+    EXPECT_EQ(engine.preview_rename(files, custom("foto{ext}")),
+              pairs({{"IMG_1.jpg", "foto_1.jpg"}, {"IMG_2.jpg", "foto_2.jpg"}}));
+    const OperationResult result = engine.execute_rename(files, custom("foto{ext}"));
+    EXPECT_EQ(result.successful, 2);
+    EXPECT_EQ(read_all("foto.jpg"), "already here");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"IMG_3.jpg", "foto.jpg", "foto_1.jpg", "foto_2.jpg"}));
+}
+
+TEST_F(FileEngineRenameTest, ExecutionSeesTargetsVacatedByEarlierRenames)
+{
+    write_file("1.txt", "one");
+    write_file("2.txt", "two");
+    const auto files = paths({"1.txt", "2.txt"});
+    EXPECT_EQ(engine.preview_rename(files, custom("{index}{ext}")),
+              pairs({{"1.txt", "0.txt"}, {"2.txt", "1_1.txt"}}));
+    const OperationResult result = engine.execute_rename(files, custom("{index}{ext}"));
+    EXPECT_EQ(result.operations, pairs({{"1.txt", "0.txt"}, {"2.txt", "1.txt"}}));
+    EXPECT_EQ(read_all("0.txt"), "one");
+    EXPECT_EQ(read_all("1.txt"), "two");
+}
+
+TEST_F(FileEngineRenameTest, FileListedTwice)
+{
+    write_file("a.txt");
+    const auto files = paths({"a.txt", "a.txt"});
+    EXPECT_EQ(engine.preview_rename(files, prefix("x_")), pairs({{"a.txt", "x_a.txt"}, {"a.txt", "x_a_1.txt"}}));
+    const OperationResult result = engine.execute_rename(files, prefix("x_"));
+    EXPECT_EQ(summary(result), "total=2 successful=1 failed=1 skipped=0 cancelled=0\na.txt: File not found");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"x_a.txt"}));
+}
+
+TEST_F(FileEngineRenameTest, InvalidAndUnchangedNamesChangeNothing)
+{
+    make_tree({}, {"a.txt", "b.txt"});
+    const auto files = paths({"a.txt", "b.txt"});
+    struct Case
+    {
+        RenameOperation operation;
+        const char* expected;
+    };
+    RenameOperation unknown_mode;
+    unknown_mode.mode = "shout";
+    const Case cases[] = {
+        {custom(""), "total=2 successful=0 failed=2 skipped=0 cancelled=0\na.txt: Generated name is empty\n"
+                     "b.txt: Generated name is empty"},
+        {custom("{name}."), "total=2 successful=0 failed=2 skipped=0 cancelled=0\n"
+                            "a.txt: Generated name cannot end with a space or period\n"
+                            "b.txt: Generated name cannot end with a space or period"},
+        {prefix("12:30 "), "total=2 successful=0 failed=2 skipped=0 cancelled=0\n"
+                           "a.txt: Generated name contains invalid characters\n"
+                           "b.txt: Generated name contains invalid characters"},
+        {prefix(std::string(260, 'p')), "total=2 successful=0 failed=2 skipped=0 cancelled=0\n"
+                                        "a.txt: Generated name is longer than 255 bytes\n"
+                                        "b.txt: Generated name is longer than 255 bytes"},
+        {unknown_mode, "total=2 successful=0 failed=0 skipped=2 cancelled=0"},
+        {prefix(""), "total=2 successful=0 failed=0 skipped=2 cancelled=0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(engine.preview_rename(files, c.operation).empty()) << c.expected;
+        EXPECT_EQ(summary(engine.execute_rename(files, c.operation)), c.expected);
+        EXPECT_EQ(list_tree(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    }
+}
+
+TEST_F(FileEngineRenameTest, ChangeOfCaseOnlyIsARealRenameHere)
+{
+    write_file("Foto.jpg");
+    RenameOperation operation;
+    operation.mode = "replace";
+    operation.find_text = "F";
+    operation.replace_text = "f";
+    EXPECT_EQ(engine.execute_rename(paths({"Foto.jpg"}), operation).successful, 1);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"foto.jpg"}));
+}
+
+TEST_F(FileEngineRenameTest, ItemAtTheTargetSurvivesAndTheFileFails)
+{
+    // A broken link is absent for the free-target test, yet it is an entry that the
+    // rename must not replace: the same road as a file that appears meanwhile.
+    write_file("a.txt", "A");
+    make_symlink("x_a.txt", "nowhere");
+    EXPECT_EQ(engine.preview_rename(paths({"a.txt"}), prefix("x_")), pairs({{"a.txt", "x_a.txt"}}));
+    const OperationResult result = engine.execute_rename(paths({"a.txt"}), prefix("x_"));
+    EXPECT_EQ(summary(result), "total=1 successful=0 failed=1 skipped=0 cancelled=0\na.txt: File exists");
+    EXPECT_EQ(read_all("a.txt"), "A");
+    EXPECT_EQ(fs::read_symlink(path("x_a.txt")), "nowhere");
+}
+
+TEST_F(FileEngineRenameTest, NamesThatAreNotUtf8AreRefusedAndLeftAlone)
+{
+    const std::string latin1 = "caf\xE9.txt";
+    write_file(latin1, "bytes");
+    write_file("ok.txt");
+    const auto files = paths({latin1, "ok.txt"});
+    EXPECT_EQ(engine.preview_rename(files, prefix("x_")), pairs({{"ok.txt", "x_ok.txt"}}));
+
+    log.attach(engine);
+    const OperationResult result = engine.execute_rename(files, prefix("x_"));
+    EXPECT_EQ(summary(result), "total=2 successful=1 failed=1 skipped=0 cancelled=0\n" + latin1 +
+                                   ": Path is not valid UTF-8 and cannot be recorded in the history");
+    EXPECT_EQ(read_all(latin1), "bytes") << "the file keeps its exact bytes";
+    EXPECT_EQ(log.reports.front().message, "Renombrando 1 de 2 · caf\xEF\xBF\xBD.txt") << "shown, never raw";
+
+    EXPECT_EQ(summary(engine.execute_rename(paths({"x_ok.txt"}), prefix("\xFF"))),
+              "total=1 successful=0 failed=1 skipped=0 cancelled=0\n"
+              "x_ok.txt: Path is not valid UTF-8 and cannot be recorded in the history");
+}
+
+TEST_F(FileEngineRenameTest, PermissionFailureIsReportedPerFile)
+{
+    fs::permissions(root(), fs::perms(0755));
+    write_file("locked/a.txt", "A");
+    fs::permissions(path("locked"), fs::perms(0755));
+    fs::permissions(path("locked/a.txt"), fs::perms(0644));
+    const auto files = paths({"locked/a.txt"});
+
+    const auto report = test::run_unprivileged([&]() -> std::string {
+        const int fd = ::open(path("locked/probe").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        if (fd >= 0 || errno != EACCES)
+            return "the child can change the locked folder";
+        FileEngine child_engine;
+        return summary(child_engine.execute_rename(files, prefix("x_")));
+    });
+
+    ASSERT_TRUE(report.has_value()) << "the child could not run";
+    EXPECT_EQ(*report, "total=1 successful=0 failed=1 skipped=0 cancelled=0\n"
+                       "a.txt: Permission denied: Permission denied");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"locked/", "locked/a.txt"}));
+}
+
+TEST_F(FileEngineRenameTest, CancelFromTheCallbackStopsAfterTheCurrentFile)
+{
+    make_tree({}, {"a", "b", "c", "d", "e"});
+    log.attach(engine);
+    log.then = [this](const Report& report) {
+        if (report.current == 2 && report.total == 5)
+            engine.cancel();
+    };
+    const OperationResult result = engine.execute_rename(paths({"a", "b", "c", "d", "e"}), prefix("x_"));
+    EXPECT_EQ(summary(result), "total=5 successful=3 failed=0 skipped=0 cancelled=2");
+    EXPECT_EQ(result.operations.size(), 3u);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"d", "e", "x_a", "x_b", "x_c"}));
+    ASSERT_EQ(log.reports.size(), 4u);
+    EXPECT_EQ(log.reports.back(), (Report{5, 5, ""}));
+}
+
+TEST_F(FileEngineRenameTest, FlagSetBeforehandCancelsEverything)
+{
+    make_tree({}, {"a", "b"});
+    log.attach(engine);
+    engine.cancel();
+    const OperationResult result = engine.execute_rename(paths({"a", "b"}), prefix("x_"));
+    EXPECT_EQ(summary(result), "total=2 successful=0 failed=0 skipped=0 cancelled=2");
+    EXPECT_TRUE(result.operations.empty());
+    EXPECT_EQ(log.reports, (std::vector<Report>{{2, 2, ""}}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(FileEngineRenameTest, CountsAreGroupedByThousands)
+{
+    // Missing files are not announced, so one real file at position 999 is enough.
+    std::vector<fs::path> files = paths(std::vector<std::string>(1234, "missing"));
+    files[999] = write_file("foto.jpg");
+    log.attach(engine);
+    const OperationResult result = engine.execute_rename(files, prefix("x_"));
+    EXPECT_EQ(result.failed, 1233);
+    EXPECT_EQ(log.reports, (std::vector<Report>{{999, 1234, "Renombrando 1,000 de 1,234 · foto.jpg"},
+                                                {1234, 1234, ""}}));
+}
+
+} // namespace
+} // namespace brisolt

@@ -1,0 +1,235 @@
+#include "engine/history/history.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/history/history_json.h"
+#include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+class HistoryUndoTest : public test::TempTree
+{
+protected:
+    fs::path history_file() const { return path("app/history.json"); }
+
+    /// Renames each (from, to) of the tree on disk and returns the pairs as absolute paths.
+    PathPairs rename_all(const std::vector<std::pair<std::string, std::string>>& moves)
+    {
+        PathPairs done;
+        for (const auto& [from, to] : moves) {
+            fs::create_directories(path(to).parent_path());
+            fs::rename(path(from), path(to));
+            done.emplace_back(path(from), path(to));
+        }
+        return done;
+    }
+};
+
+TEST_F(HistoryUndoTest, UndoesAChainLastPairFirst)
+{
+    write_file("1.txt", "one");
+    write_file("2.txt", "two");
+    HistoryManager history(history_file());
+    const auto entry = history.record_rename(rename_all({{"1.txt", "0.txt"}, {"2.txt", "1.txt"}}));
+    const UndoResult result = history.undo(entry.id);
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.message, "Operation undone successfully");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"1.txt", "2.txt", "app/", "app/history.json"}));
+    EXPECT_EQ(read_all("1.txt"), "one");
+    EXPECT_EQ(read_all("2.txt"), "two");
+    EXPECT_FALSE(history.can_undo());
+    EXPECT_TRUE(parse_history(read_all("app/history.json"))->entries.empty()) << "saved after the undo";
+}
+
+TEST_F(HistoryUndoTest, UnknownIdAndEmptyHistory)
+{
+    HistoryManager history;
+    EXPECT_EQ(history.undo_last().message, "No operations to undo");
+    EXPECT_FALSE(history.undo_last().success);
+    history.record_rename({});
+    const UndoResult unknown = history.undo("no-such-id");
+    EXPECT_FALSE(unknown.success);
+    EXPECT_EQ(unknown.message, "History entry not found");
+    EXPECT_TRUE(history.undo_last().success) << "an empty batch undoes at once";
+    EXPECT_FALSE(history.can_undo());
+}
+
+TEST_F(HistoryUndoTest, UndoLastTakesOnlyTheNewest)
+{
+    write_file("a.txt", "a");
+    write_file("b.txt", "b");
+    HistoryManager history;
+    const auto older = history.record_rename(rename_all({{"a.txt", "a2.txt"}}));
+    history.record_rename(rename_all({{"b.txt", "b2.txt"}}));
+    EXPECT_TRUE(history.undo_last().success);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"a2.txt", "b.txt"}));
+    EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{older});
+}
+
+struct RestoreCase
+{
+    const char* name;
+    std::string original;             ///< the name the file had before the batch
+    std::vector<std::string> present; ///< entries that took names in the folder since
+    std::string restored;             ///< where undo puts the file back
+};
+
+const RestoreCase RESTORE_CASES[] = {
+    {"FreeName", "report.txt", {}, "report.txt"},
+    {"TakenOnce", "report.txt", {"report.txt"}, "report_restored_1.txt"},
+    {"TakenTwice", "report.txt", {"report.txt", "report_restored_1.txt"}, "report_restored_2.txt"},
+    {"GapIsUsed", "report.txt", {"report.txt", "report_restored_2.txt"}, "report_restored_1.txt"},
+    {"DoubleExtension", "archive.tar.gz", {"archive.tar.gz"}, "archive.tar_restored_1.gz"},
+    {"DotFile", ".bashrc", {".bashrc"}, ".bashrc_restored_1"},
+    {"NoExtension", "README", {"README", "README_restored_1"}, "README_restored_2"},
+    {"TrailingPeriod", "notes.", {"notes."}, "notes_restored_1."},
+    {"BrokenLinkCounts", "photo.jpg", {"@photo.jpg"}, "photo_restored_1.jpg"},
+};
+
+class HistoryRestoreNames : public HistoryUndoTest, public ::testing::WithParamInterface<RestoreCase>
+{
+};
+
+TEST_P(HistoryRestoreNames, NeverReplacesWhatTookTheName)
+{
+    const RestoreCase& c = GetParam();
+    write_file("dir/" + c.original, "mine");
+    HistoryManager history;
+    history.record_rename(rename_all({{"dir/" + c.original, "dir/renamed.bin"}}));
+    for (const auto& name : c.present) {
+        if (name[0] == '@')
+            make_symlink("dir/" + name.substr(1), "nowhere");
+        else
+            write_file("dir/" + name, "theirs");
+    }
+    EXPECT_TRUE(history.undo_last().success);
+    EXPECT_EQ(read_all("dir/" + c.restored), "mine");
+    EXPECT_FALSE(fs::exists(path("dir/renamed.bin")));
+    for (const auto& name : c.present) {
+        if (name[0] != '@') {
+            EXPECT_EQ(read_all("dir/" + name), "theirs");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HistoryRestoreNames, ::testing::ValuesIn(RESTORE_CASES),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(HistoryUndoTest, MissingFileFailsThatPairOnly)
+{
+    write_file("a.txt", "a");
+    write_file("b.txt", "b");
+    HistoryManager history(history_file());
+    const auto entry = history.record_rename(rename_all({{"a.txt", "x.txt"}, {"b.txt", "y.txt"}}));
+    const std::string saved = read_all("app/history.json");
+    fs::remove(path("x.txt"));
+
+    const UndoResult first = history.undo_last();
+    EXPECT_FALSE(first.success);
+    EXPECT_EQ(first.message, "File not found: " + path("x.txt").string());
+    EXPECT_EQ(read_all("b.txt"), "b") << "the other pair is restored";
+    EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{entry});
+    EXPECT_EQ(read_all("app/history.json"), saved) << "nothing saved after a failed undo";
+
+    const UndoResult second = history.undo_last();
+    EXPECT_FALSE(second.success);
+    EXPECT_EQ(second.message,
+              "File not found: " + path("y.txt").string() + "; File not found: " + path("x.txt").string());
+    EXPECT_TRUE(history.can_undo());
+}
+
+TEST_F(HistoryUndoTest, RecreatesTheSourceFolderOfAnOrganizeRun)
+{
+    write_file("inbox/a.pdf", "a");
+    write_file("inbox/b.mp3", "b");
+    HistoryManager history;
+    history.record_move(rename_all({{"inbox/a.pdf", "sorted/documents/a.pdf"}, {"inbox/b.mp3", "sorted/audio/b.mp3"}}));
+    fs::remove(path("inbox"));
+    EXPECT_TRUE(history.undo_last().success);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"inbox/", "inbox/a.pdf", "inbox/b.mp3", "sorted/", "sorted/audio/",
+                                                     "sorted/documents/"}));
+}
+
+/// A folder on another volume than the test tree, or empty when there is none.
+fs::path other_volume_folder(const fs::path& tree)
+{
+    struct stat a {}, b {};
+    const fs::path shm = "/dev/shm";
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(tree.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        return {};
+    const fs::path folder = shm / ("brisolt-undo-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+TEST_F(HistoryUndoTest, RestoresAcrossVolumes)
+{
+    const fs::path away = other_volume_folder(root());
+    if (away.empty())
+        GTEST_SKIP() << "/dev/shm is missing or on the same volume as " << root() << ": no second volume to test";
+    write_file("docs/a.txt", std::string(100000, 'a'));
+    fs::permissions(path("docs/a.txt"), fs::perms(0640));
+    // The organize run copied the file over and removed the source.
+    fs::copy_file(path("docs/a.txt"), away / "a.txt");
+    fs::remove(path("docs/a.txt"));
+    HistoryManager history;
+    history.record_move({{path("docs/a.txt"), away / "a.txt"}});
+
+    const UndoResult result = history.undo_last();
+    const bool left_behind = fs::exists(away / "a.txt");
+    fs::remove_all(away);
+    EXPECT_TRUE(result.success) << result.message;
+    EXPECT_EQ(read_all("docs/a.txt"), std::string(100000, 'a'));
+    EXPECT_EQ(fs::status(path("docs/a.txt")).permissions(), fs::perms(0640));
+    EXPECT_FALSE(left_behind) << "exactly one copy is left";
+    EXPECT_FALSE(history.can_undo());
+}
+
+TEST_F(HistoryUndoTest, RefusedRenameIsReportedAndTheEntryStays)
+{
+    write_file("locked/report.txt", "r");
+    write_file("free/a.txt", "a");
+    HistoryManager(history_file()).record_rename(rename_all({{"free/a.txt", "free/b.txt"}, {"locked/report.txt", "locked/informe.txt"}}));
+    open_to_everyone();
+    fs::permissions(path("locked"), fs::perms(0755));
+    const auto report = test::run_unprivileged([&]() -> std::string {
+        if (::access(path("locked").c_str(), W_OK) == 0)
+            return "folder writable";
+        HistoryManager history(history_file());
+        const UndoResult result = history.undo_last();
+        return (result.success ? "success|" : "failure|") + result.message + "|" + std::to_string(history.get_history().size());
+    });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(*report, "failure|Failed to restore " + path("locked/informe.txt").string() + ": Permission denied|1");
+    EXPECT_EQ(read_all("locked/informe.txt"), "r");
+    EXPECT_EQ(read_all("free/a.txt"), "a") << "the pair that could be restored is";
+    EXPECT_EQ(parse_history(read_all("app/history.json"))->entries.size(), 1u);
+}
+
+TEST_F(HistoryUndoTest, FolderThatCannotBeCreatedIsReported)
+{
+    write_file("locked/.keep");
+    write_file("out/a.txt", "a");
+    HistoryManager history;
+    history.record_move({{path("locked/gone/a.txt"), path("out/a.txt")}});
+    open_to_everyone();
+    fs::permissions(path("locked"), fs::perms(0755));
+    const auto report = test::run_unprivileged([&]() -> std::string {
+        if (::access(path("locked").c_str(), W_OK) == 0)
+            return "folder writable";
+        return history.undo_last().message;
+    });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(*report, "Failed to restore " + path("out/a.txt").string() + ": Permission denied");
+    EXPECT_EQ(read_all("out/a.txt"), "a");
+}
+
+} // namespace
+} // namespace brisolt

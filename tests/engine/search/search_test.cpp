@@ -1,0 +1,221 @@
+#include "engine/search/search.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace brisolt {
+namespace {
+
+using Report = std::tuple<std::int64_t, std::int64_t, std::string>;
+
+SearchCriteria criteria(const fs::path& directory, const std::string& pattern = {})
+{
+    SearchCriteria c;
+    c.directory = directory;
+    c.name_pattern = pattern;
+    return c;
+}
+
+class SearchTest : public test::TempTree
+{
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        engine.set_progress_callback([this](std::int64_t current, std::int64_t total, const std::string& message) {
+            reports.emplace_back(current, total, message);
+            if (on_report)
+                on_report(current, total, message);
+        });
+    }
+
+    /// Runs a search from the tree root; results relative to the root.
+    std::vector<std::string> find(const std::string& pattern, const std::string& extension = {},
+                                  std::int64_t min_kb = 0, std::int64_t max_mb = 0)
+    {
+        reports.clear();
+        std::vector<std::string> found;
+        for (const fs::path& p : engine.search({root(), pattern, extension, min_kb, max_mb}))
+            found.push_back(p.lexically_relative(root()).string());
+        return found;
+    }
+
+    SearchEngine engine;
+    std::vector<Report> reports;
+    std::function<void(std::int64_t, std::int64_t, const std::string&)> on_report;
+};
+
+TEST_F(SearchTest, ExtensionIsNormalised)
+{
+    make_tree({"sub"}, {"photo.jpg", "sub/photo.JPG", "photo.jpeg", "archive.tar.gz", "jpg"});
+    EXPECT_THAT(find("", "  JPG  "), UnorderedElementsAre("photo.jpg", "sub/photo.JPG"));
+    EXPECT_THAT(find("", ".jpg"), UnorderedElementsAre("photo.jpg", "sub/photo.JPG"));
+    EXPECT_THAT(find("", ".gz"), ElementsAre("archive.tar.gz"));
+    EXPECT_THAT(find("", ".tar.gz"), IsEmpty());
+    EXPECT_THAT(find("", " "), ::testing::SizeIs(5)); // blank means any extension
+}
+
+TEST_F(SearchTest, PatternMatchesWholeNameCaseSensitively)
+{
+    make_tree({"deep/er"}, {"photo.jpg", "photo.JPG", "deep/er/x.jpg", "report_01", "report_1", "report_001",
+                            ".hidden.jpg"});
+    EXPECT_THAT(find("*.jpg"), UnorderedElementsAre("photo.jpg", "deep/er/x.jpg", ".hidden.jpg"));
+    EXPECT_THAT(find("  report_??  "), ElementsAre("report_01"));
+    EXPECT_THAT(find("deep*"), IsEmpty()); // the folder name is not a file name
+    EXPECT_THAT(find("*.JPG", "jpg"), ElementsAre("photo.JPG"));
+}
+
+TEST_F(SearchTest, SizeBoundsAreInclusive)
+{
+    write_file("k1023", std::string(1023, 'x'));
+    write_file("k1024", std::string(1024, 'x'));
+    write_file("m1", std::string(1048576, 'x'));
+    write_file("m1plus", std::string(1048577, 'x'));
+    EXPECT_THAT(find("", "", 1), UnorderedElementsAre("k1024", "m1", "m1plus"));
+    EXPECT_THAT(find("", "", 0, 1), UnorderedElementsAre("k1023", "k1024", "m1"));
+    EXPECT_THAT(find("", "", 1, 1), UnorderedElementsAre("k1024", "m1"));
+    EXPECT_THAT(find("", "", 2048, 1), IsEmpty()); // lower bound above the upper bound
+    EXPECT_THAT(find("", "", -5, -1), ::testing::SizeIs(4)); // negative means no bound
+}
+
+TEST_F(SearchTest, FilesThatCannotBeMeasuredAreSkipped)
+{
+    write_file("real.txt", "abc");
+    make_symlink("link.txt", path("real.txt"));
+    make_symlink("broken.txt", path("missing.txt"));
+    write_file("folder/in.txt", "x");
+    make_symlink("folder_link", path("folder"));
+    EXPECT_THAT(find("*.txt"), UnorderedElementsAre("real.txt", "link.txt", "folder/in.txt"));
+}
+
+TEST_F(SearchTest, MissingOrNonFolderRootGivesNothingAndNoReports)
+{
+    write_file("file.txt", "x");
+    for (const fs::path& where : {path("missing"), path("file.txt")}) {
+        reports.clear();
+        EXPECT_THAT(engine.search(criteria(where)), IsEmpty());
+        EXPECT_THAT(reports, IsEmpty());
+    }
+}
+
+TEST_F(SearchTest, EmptyFolderReportsZeroFiles)
+{
+    EXPECT_THAT(find("*"), IsEmpty());
+    EXPECT_THAT(reports, ElementsAre(Report{0, 0, "Buscando en 0 archivos…"}));
+}
+
+TEST_F(SearchTest, ProgressCadence)
+{
+    for (int i = 0; i < 60; ++i)
+        write_file("dir" + std::to_string(i % 4) + "/f" + std::to_string(i), "");
+    ASSERT_THAT(find("*"), ::testing::SizeIs(60));
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports[0], Report(1, 0, "Enumerando archivos… 1"));
+    EXPECT_EQ(reports[1], Report(0, 60, "Buscando en 60 archivos…"));
+    std::vector<std::int64_t> numbers;
+    for (std::size_t i = 2; i < reports.size(); ++i) {
+        numbers.push_back(std::get<0>(reports[i]));
+        EXPECT_EQ(std::get<1>(reports[i]), 60);
+        EXPECT_EQ(std::get<2>(reports[i]).rfind("Buscando " + std::to_string(numbers.back()) + " de 60 · f", 0), 0u)
+            << std::get<2>(reports[i]);
+    }
+    EXPECT_THAT(numbers, ElementsAre(1, 25, 50, 60)); // and no closing report
+}
+
+TEST_F(SearchTest, CancelWhileMatchingReturnsNothing)
+{
+    for (int i = 0; i < 60; ++i)
+        write_file("f" + std::to_string(i) + ".txt", "x");
+    on_report = [this](std::int64_t current, std::int64_t total, const std::string&) {
+        if (total == 60 && current == 50)
+            engine.cancel();
+    };
+    EXPECT_THAT(find("*.txt"), IsEmpty()); // 50 matches were already found
+    EXPECT_EQ(std::get<0>(reports.back()), 50);
+
+    // The flag stays set: the next search ends at its first test, before any report.
+    on_report = nullptr;
+    EXPECT_THAT(find("*.txt"), IsEmpty());
+    EXPECT_THAT(reports, IsEmpty());
+}
+
+TEST_F(SearchTest, CancelWhileEnumeratingReturnsNothing)
+{
+    for (int i = 0; i < 5; ++i)
+        write_file("f" + std::to_string(i), "x");
+    auto flag = std::make_shared<CancelFlag>();
+    engine.set_cancel_event(flag);
+    on_report = [&flag](std::int64_t, std::int64_t, const std::string&) { flag->set(); };
+    EXPECT_THAT(find("*"), IsEmpty());
+    EXPECT_EQ(reports.size(), 1u);
+    flag->clear(); // a cleared shared flag lets the same engine search again
+    on_report = nullptr;
+    EXPECT_THAT(find("*"), ::testing::SizeIs(5));
+}
+
+TEST_F(SearchTest, NamesThatAreNotUtf8AreFoundUnchanged)
+{
+    const std::string bad = "caf\xE9.txt";
+    const std::string accented = "caf\xC3\xA9.txt";
+    write_file(bad, "x");
+    write_file(accented, "x");
+    EXPECT_THAT(find("caf?.txt"), UnorderedElementsAre(bad, accented));
+    const auto found = engine.search(criteria(root(), "caf\xE9*"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], path(bad));
+    EXPECT_TRUE(fs::exists(found[0]));
+}
+
+TEST_F(SearchTest, ResultsAreTheEnumeratedPathsWhateverTheRootSpelling)
+{
+    write_file("a/b/x.txt", "1");
+    write_file("y.txt", "2");
+    for (const std::string suffix : {"", "/", "//"}) {
+        const fs::path given = root().string() + suffix;
+        // Compared as text: path equality would overlook a doubled or missing separator.
+        std::vector<std::string> found;
+        for (const fs::path& p : engine.search(criteria(given, "*.txt")))
+            found.push_back(p.native());
+        EXPECT_THAT(found, UnorderedElementsAre((given / "a" / "b" / "x.txt").native(), (given / "y.txt").native()))
+            << suffix;
+    }
+}
+
+TEST_F(SearchTest, UnreadableFolderIsSkippedSilently)
+{
+    write_file("open/a.txt", "x");
+    write_file("locked/b.txt", "x");
+    open_to_everyone();
+    ::chmod(path("locked").c_str(), 0);
+    const auto text = test::run_unprivileged([&]() -> std::string {
+        std::error_code error;
+        if (fs::directory_iterator(path("locked"), error); !error)
+            return "locked folder is readable";
+        std::string out;
+        for (const fs::path& p : SearchEngine().search(criteria(root(), "*.txt")))
+            out += p.lexically_relative(root()).string() + ";";
+        return out;
+    });
+    ::chmod(path("locked").c_str(), 0755);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "open/a.txt;");
+}
+
+} // namespace
+} // namespace brisolt

@@ -1,0 +1,301 @@
+#include "engine/walk/scanning.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
+
+namespace fs = std::filesystem;
+
+namespace brisolt {
+namespace {
+
+using Entries = std::vector<std::pair<std::string, bool>>;
+
+class ScanningTest : public test::TempTree
+{
+protected:
+    /// The whole sequence, paths relative to the tree root ("a/b"), in the order handed out.
+    Entries walk(const fs::path& rel, bool recursive, CancelFlagPtr flag = nullptr) const
+    {
+        Entries entries;
+        for (const auto& [entry_path, is_file] : iter_entries(path(rel), recursive, flag))
+            entries.emplace_back(entry_path.lexically_relative(root()).string(), is_file);
+        return entries;
+    }
+
+    static std::set<std::pair<std::string, bool>> as_set(const Entries& entries)
+    {
+        return {entries.begin(), entries.end()};
+    }
+};
+
+/// Checks the shape of a recursive walk: each folder's direct entries form one block,
+/// subfolders before files, and the blocks follow a depth-first pre-order in which the
+/// subfolders of a block are visited in the order the block handed them out.
+void expect_preorder(const Entries& entries, const std::string& start)
+{
+    std::map<std::string, std::pair<std::size_t, std::size_t>> blocks; // parent -> [first, last]
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string parent = fs::path(entries[i].first).parent_path().string();
+        auto [it, inserted] = blocks.try_emplace(parent, i, i);
+        ASSERT_TRUE(inserted || it->second.second == i - 1) << "entries of " << parent << " are not contiguous";
+        it->second.second = i;
+        if (!inserted) {
+            ASSERT_FALSE(entries[i - 1].second && !entries[i].second) << "a folder after a file in " << parent;
+        }
+    }
+    // Replay the pre-order over the blocks and compare with where each block really starts.
+    std::size_t expected_start = 0;
+    std::vector<std::string> pending{start};
+    while (!pending.empty()) {
+        const std::string folder = pending.back();
+        pending.pop_back();
+        const auto found = blocks.find(folder);
+        if (found == blocks.end())
+            continue; // empty or not entered
+        EXPECT_EQ(found->second.first, expected_start) << "block of " << folder;
+        expected_start = found->second.second + 1;
+        for (std::size_t i = found->second.second + 1; i-- > found->second.first;) {
+            if (!entries[i].second)
+                pending.push_back(entries[i].first);
+        }
+    }
+    EXPECT_EQ(expected_start, entries.size());
+}
+
+TEST_F(ScanningTest, SmallTreeInBothModes)
+{
+    make_tree({"a/b"}, {"a/x.txt", "a/b/y.txt"});
+    EXPECT_EQ(walk("a", true), (Entries{{"a/b", false}, {"a/x.txt", true}, {"a/b/y.txt", true}}));
+    const Entries single = walk("a", false);
+    EXPECT_EQ(single.size(), 2u);
+    EXPECT_EQ(as_set(single), (std::set<std::pair<std::string, bool>>{{"a/b", false}, {"a/x.txt", true}}));
+}
+
+TEST_F(ScanningTest, PathsKeepTheFolderAsGiven)
+{
+    make_tree({"a"}, {"a/x.txt"});
+    fs::current_path(root());
+    std::vector<fs::path> paths;
+    for (const auto& entry : iter_entries("a", true))
+        paths.push_back(entry.path);
+    fs::current_path(fs::temp_directory_path());
+    EXPECT_EQ(paths, std::vector<fs::path>{fs::path("a") / "x.txt"});
+}
+
+TEST_F(ScanningTest, DeepTreeIsWalkedDepthFirstPreOrder)
+{
+    make_tree({"t/a/a1/a11", "t/a/a2", "t/b/b1", "t/c", "t/d/d1/d11/d111"},
+              {"t/f1", "t/f2", "t/a/fa", "t/a/a1/fa1", "t/a/a1/a11/fa11", "t/a/a2/fa2", "t/b/fb", "t/b/b1/fb1",
+               "t/d/d1/d11/d111/deep", "t/c/fc1", "t/c/fc2"});
+    const Entries entries = walk("t", true);
+    expect_preorder(entries, "t");
+    std::set<std::pair<std::string, bool>> expected;
+    for (const auto& rel : list_tree()) {
+        if (rel.rfind("t/", 0) == 0 && rel != "t/")
+            expected.emplace(rel.back() == '/' ? rel.substr(0, rel.size() - 1) : rel, rel.back() != '/');
+    }
+    EXPECT_EQ(as_set(entries), expected);
+    EXPECT_EQ(entries.size(), expected.size()) << "an entry was handed out twice";
+}
+
+TEST_F(ScanningTest, TreeDeeperThanTheFoldersKeptOpenIsWalkedWhole)
+{
+    // A folder stays open while subfolders of it are left to visit, to open them through
+    // it; past a bounded number, deeper folders are opened by their full paths. Every
+    // level holds the way down and, made after it, a side folder; both are named after
+    // the level, so listings that keep the order of creation visit every side folder
+    // last, and those in hash order about every other one.
+    constexpr int DEPTH = 200;
+    std::vector<std::string> levels{"t"};
+    for (int level = 1; level < DEPTH; ++level)
+        levels.push_back(levels.back() + "/d" + std::to_string(level));
+    write_file(levels.back() + "/f");
+    for (std::size_t level = 0; level < levels.size(); ++level)
+        write_file(levels[level] + "/side" + std::to_string(level) + "/f");
+    const auto count_open = [] {
+        const fs::directory_iterator listing("/proc/self/fd");
+        return static_cast<std::size_t>(std::distance(fs::begin(listing), fs::end(listing)));
+    };
+    const std::size_t before = count_open();
+    std::size_t most_open = 0;
+    std::size_t files = 0;
+    for (const ScanEntry& entry : iter_entries(path("t"), true)) {
+        files += entry.is_file ? 1 : 0;
+        most_open = std::max(most_open, count_open());
+    }
+    EXPECT_EQ(files, static_cast<std::size_t>(DEPTH + 1));
+    EXPECT_LE(most_open, before + 66) << "a bounded number of folders is kept open";
+    EXPECT_EQ(count_open(), before);
+}
+
+TEST_F(ScanningTest, LinksAndSpecialFilesByMode)
+{
+    make_tree({"a/b"}, {"a/file", "a/b/inside"});
+    make_symlink("a/to_dir", "b");
+    make_symlink("a/b/to_parent", "..");
+    make_symlink("a/to_file", "file");
+    make_symlink("a/broken", "nowhere");
+    ASSERT_EQ(::mkfifo(path("a/pipe").c_str(), 0600), 0);
+
+    const Entries recursive = walk("a", true);
+    expect_preorder(recursive, "a");
+    EXPECT_EQ(as_set(recursive), (std::set<std::pair<std::string, bool>>{{"a/b", false},
+                                                                         {"a/to_dir", false},
+                                                                         {"a/file", true},
+                                                                         {"a/to_file", true},
+                                                                         {"a/broken", true},
+                                                                         {"a/pipe", true},
+                                                                         {"a/b/inside", true},
+                                                                         {"a/b/to_parent", false}}));
+    EXPECT_EQ(recursive.size(), 8u) << "a link to a folder was entered";
+
+    EXPECT_EQ(as_set(walk("a", false)), (std::set<std::pair<std::string, bool>>{{"a/b", false},
+                                                                                {"a/to_dir", false},
+                                                                                {"a/file", true},
+                                                                                {"a/to_file", false},
+                                                                                {"a/broken", false},
+                                                                                {"a/pipe", false}}));
+}
+
+TEST_F(ScanningTest, VisitorSeesTheSameEntriesInTheSameOrder)
+{
+    make_tree({"a/b/c", "a/d"}, {"a/file", "a/b/inside", "a/b/c/deep", "a/d/x", "a/d/y"});
+    make_symlink("a/to_dir", "b");
+    make_symlink("a/broken", "nowhere");
+    for (const bool recursive : {true, false}) {
+        Entries visited;
+        std::vector<fs::path> folders{path("a")}; // by number: the folder given, then each handed out
+        for_each_entry(path("a"), recursive, nullptr, [&](const NamedEntry& entry) {
+            const fs::path full = entry.path();
+            visited.emplace_back(full.lexically_relative(root()).string(), entry.is_file);
+            EXPECT_LT(entry.folder_number, folders.size());
+            if (entry.folder_number < folders.size()) {
+                EXPECT_EQ(full.parent_path(), folders[entry.folder_number]) << full;
+            }
+            if (!entry.is_file)
+                folders.push_back(full);
+            return true;
+        });
+        EXPECT_EQ(visited, walk("a", recursive)) << (recursive ? "recursive" : "one folder");
+    }
+    std::size_t calls = 0;
+    for_each_entry(path("a"), true, nullptr, [&](const NamedEntry&) { return ++calls < 3; });
+    EXPECT_EQ(calls, 3u) << "a visitor that returns false stops the walk";
+}
+
+TEST_F(ScanningTest, StartFolderGivenAsALinkIsWalked)
+{
+    make_tree({"real/sub"}, {"real/sub/f"});
+    make_symlink("link", "real");
+    EXPECT_EQ(walk("link", true), (Entries{{"link/sub", false}, {"link/sub/f", true}}));
+    EXPECT_EQ(walk("link", false), (Entries{{"link/sub", false}}));
+}
+
+TEST_F(ScanningTest, MissingFolderOrRegularFileGivesNothing)
+{
+    write_file("plain.txt", "x");
+    for (bool recursive : {true, false}) {
+        EXPECT_TRUE(walk("missing", recursive).empty());
+        EXPECT_TRUE(walk("plain.txt", recursive).empty());
+    }
+}
+
+TEST_F(ScanningTest, UnreadableFolderIsHandedOutButNotEntered)
+{
+    make_tree({"a/locked", "a/open"}, {"a/locked/secret", "a/open/visible"});
+    open_to_everyone();
+    fs::permissions(path("a/locked"), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    const auto text = test::run_unprivileged([&] {
+        DIR* probe = ::opendir(path("a/locked").c_str());
+        if (probe != nullptr) {
+            ::closedir(probe);
+            return std::string("readable");
+        }
+        std::string listing;
+        for (const auto& [entry_path, is_file] : iter_entries(path("a"), true))
+            listing += entry_path.lexically_relative(root()).string() + (is_file ? " file\n" : " dir\n");
+        return listing;
+    });
+    ASSERT_TRUE(text.has_value());
+    ASSERT_NE(*text, "readable") << "the unprivileged child could still list the folder";
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text->substr(start, end - start));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"a/locked dir", "a/open dir", "a/open/visible file"}));
+}
+
+TEST_F(ScanningTest, FlagSetBeforeTheFirstRequestGivesNothing)
+{
+    make_tree({"a/b"}, {"a/x", "a/b/y"});
+    auto flag = std::make_shared<CancelFlag>();
+    flag->set();
+    EXPECT_TRUE(walk("a", true, flag).empty());
+    EXPECT_TRUE(walk("a", false, flag).empty());
+}
+
+TEST_F(ScanningTest, FlagSetWhileHandingOutEndsBeforeTheNextEntry)
+{
+    make_tree({"a/sub"}, {"a/1", "a/2", "a/3", "a/sub/4"});
+    for (bool recursive : {true, false}) {
+        auto flag = std::make_shared<CancelFlag>();
+        int seen = 0;
+        for (const auto& entry : iter_entries(path("a"), recursive, flag)) {
+            (void)entry;
+            if (++seen == 2)
+                flag->set();
+        }
+        EXPECT_EQ(seen, 2) << (recursive ? "recursive" : "single folder");
+        EXPECT_TRUE(flag->is_set()) << "the sequence must never clear the flag";
+    }
+}
+
+TEST_F(ScanningTest, FoldersAreListedOnlyWhenTheConsumerGetsThere)
+{
+    make_tree({"a/b"}, {"a/x", "a/b/y"});
+    auto sequence = iter_entries(path("a"), true);
+    const ScanEntry* first = sequence.next();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->path, path("a/b"));
+    // b has not been listed yet, so a file made now still shows up; nothing made in a
+    // (already listed) does.
+    write_file("a/b/late", "");
+    write_file("a/too_late", "");
+    Entries rest;
+    while (const ScanEntry* entry = sequence.next())
+        rest.emplace_back(entry->path.lexically_relative(root()).string(), entry->is_file);
+    EXPECT_EQ(as_set(rest), (std::set<std::pair<std::string, bool>>{{"a/x", true}, {"a/b/y", true}, {"a/b/late", true}}));
+    EXPECT_EQ(sequence.next(), nullptr);
+}
+
+TEST_F(ScanningTest, NamesThatAreNotUtf8ComeOutUnchanged)
+{
+    const std::string name = "bad\xff\xfe-name.txt";
+    write_file(fs::path("a") / "sub" / name, "x");
+    for (bool recursive : {true, false}) {
+        const fs::path folder = recursive ? path("a") : path("a/sub");
+        std::vector<std::string> names;
+        for (const auto& entry : iter_entries(folder, recursive)) {
+            if (entry.is_file)
+                names.push_back(entry.path.filename().native());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{name});
+    }
+}
+
+} // namespace
+} // namespace brisolt
