@@ -91,7 +91,7 @@ void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
     if (!_begin_operation(QStringLiteral("Duplicados"), QStringLiteral("Preparando análisis…"),
                           QStringLiteral("duplicates")))
         return;
-    duplicates_view->set_scanning(true);
+    duplicates_view->set_busy(true);
     _run_worker(DuplicateScanWorker::create(directory, std::nullopt, duplicates_view->recursive_check->isChecked(),
                                             duplicates_view->min_size_spin->value()));
 }
@@ -106,7 +106,7 @@ void MainWindow::_delete_files(const PathList& files)
         return;
     if (!_begin_operation(QStringLiteral("Eliminar"), QStringLiteral("Preparando papelera…"), QStringLiteral("duplicates")))
         return;
-    duplicates_view->set_scanning(true);
+    duplicates_view->set_busy(true);
     duplicates_view->live_panel->start(QStringLiteral("Enviando archivos a la papelera"),
                                        QStringLiteral("Preparando eliminación segura…"));
     _run_worker(DeleteWorker::create(files));
@@ -117,7 +117,7 @@ void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
     if (!_begin_operation(QStringLiteral("Almacenamiento"), QStringLiteral("Preparando análisis…"),
                           QStringLiteral("storage")))
         return;
-    storage_view->set_scanning(true);
+    storage_view->set_busy(true);
     _run_worker(StorageScanWorker::create(directory));
 }
 
@@ -125,7 +125,7 @@ void MainWindow::_start_search(const SearchCriteria& criteria)
 {
     if (!_begin_operation(QStringLiteral("Buscar"), QStringLiteral("Preparando búsqueda…"), QStringLiteral("search")))
         return;
-    search_view->set_searching(true);
+    search_view->set_busy(true);
     _run_worker(SearchWorker::create(criteria));
 }
 
@@ -200,19 +200,19 @@ void MainWindow::_on_completed(const WorkerData& result)
         _handle_operation_result(*operation);
     else if (const auto* duplicates = std::get_if<DuplicateScanResult>(&result))
     {
-        duplicates_view->set_scanning(false);
+        duplicates_view->set_busy(false);
         duplicates_view->show_results(*duplicates);
         progress->hide();
     }
     else if (const auto* storage = std::get_if<StorageScanResult>(&result))
     {
-        storage_view->set_scanning(false);
+        storage_view->set_busy(false);
         storage_view->show_results(*storage);
         progress->hide();
     }
     else if (const auto* found = std::get_if<SearchResults>(&result))
     {
-        search_view->set_searching(false);
+        search_view->set_busy(false);
         search_view->show_results(*found);
         progress->hide();
     }
@@ -260,7 +260,7 @@ std::filesystem::path MainWindow::_result_folder(const OperationResult& result) 
 
 void MainWindow::_handle_delete_result(const DeleteResult& result)
 {
-    duplicates_view->set_scanning(false);
+    duplicates_view->set_busy(false);
     duplicates_view->remove_files(result.deleted);
     if (!result.errors.empty())
         progress->update_progress(0, first_errors(result.errors), QStringLiteral("error"));
@@ -297,9 +297,9 @@ void MainWindow::_reset_view_states()
 {
     rename_view->set_busy(false);
     organize_view->set_busy(false);
-    duplicates_view->set_scanning(false);
-    storage_view->set_scanning(false);
-    search_view->set_searching(false);
+    duplicates_view->set_busy(false);
+    storage_view->set_busy(false);
+    search_view->set_busy(false);
 }
 
 void MainWindow::_show_open_buttons()

@@ -218,7 +218,7 @@ TEST_F(ScanSectionsTest, SearchShowsFiveHundredRowsAndTheSummaryForSevenHundredF
     window->navigate("search");
     view->set_folder(path("many"));
     view->ext_input->setText(QStringLiteral(" TXT "));
-    view->search_btn->click();
+    view->scan_btn->click();
     ASSERT_TRUE(wait_until_idle());
     EXPECT_EQ(view->summary_label->text(), QStringLiteral("750 archivos · 2.9 KB · mostrando los primeros 500"));
     view->show_all_rows();
@@ -244,7 +244,7 @@ TEST_F(ScanSectionsTest, AVanishedFolderGivesEmptyResultsAndNoDialog)
     EXPECT_EQ(StorageView::stat_value(window->storage_view->files_card)->text(), QStringLiteral("0"));
     EXPECT_EQ(window->storage_view->category_table->rowCount(), 0);
 
-    window->search_view->search_btn->click();
+    window->search_view->scan_btn->click();
     ASSERT_TRUE(wait_until_idle());
     EXPECT_EQ(window->search_view->summary_label->text(), QStringLiteral("No se encontraron archivos"));
     EXPECT_TRUE(watcher.texts.isEmpty());
@@ -284,7 +284,7 @@ TEST_F(ScanSectionsTest, CancelDuringEachKindOfScan)
 
     SearchView* search = window->search_view;
     search->set_folder(path("big"));
-    cancel_right_after_start(this, *window, search->search_btn, search->live_panel,
+    cancel_right_after_start(this, *window, search->scan_btn, search->live_panel,
                              [&] { EXPECT_TRUE(search->results_frame->isHidden()); });
 }
 
