@@ -107,7 +107,7 @@ TEST_F(ScanSectionsTest, DuplicateScanShowsTheGroupsWithDefaultChecksThenTrashes
     write_file("pics/lone.txt", "lone");
     write_file("pics/c1.bin", std::string(3000, 'y')); // same size as the a's, other content
     DuplicatesView* view = window->duplicates_view;
-    window->navigate("duplicates");
+    window->navigate(Section::DUPLICATES);
     view->set_folder(path("pics"));
     view->scan_btn->click();
     EXPECT_FALSE(view->live_panel->isHidden());
@@ -191,7 +191,7 @@ TEST_F(ScanSectionsTest, StorageFiguresAndCategoryTableOfASmallTree)
     write_file("tree/pics/photo.jpg", std::string(250, 'p'));
     write_file("tree/Makefile", "");
     StorageView* view = window->storage_view;
-    window->navigate("storage");
+    window->navigate(Section::STORAGE);
     view->set_folder(path("tree"));
     view->scan_btn->click();
     ASSERT_TRUE(wait_until_idle());
@@ -215,7 +215,7 @@ TEST_F(ScanSectionsTest, SearchShowsFiveHundredRowsAndTheSummaryForSevenHundredF
     make_many("many", 750, 4);
     write_file("many/skip.dat", "x");
     SearchView* view = window->search_view;
-    window->navigate("search");
+    window->navigate(Section::SEARCH);
     view->set_folder(path("many"));
     view->ext_input->setText(QStringLiteral(" TXT "));
     view->scan_btn->click();
