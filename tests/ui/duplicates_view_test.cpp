@@ -171,7 +171,7 @@ TEST_F(DuplicatesViewTest, BusyStateKeepsResultsAndTheDeleteButton)
     ASSERT_EQ(scan.size(), 1);
     EXPECT_EQ(scan.at(0).at(0).value<std::filesystem::path>(), root());
 
-    view.set_scanning(true);
+    view.set_busy(true);
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Analizando…"));
     EXPECT_FALSE(view.scan_btn->isEnabled());
     EXPECT_FALSE(view.browse_btn->isEnabled());
@@ -185,7 +185,7 @@ TEST_F(DuplicatesViewTest, BusyStateKeepsResultsAndTheDeleteButton)
 
     view.update_scan_progress(3, 10, QStringLiteral("Comparando 3 de 10 · x.bin"));
     EXPECT_EQ(view.live_panel->percent_label->text(), QStringLiteral("30%"));
-    view.set_scanning(false);
+    view.set_busy(false);
     EXPECT_TRUE(view.live_panel->isHidden());
     EXPECT_TRUE(view.scan_btn->isEnabled());
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Iniciar análisis"));

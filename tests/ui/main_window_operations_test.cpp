@@ -23,6 +23,7 @@
 
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/drop_events.h"
+#include "tests/ui/support/section_printer.h"
 #include "ui/desktop_open.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/home_view.h"
@@ -133,7 +134,7 @@ TEST_F(MainWindowOperationsTest, RenameFromThePreviewToUndo)
 {
     const PathList files = make_files("in", 3);
     RenameView* view = window->rename_view;
-    window->navigate("rename");
+    window->navigate(Section::RENAME);
     view->add_files(files);
     QTest::keyClicks(view->prefix_input, "new_");
     ASSERT_EQ(view->preview->row_count(), 3U);
@@ -222,15 +223,15 @@ TEST_F(MainWindowOperationsTest, FilesDroppedOnHomeOpenRename)
     make_tree({"in/sub"});
     ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone,
                                 {url_from_path(files[1]), url_from_path(path("in/sub")), url_from_path(files[0])}));
-    EXPECT_EQ(window->current_key(), "rename");
+    EXPECT_EQ(window->current_section(), Section::RENAME);
     EXPECT_EQ(window->rename_view->files(), (PathList{files[1], files[0]}));
     EXPECT_EQ(window->rename_view->stack->currentWidget(), window->rename_view->editor_page);
 
-    window->navigate("home");
+    window->navigate(Section::HOME);
     ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone, {url_from_path(path("in/sub"))}));
-    EXPECT_EQ(window->current_key(), "home") << "an empty folder gives nothing to rename";
+    EXPECT_EQ(window->current_section(), Section::HOME) << "an empty folder gives nothing to rename";
     ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone, {url_from_path(path("in"))}));
-    EXPECT_EQ(window->current_key(), "rename");
+    EXPECT_EQ(window->current_section(), Section::RENAME);
     EXPECT_EQ(window->rename_view->files(), (PathList{files[0], files[1]}));
 }
 
@@ -341,7 +342,7 @@ TEST_F(MainWindowOperationsTest, UndoAndCancelWithNothingToDo)
     EXPECT_EQ(status(), "Error: No operations to undo");
     window->progress->new_btn->click();
     EXPECT_TRUE(window->progress->isHidden());
-    EXPECT_EQ(window->current_key(), "home");
+    EXPECT_EQ(window->current_section(), Section::HOME);
 }
 
 TEST_F(MainWindowOperationsTest, ScansShowTheirResultsInTheirViews)

@@ -181,7 +181,7 @@ TEST_F(StorageViewTest, FolderChooserAndBusyState)
     ASSERT_EQ(requested.size(), 1);
     EXPECT_EQ(requested.at(0).at(0).value<std::filesystem::path>(), root());
 
-    view.set_scanning(true);
+    view.set_busy(true);
     EXPECT_FALSE(view.scan_btn->isEnabled());
     EXPECT_FALSE(view.browse_btn->isEnabled());
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Analizando…"));
@@ -189,7 +189,7 @@ TEST_F(StorageViewTest, FolderChooserAndBusyState)
     EXPECT_EQ(view.live_panel->title_label->text(), QStringLiteral("Midiendo el almacenamiento"));
     view.update_scan_progress(1, 4, QStringLiteral("Analizando 1 de 4 · x.txt"));
     EXPECT_EQ(view.live_panel->percent_label->text(), QStringLiteral("25%"));
-    view.set_scanning(false);
+    view.set_busy(false);
     EXPECT_TRUE(view.live_panel->isHidden());
     EXPECT_TRUE(view.scan_btn->isEnabled());
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Iniciar análisis de almacenamiento"));
