@@ -32,7 +32,9 @@ class RenameView;
 class SearchView;
 class SignalBridge;
 class StorageView;
+struct DeleteResult;
 struct MoveOperation;
+struct OperationResult;
 struct RenameOperation;
 struct SearchCriteria;
 
