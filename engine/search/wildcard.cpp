@@ -16,23 +16,31 @@ struct Decoded
     std::size_t length;
 };
 
-/// Decodes the character at text[i]: a well-formed UTF-8 sequence as utf8_sequence_length
-/// finds it, or else the single byte as a stray character.
-Decoded decode_at(std::string_view text, std::size_t i)
+/// Decodes the multi-byte character at text[i] (its first byte is not ASCII): a
+/// well-formed UTF-8 sequence as utf8_sequence_length finds it, or else the single byte
+/// as a stray character.
+Decoded decode_sequence(std::string_view text, std::size_t i)
 {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) // most names are mostly ASCII
-        return {lead, 1};
-    std::string_view rest = text;
-    rest.remove_prefix(i);
-    const std::size_t length = utf8_sequence_length(rest);
+    text.remove_prefix(i);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = utf8_sequence_length(text);
     if (length == 0)
         return {STRAY_BYTE_BASE + lead, 1};
     // A valid sequence: the lead byte's payload bits, then six bits from each continuation byte.
     char32_t value = lead & (0x7Fu >> length);
     for (std::size_t k = 1; k < length; ++k)
-        value = (value << 6) | (static_cast<unsigned char>(rest[k]) & 0x3Fu);
+        value = (value << 6) | (static_cast<unsigned char>(text[k]) & 0x3Fu);
     return {value, length};
+}
+
+/// Decodes the character at text[i]. Small enough to be inlined into the matcher's loop,
+/// so that ASCII, the bulk of most names, costs no call.
+inline Decoded decode_at(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80)
+        return {lead, 1};
+    return decode_sequence(text, i);
 }
 
 std::vector<char32_t> decode_all(std::string_view text)
