@@ -34,7 +34,9 @@ class ScanPage;
 class SearchView;
 class SignalBridge;
 class StorageView;
+struct DeleteResult;
 struct MoveOperation;
+struct OperationResult;
 struct RenameOperation;
 struct SearchCriteria;
 

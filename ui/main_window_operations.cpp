@@ -12,6 +12,7 @@
 
 #include "engine/workers/file_workers.h"
 #include "engine/workers/scan_workers.h"
+#include "engine/workers/worker_result.h"
 #include "ui/desktop_open.h"
 #include "ui/signal_bridge.h"
 #include "ui/views/duplicates_view.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/workers/worker_base.h"
+#include "engine/workers/worker_result.h"
 #include "tests/support/progress_log.h"
 
 #include <gtest/gtest.h>
