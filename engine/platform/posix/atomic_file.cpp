@@ -15,6 +15,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "engine/platform/posix/unique_fd.h"
+
 namespace fs = std::filesystem;
 
 namespace brisolt {
@@ -27,31 +29,6 @@ std::error_code error_from(int error) noexcept
 {
     return {error, std::generic_category()};
 }
-
-/// Owns one file descriptor; close() reports the result, where some file systems
-/// report a failed write-back.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) noexcept : _fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    int get() const noexcept { return _fd; }
-    int close() noexcept
-    {
-        const int result = ::close(_fd);
-        _fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int _fd;
-};
 
 std::string random_hex()
 {
@@ -138,19 +115,17 @@ int fill_temporary(int fd, const fs::path& target, const std::vector<std::string
 /// few file systems refuse to flush a folder.
 void sync_folder(const fs::path& folder) noexcept
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
 }
 
 std::error_code replace_with_temporary(const fs::path& folder, const fs::path& target,
                                        const std::vector<std::string_view>& pieces)
 {
     fs::path temporary;
-    Descriptor out(create_temporary(folder, target, temporary));
-    if (out.get() < 0)
+    UniqueFd out(create_temporary(folder, target, temporary));
+    if (!out.valid())
         return error_from(errno);
     int error = fill_temporary(out.get(), target, pieces);
     const int close_error = out.close();
