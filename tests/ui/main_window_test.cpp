@@ -8,16 +8,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -25,9 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/source_tree.h"
 #include "tests/ui/isolated_home.h"
+#include "tests/ui/support/app_state.h"
 #include "tests/ui/support/section_printer.h"
-
 #include "ui/app_info.h"
 #include "ui/dialogs/about.h"
 #include "ui/i18n.h"
@@ -40,35 +40,28 @@
 namespace brisolt {
 namespace {
 
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::app_settings;
+using test::history_file;
+using test::q;
+using test::stored_language;
 
 QString source_resources()
 {
-    return QDir(QStringLiteral(__FILE__ "/../../../resources")).absolutePath();
+    return QString::fromStdString(test::source_path("resources").string());
 }
 
 /// Writes history.json where the window looks for it.
 void write_history(const QByteArray& text)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(QDir(folder).filePath(QStringLiteral("history.json")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(history_file()).path()));
+    QFile file(history_file());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
 }
 
 void remove_history()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QFile::remove(QDir(folder).filePath(QStringLiteral("history.json")));
-}
-
-QVariant stored_language()
-{
-    return QSettings(q(ORG_NAME), q(APP_NAME)).value(q(LANGUAGE_SETTING));
+    QFile::remove(history_file());
 }
 
 /// A fresh window per test, started with the given saved language (none when empty) and
@@ -83,12 +76,12 @@ protected:
         window.reset();
         remove_history();
         set_resource_root(QString());
-        QSettings(q(ORG_NAME), q(APP_NAME)).remove(q(LANGUAGE_SETTING));
+        test::forget_language();
     }
 
     void start(const char* saved_language = nullptr)
     {
-        QSettings settings(q(ORG_NAME), q(APP_NAME));
+        QSettings settings = app_settings();
         settings.remove(q(LANGUAGE_SETTING));
         if (saved_language != nullptr)
             settings.setValue(q(LANGUAGE_SETTING), q(saved_language));

@@ -13,15 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/support/qt_helpers.h"
 #include "ui/styles.h"
 
 namespace brisolt {
 namespace {
 
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::q;
 
 /// The panel shown inside a parent as wide as the narrowest content column of the window.
 class ProgressPanelTest : public ::testing::Test

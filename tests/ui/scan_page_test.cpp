@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/support/dialog_answers.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
-#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
@@ -110,19 +110,13 @@ TEST_P(ScanPageTest, BusyLocksTheChooserAndTheCriteriaAndIdleGivesThemBack)
 
 TEST_P(ScanPageTest, TheChooserSetsTheFolderAndACancelledOneKeepsIt)
 {
-    const auto saved = file_dialogs().existing_directory;
-    QStringList captions;
-    QString answer = QStringLiteral("/tmp/chosen");
-    file_dialogs().existing_directory = [&](QWidget*, const QString& caption) {
-        captions << caption;
-        return answer;
-    };
+    test::DialogAnswers dialogs;
+    dialogs.folder = QStringLiteral("/tmp/chosen");
     page->browse_btn->click();
-    answer.clear();
+    dialogs.folder.clear();
     page->browse_btn->click();
-    file_dialogs().existing_directory = saved;
 
-    EXPECT_EQ(captions, QStringList(2, text(GetParam().dialog_caption)));
+    EXPECT_EQ(dialogs.captions, QStringList(2, text(GetParam().dialog_caption)));
     EXPECT_EQ(page->folder(), std::filesystem::path("/tmp/chosen"));
     EXPECT_EQ(page->folder_input->text(), QStringLiteral("/tmp/chosen"));
     EXPECT_TRUE(page->scan_btn->isEnabled());

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_tree.h"
 #include "tests/ui/isolated_home.h"
+#include "tests/ui/support/window_fixture.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
@@ -32,7 +32,7 @@ namespace brisolt {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int DEADLINE_MS = 30000;
+using test::DEADLINE_MS;
 
 /// Counts every modal box that appears while it lives, answering each with Yes.
 class ModalWatcher
@@ -60,28 +60,15 @@ fs::path trash_folder()
     return fs::path(qEnvironmentVariable("XDG_DATA_HOME").toStdString()) / "Trash";
 }
 
-class ScanSectionsTest : public test::TempTree
+class ScanSectionsTest : public test::WindowOnTree
 {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        window = std::make_unique<MainWindow>();
+        WindowOnTree::SetUp();
         window->resize(1200, 860);
         window->show();
     }
-    void TearDown() override
-    {
-        wait_until_idle();
-        window.reset();
-        TempTree::TearDown();
-    }
-
-    bool wait_until_idle() const
-    {
-        return QTest::qWaitFor([this] { return !window->operation_active(); }, DEADLINE_MS);
-    }
-    QString status() const { return window->progress->status_label->text(); }
 
     /// `count` files of `bytes` bytes each under `folder`, all different.
     void make_many(const std::string& folder, int count, std::size_t bytes = 16)
@@ -92,8 +79,6 @@ protected:
             write_file(folder + "/f" + std::to_string(i) + ".txt", content);
         }
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ScanSectionsTest, DuplicateScanShowsTheGroupsWithDefaultChecksThenTrashesTheCopies)

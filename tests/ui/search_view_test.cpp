@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_tree.h"
+#include "tests/ui/support/qt_helpers.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
@@ -20,15 +21,7 @@ namespace {
 class SearchViewTest : public test::TempTree
 {
 protected:
-    std::vector<QFrame*> rows() const
-    {
-        std::vector<QFrame*> found;
-        for (int i = 0; i < view.results_layout->count(); ++i) {
-            if (auto* row = qobject_cast<QFrame*>(view.results_layout->itemAt(i)->widget()))
-                found.push_back(row);
-        }
-        return found;
-    }
+    std::vector<QFrame*> rows() const { return test::frames_in(view.results_layout); }
     static QString size_of(QFrame* row) { return row->findChildren<QLabel*>().at(1)->text(); }
     static int bar_of(QFrame* row) { return row->findChild<QProgressBar*>()->value(); }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/source_tree.h"
+
 namespace brisolt {
 namespace {
 
-const std::filesystem::path DATA_DIR = std::filesystem::path(__FILE__).parent_path() / "data";
+const std::filesystem::path DATA_DIR = test::source_path("tests/engine/history/data");
 
 std::string read_data(const std::string& name)
 {

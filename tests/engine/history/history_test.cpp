@@ -40,16 +40,6 @@ protected:
             result.emplace_back("/in/" + tag + std::to_string(i), "/out/" + tag + std::to_string(i));
         return result;
     }
-
-    /// Names in one folder of the tree, sorted.
-    std::vector<std::string> names_in(const std::string& rel) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path(rel)))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(HistoryTest, RecordingMakesACompleteEntryAndSaves)

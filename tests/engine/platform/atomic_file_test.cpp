@@ -1,6 +1,5 @@
 #include "engine/platform/atomic_file.h"
 
-#include <algorithm>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -26,15 +25,6 @@ protected:
         struct stat info {};
         EXPECT_EQ(::lstat(path(rel).c_str(), &info), 0) << rel;
         return info.st_mode & 07777;
-    }
-    /// Names in one folder of the tree, sorted; links are listed, never followed.
-    std::vector<std::string> names_in(const std::string& rel = ".") const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path(rel)))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 };
 
