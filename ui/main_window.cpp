@@ -34,6 +34,7 @@ MainWindow::MainWindow()
 
     _change_language();
     navigate(QStringLiteral("home"));
+    _report_unsaved_history();
 }
 
 MainWindow::~MainWindow() = default;

@@ -141,6 +141,7 @@ const char* const KEYS[] = {
     "Ej: *.jpg, foto*, report_??", "Ej: .jpg, .png (dejar vacío para todas)", "Reemplazar",
     "Tamaño mínimo (KB)", "Tamaño máximo (MB)", "Sin límite", "Directorios", "Categoría",
     "Archivos", "Uso relativo",
+    "El historial no se puede guardar: se conserva solo mientras el programa está abierto.",
 };
 
 TEST(TranslationTables, HoldExactlyTheInterfaceKeysInEveryLanguage)
