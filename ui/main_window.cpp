@@ -35,6 +35,7 @@ MainWindow::MainWindow()
 
     _change_language();
     navigate(Section::HOME);
+    _report_unsaved_history();
 }
 
 MainWindow::~MainWindow() = default;

@@ -142,6 +142,7 @@ private:
     /// Creates the signal bridge and connects the views' requests and the bridge.
     void _connect_signals();
     void _undo_last();
+    void _report_unsaved_history();
     void _cancel_operation();
     void _open_result();
     void _open_result_folder();

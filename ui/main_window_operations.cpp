@@ -14,6 +14,7 @@
 #include "engine/workers/scan_workers.h"
 #include "engine/workers/worker_result.h"
 #include "ui/desktop_open.h"
+#include "ui/i18n.h"
 #include "ui/signal_bridge.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/home_view.h"
@@ -383,6 +384,19 @@ void MainWindow::_undo_last()
         progress->update_progress(0, message, ProgressState::FAILED);
     _result_path.clear();
     _show_open_buttons();
+}
+
+/// Says once, at start, that the history cannot be saved (history.json leads to something
+/// that is not a regular file): it then lasts only as long as this run.
+void MainWindow::_report_unsaved_history()
+{
+    if (_history->saves_to_disk())
+        return;
+    const QString message = brisolt::tr(
+        QStringLiteral("El historial no se puede guardar: se conserva solo mientras el programa está abierto."));
+    progress->show();
+    progress->set_operation(brisolt::tr(QStringLiteral("Historial")), message);
+    progress->update_progress(0, message, ProgressState::FAILED);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

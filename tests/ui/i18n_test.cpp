@@ -236,7 +236,7 @@ const char* const KEYS_NO_SCREEN_SHOWS[] = {
     "Busca archivos por nombre o contenido.", "Buscar archivos", "Buscar duplicados", "Destino",
     "Directorios vacíos", "Enviado a papelera", "Enviar a papelera", "Errores", "Esta acción no se puede deshacer.",
     "Grupos de duplicados", "Hash",
-    "Historial", "Listo", "No hay operaciones para deshacer", "No se pudo deshacer", "No se pudo eliminar", "Nombre",
+    "Listo", "No hay operaciones para deshacer", "No se pudo deshacer", "No se pudo eliminar", "Nombre",
     "Nuevo nombre", "Operación deshecha", "Original", "Procesando", "Progreso", "Resultados", "Ruta",
     "Seleccionar todo", "Sin archivos", "Tamaño máximo", "Tamaño mínimo", "¿Eliminar los archivos seleccionados?",
 };

@@ -22,6 +22,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/source_tree.h"
@@ -388,6 +390,29 @@ TEST_F(MainWindowTest, FilesFromHomeOpenRenameWithThem)
     EXPECT_EQ(window->stack->currentWidget(), window->view(Section::RENAME));
     EXPECT_EQ(window->title->text(), q("Renombrar"));
     EXPECT_EQ(window->rename_view->files(), files);
+}
+
+TEST_F(MainWindowTest, SaysAtStartWhenTheHistoryCannotBeSaved)
+{
+    // A FIFO where history.json belongs: the window starts, keeps the history in memory
+    // and says so, in the chosen language.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray fifo = QFile::encodeName(QDir(folder).filePath(QStringLiteral("history.json")));
+    remove_history();
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    start("en");
+    EXPECT_FALSE(window->progress->isHidden());
+    EXPECT_EQ(window->progress->operation_label->text(), q("History"));
+    EXPECT_EQ(window->progress->status_label->text(),
+              q("Error: The history cannot be saved: it is kept only while the program is open."));
+    EXPECT_FALSE(window->undo_button->isEnabled());
+    struct stat info {};
+    EXPECT_TRUE(::lstat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode)) << "left as it is";
+
+    remove_history();
+    start("en");
+    EXPECT_TRUE(window->progress->isHidden()) << "nothing to say about a history that is saved";
 }
 
 } // namespace
