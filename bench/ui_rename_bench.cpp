@@ -28,14 +28,14 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <benchmark/benchmark.h>
-
 #include "engine/files/file_engine.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
 #include "ui/views/rename_view.h"
 #include "ui/widgets/operation_preview.h"
 #include "ui/widgets/progress_panel.h"
+
+#include <benchmark/benchmark.h>
 
 namespace fs = std::filesystem;
 
@@ -195,7 +195,8 @@ void BM_RenameCancelLatency(benchmark::State& state)
         Q_EMIT window.rename_view->renameRequested(files, operation);
         QElapsedTimer clock;
         clock.start();
-        while (window.progress->progress_bar->value() < 20 && window.operation_active() && clock.elapsed() < DEADLINE_MS)
+        while (window.progress->progress_bar->value() < 20 && window.operation_active() &&
+               clock.elapsed() < DEADLINE_MS)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!window.operation_active()) {
             state.SkipWithError("the rename ended before the cancel");
@@ -205,8 +206,8 @@ void BM_RenameCancelLatency(benchmark::State& state)
         const auto connection = QObject::connect(window.progress, &brisolt::ProgressPanel::cancelRequested,
                                                  [&] { reacted_ns = clock.nsecsElapsed(); });
         const qint64 clicked_ns = clock.nsecsElapsed();
-        QMetaObject::invokeMethod(window.progress->cancel, [&window] { window.progress->cancel->click(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window.progress->cancel, [&window] { window.progress->cancel->click(); }, Qt::QueuedConnection);
         wait_until_idle(window);
         const qint64 ended_ns = clock.nsecsElapsed();
         QObject::disconnect(connection);

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "engine/core/operation_model.h"
+#include "engine/core/string_set.h"
 #include "engine/platform/path_equality.h"
 #include "engine/platform/presence_probe.h"
-#include "engine/core/string_set.h"
 
 namespace brisolt {
 

@@ -1,8 +1,8 @@
 #include "engine/files/rename_rules.h"
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
