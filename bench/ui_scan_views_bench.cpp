@@ -150,7 +150,7 @@ void BM_LiveProgressReport(benchmark::State& state)
     brisolt::MainWindow window;
     window.resize(1200, 900);
     window.show();
-    window.navigate(QStringLiteral("duplicates"));
+    window.navigate(brisolt::Section::DUPLICATES);
     window.duplicates_view->live_panel->start(QStringLiteral("Buscando duplicados"), QStringLiteral("…"));
     window.progress->show();
     QApplication::processEvents();
@@ -158,7 +158,8 @@ void BM_LiveProgressReport(benchmark::State& state)
     for (auto _ : state) {
         ++index;
         const QString message = QStringLiteral("Calculando hash %1 de 100,000 · IMG_%2.jpg").arg(index).arg(index);
-        window.progress->update_progress(static_cast<double>(index % 100), message, QStringLiteral("processing"));
+        window.progress->update_progress(static_cast<double>(index % 100), message,
+                                         brisolt::ProgressState::PROCESSING);
         window.duplicates_view->update_scan_progress(index, 100000, message);
         QApplication::processEvents();
     }
@@ -190,7 +191,7 @@ int window_duplicates(const char* directory)
     window.resize(1200, 900);
     window.show();
     QApplication::processEvents();
-    window.navigate(QStringLiteral("duplicates"));
+    window.navigate(brisolt::Section::DUPLICATES);
     window.duplicates_view->set_folder(fs::path(directory));
 
     // A 5 ms timer: the longest gap between its ticks is the longest time a click would

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/workers/worker_base.h"
+#include "engine/workers/worker_result.h"
 
 namespace brisolt {
 namespace {

@@ -1,6 +1,9 @@
 # Build flags as INTERFACE targets that the real targets link.
 add_library(brisolt_warnings INTERFACE)
 target_compile_options(brisolt_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+if(BRISOLT_WERROR)
+    target_compile_options(brisolt_warnings INTERFACE -Werror)
+endif()
 
 add_library(brisolt_sanitizers INTERFACE)
 if(BRISOLT_SANITIZE)

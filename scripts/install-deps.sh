@@ -10,7 +10,7 @@ packages=(
     fonts-noto-color-emoji xvfb xauth
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(clang libclang-rt-14-dev)
+    packages+=(clang libclang-rt-14-dev clang-format-14 clang-tidy-14)
     # The trash tests list the trash with `gio trash --list`, served by gvfs over a session bus.
     packages+=(gvfs dbus-bin dbus-daemon)
 fi

@@ -13,6 +13,7 @@
 #include "ui/i18n.h"
 #include "ui/resource_files.h"
 #include "ui/views/rename_view.h"
+#include "ui/views/scan_page.h"
 #include "ui/widgets/progress_panel.h"
 
 namespace brisolt {
@@ -33,51 +34,57 @@ MainWindow::MainWindow()
     connect(language, &QComboBox::currentIndexChanged, this, [this] { _change_language(); });
 
     _change_language();
-    navigate(QStringLiteral("home"));
+    navigate(Section::HOME);
+    _report_unsaved_history();
 }
 
 MainWindow::~MainWindow() = default;
 
-QPushButton* MainWindow::nav_button(const QString& key) const
+QPushButton* MainWindow::nav_button(Section section) const
 {
-    for (const auto& [section, button] : nav) {
-        if (section == key)
+    for (const auto& [entry, button] : nav) {
+        if (entry == section)
             return button;
     }
     return nullptr;
 }
 
-QWidget* MainWindow::view(const QString& key) const
+QWidget* MainWindow::view(Section section) const
 {
-    for (const auto& [section, page] : views) {
-        if (section == key)
+    for (const auto& [entry, page] : views) {
+        if (entry == section)
             return page;
     }
     return nullptr;
 }
 
-QString MainWindow::current_key() const
+ScanPage* MainWindow::scan_page(Section section) const
 {
-    for (const auto& [section, page] : views) {
-        if (page == stack->currentWidget())
-            return section;
-    }
-    return QStringLiteral("home");
+    return qobject_cast<ScanPage*>(view(section));
 }
 
-void MainWindow::navigate(const QString& key)
+Section MainWindow::current_section() const
 {
-    QWidget* page = view(key);
+    for (const auto& [entry, page] : views) {
+        if (page == stack->currentWidget())
+            return entry;
+    }
+    return Section::HOME;
+}
+
+void MainWindow::navigate(Section section)
+{
+    QWidget* page = view(section);
     if (page == nullptr)
         return;
     stack->setCurrentWidget(page);
-    for (const Section& section : SECTIONS) {
-        if (key == QLatin1String(section.key))
-            title->setText(translate(QString::fromUtf8(section.label), _language_code()));
+    for (const SectionEntry& entry : SECTIONS) {
+        if (entry.section == section)
+            title->setText(translate(QString::fromUtf8(entry.label), _language_code()));
     }
     // Checked by hand: a click on the checked button has just unchecked it.
-    for (const auto& [section, button] : nav)
-        button->setChecked(section == key);
+    for (const auto& [entry, button] : nav)
+        button->setChecked(entry == section);
 }
 
 QString MainWindow::_language_code() const
@@ -91,16 +98,16 @@ void MainWindow::_change_language()
     const QString code = _language_code();
     save_language(code);
     translate_tree(this, code);
-    for (const Section& section : SECTIONS)
-        nav_button(QLatin1String(section.key))->setText(translate(QString::fromUtf8(section.label), code));
-    navigate(current_key());
+    for (const SectionEntry& entry : SECTIONS)
+        nav_button(entry.section)->setText(translate(QString::fromUtf8(entry.label), code));
+    navigate(current_section());
 }
 
 void MainWindow::_on_home_files(const PathList& files)
 {
     if (files.empty())
         return;
-    navigate(QStringLiteral("rename"));
+    navigate(Section::RENAME);
     rename_view->add_files(files);
 }
 

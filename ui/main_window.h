@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +11,7 @@
 
 #include "engine/workers/worker_data.h"
 #include "ui/path_list.h"
+#include "ui/section.h"
 
 class QCloseEvent;
 class QComboBox;
@@ -29,10 +30,13 @@ class HomeView;
 class OrganizeView;
 class ProgressPanel;
 class RenameView;
+class ScanPage;
 class SearchView;
 class SignalBridge;
 class StorageView;
+struct DeleteResult;
 struct MoveOperation;
+struct OperationResult;
 struct RenameOperation;
 struct SearchCriteria;
 
@@ -40,22 +44,18 @@ struct SearchCriteria;
 /// loaded at once (main_window_operations.cpp).
 std::shared_ptr<HistoryManager> open_history();
 
-/// One sidebar section: its key and its Spanish label (the translation source).
-struct Section
+/// The operations the window runs, one at a time. Each has its Spanish name and
+/// preparing text for the progress panel, and the section whose page it keeps busy
+/// (main_window_operations.cpp).
+enum class Operation
 {
-    const char* key;
-    const char* label;
+    RENAME,
+    ORGANIZE,
+    DUPLICATE_SCAN,
+    TRASH, ///< sends the chosen duplicates to the recycle bin
+    STORAGE_SCAN,
+    SEARCH,
 };
-
-/// The sections in sidebar order; Ctrl+1 ... Ctrl+6 follow this order.
-inline constexpr std::array<Section, 6> SECTIONS{{
-    {"home", "Inicio"},
-    {"rename", "Renombrar"},
-    {"organize", "Organizar"},
-    {"duplicates", "Duplicados"},
-    {"storage", "Almacenamiento"},
-    {"search", "Buscar"},
-}};
 
 /// The application's one window: sidebar with the six section buttons, undo and About;
 /// top bar with the page title and the language selector; the stacked section pages; the
@@ -73,30 +73,33 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    /// Shows the section `key`: page, translated page title, and only its button checked
-    /// (even while the buttons are disabled). Keys that are not section keys are ignored.
-    void navigate(const QString& key);
+    /// Shows `section`: page, translated page title, and only its button checked (even
+    /// while the buttons are disabled). A value that names no section is ignored.
+    void navigate(Section section);
 
     /// Opens a new About dialog modally; returns when it is closed.
     void show_about();
 
-    /// The section button of `key`, or null for an unknown key.
-    QPushButton* nav_button(const QString& key) const;
+    /// The button of `section`, or null for a value that names no section.
+    QPushButton* nav_button(Section section) const;
 
-    /// The page of section `key`, or null for an unknown key.
-    QWidget* view(const QString& key) const;
+    /// The page of `section`, or null for a value that names no section.
+    QWidget* view(Section section) const;
 
-    /// The key of the page the page area shows ("home" when none matches).
-    QString current_key() const;
+    /// The page of `section` when it is a scan page (Duplicates, Storage, Search), else null.
+    ScanPage* scan_page(Section section) const;
+
+    /// The section whose page the page area shows (Home when none matches).
+    Section current_section() const;
 
     // Widgets, owned by the window.
-    std::vector<std::pair<QString, QPushButton*>> nav; // section buttons, SECTIONS order
+    std::vector<std::pair<Section, QPushButton*>> nav; // section buttons, SECTIONS order
     QPushButton* undo_button = nullptr;
     QPushButton* about_button = nullptr;
     QLabel* title = nullptr;
     QComboBox* language = nullptr;
     QStackedWidget* stack = nullptr;
-    std::vector<std::pair<QString, QWidget*>> views; // section pages, SECTIONS order
+    std::vector<std::pair<Section, QWidget*>> views; // section pages, SECTIONS order
     ProgressPanel* progress = nullptr;
 
     // ---- Section pages: one member per section, created in _create_views() ----------
@@ -109,7 +112,7 @@ public:
     SearchView* search_view = nullptr;
 
     /// Whether an operation runs (from its start to the handling of its final report).
-    bool operation_active() const { return _operation_active; }
+    bool operation_active() const { return _operation.has_value(); }
 
 protected:
     /// Cancels a running operation and waits (bounded) for its worker before closing.
@@ -139,6 +142,7 @@ private:
     /// Creates the signal bridge and connects the views' requests and the bridge.
     void _connect_signals();
     void _undo_last();
+    void _report_unsaved_history();
     void _cancel_operation();
     void _open_result();
     void _open_result_folder();
@@ -150,8 +154,11 @@ private:
     void _delete_files(const PathList& files);
     void _start_storage_scan(const std::filesystem::path& directory);
     void _start_search(const SearchCriteria& criteria);
-    bool _begin_operation(const QString& operation, const QString& status, const QString& view_key);
+    bool _begin_operation(Operation operation);
     void _show_progress(const QString& operation, const QString& status);
+    /// The scan page the running operation keeps busy; null when none runs or when it
+    /// runs in Rename or Organize.
+    ScanPage* _active_scan_page() const;
     void _run_worker(std::shared_ptr<BaseWorker> worker);
     void _end_operation();
     void _on_progress(qint64 current, qint64 total, const QString& message);
@@ -170,10 +177,8 @@ private:
     /// the end of an operation never cuts the thread off.
     std::shared_ptr<BaseWorker> _worker;
     SignalBridge* _signal_bridge = nullptr; ///< owned by the window (Qt parent)
-    bool _operation_active = false;
-    bool _cancel_requested = false; ///< the user asked to cancel the running operation
-    QString _active_view_key;       // empty: none
-    QString _active_operation;      ///< name of the running operation ("Renombrar", ...)
+    std::optional<Operation> _operation; ///< the running operation; empty while none runs
+    bool _cancel_requested = false;      ///< the user asked to cancel the running operation
     /// What "Abrir resultado" / "Abrir carpeta" open (an engine path); empty: nothing.
     std::filesystem::path _result_path;
     /// The destination of the running organize run; empty for other operations.

@@ -113,25 +113,25 @@ void MainWindow::_add_brand_row(QVBoxLayout* layout)
 
 void MainWindow::_add_section_buttons(QVBoxLayout* layout)
 {
-    for (const Section& section : SECTIONS) {
-        const QString key = QString::fromLatin1(section.key);
-        QPushButton* button = make_nav_button(QString::fromUtf8(section.label), nullptr);
+    for (const SectionEntry& entry : SECTIONS) {
+        const Section section = entry.section;
+        QPushButton* button = make_nav_button(QString::fromUtf8(entry.label), nullptr);
         button->setCheckable(true);
-        const QString icon = section_icon_file(key);
+        const QString icon = section_icon_file(QString::fromLatin1(entry.icon));
         if (QFileInfo(icon).isFile())
             button->setIcon(QIcon(icon));
-        connect(button, &QPushButton::clicked, this, [this, key] { navigate(key); });
+        connect(button, &QPushButton::clicked, this, [this, section] { navigate(section); });
         layout->addWidget(button);
-        nav.emplace_back(key, button);
+        nav.emplace_back(section, button);
     }
 }
 
 void MainWindow::_create_shortcuts()
 {
     for (std::size_t index = 0; index < SECTIONS.size(); ++index) {
-        const QString key = QString::fromLatin1(SECTIONS[index].key);
+        const Section section = SECTIONS[index].section;
         auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(index + 1)), this);
-        connect(shortcut, &QShortcut::activated, this, [this, key] { navigate(key); });
+        connect(shortcut, &QShortcut::activated, this, [this, section] { navigate(section); });
     }
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, [this] { _undo_last(); });
@@ -208,10 +208,10 @@ void MainWindow::_create_views()
     storage_view = new StorageView;
     search_view = new SearchView;
 
-    views = {{QStringLiteral("home"), home_view},         {QStringLiteral("rename"), rename_view},
-             {QStringLiteral("organize"), organize_view}, {QStringLiteral("duplicates"), duplicates_view},
-             {QStringLiteral("storage"), storage_view},   {QStringLiteral("search"), search_view}};
-    for (const auto& [key, page] : views)
+    views = {{Section::HOME, home_view},         {Section::RENAME, rename_view},
+             {Section::ORGANIZE, organize_view}, {Section::DUPLICATES, duplicates_view},
+             {Section::STORAGE, storage_view},   {Section::SEARCH, search_view}};
+    for (const auto& [section, page] : views)
         stack->addWidget(page);
 }
 

@@ -12,12 +12,15 @@
 
 #include "engine/workers/file_workers.h"
 #include "engine/workers/scan_workers.h"
+#include "engine/workers/worker_result.h"
 #include "ui/desktop_open.h"
+#include "ui/i18n.h"
 #include "ui/signal_bridge.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/home_view.h"
 #include "ui/views/organize_view.h"
 #include "ui/views/rename_view.h"
+#include "ui/views/scan_page.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
 #include "ui/widgets/live_scan_panel.h"
@@ -29,6 +32,33 @@ namespace {
 /// How long closing the window waits for a cancelled worker to finish its current file
 /// and its history save.
 constexpr double CLOSE_WAIT_SECONDS = 30.0;
+
+/// What the window shows of an operation, and where it runs.
+struct OperationInfo
+{
+    const char* name;      ///< Spanish name on the progress panel
+    const char* preparing; ///< Spanish status line while it starts
+    Section section;       ///< the section whose page it keeps busy
+};
+
+OperationInfo describe(Operation operation)
+{
+    switch (operation) {
+    case Operation::RENAME:
+        return {"Renombrar", "Preparando renombrado…", Section::RENAME};
+    case Operation::ORGANIZE:
+        return {"Organizar", "Preparando organización…", Section::ORGANIZE};
+    case Operation::DUPLICATE_SCAN:
+        return {"Duplicados", "Preparando análisis…", Section::DUPLICATES};
+    case Operation::TRASH:
+        return {"Eliminar", "Preparando papelera…", Section::DUPLICATES};
+    case Operation::STORAGE_SCAN:
+        return {"Almacenamiento", "Preparando análisis…", Section::STORAGE};
+    case Operation::SEARCH:
+        return {"Buscar", "Preparando búsqueda…", Section::SEARCH};
+    }
+    return {"", "", Section::HOME};
+}
 
 /// The messages of the first three error pairs, joined by "; ".
 template <typename Errors>
@@ -70,7 +100,7 @@ void MainWindow::_connect_signals()
 
 void MainWindow::_start_rename(const PathList& files, const RenameOperation& operation)
 {
-    if (!_begin_operation(QStringLiteral("Renombrar"), QStringLiteral("Preparando renombrado…"), QStringLiteral("rename")))
+    if (!_begin_operation(Operation::RENAME))
         return;
     rename_view->set_busy(true);
     _run_worker(RenameWorker::create(files, operation, _history));
@@ -78,8 +108,7 @@ void MainWindow::_start_rename(const PathList& files, const RenameOperation& ope
 
 void MainWindow::_start_organize(const PathList& files, const MoveOperation& operation)
 {
-    if (!_begin_operation(QStringLiteral("Organizar"), QStringLiteral("Preparando organización…"),
-                          QStringLiteral("organize")))
+    if (!_begin_operation(Operation::ORGANIZE))
         return;
     organize_view->set_busy(true);
     _result_destination = operation.target_dir;
@@ -88,10 +117,9 @@ void MainWindow::_start_organize(const PathList& files, const MoveOperation& ope
 
 void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
 {
-    if (!_begin_operation(QStringLiteral("Duplicados"), QStringLiteral("Preparando análisis…"),
-                          QStringLiteral("duplicates")))
+    if (!_begin_operation(Operation::DUPLICATE_SCAN))
         return;
-    duplicates_view->set_scanning(true);
+    duplicates_view->set_busy(true);
     _run_worker(DuplicateScanWorker::create(directory, std::nullopt, duplicates_view->recursive_check->isChecked(),
                                             duplicates_view->min_size_spin->value()));
 }
@@ -104,9 +132,9 @@ void MainWindow::_delete_files(const PathList& files)
     if (QMessageBox::question(this, QStringLiteral("Confirmar eliminación"), question,
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!_begin_operation(QStringLiteral("Eliminar"), QStringLiteral("Preparando papelera…"), QStringLiteral("duplicates")))
+    if (!_begin_operation(Operation::TRASH))
         return;
-    duplicates_view->set_scanning(true);
+    duplicates_view->set_busy(true);
     duplicates_view->live_panel->start(QStringLiteral("Enviando archivos a la papelera"),
                                        QStringLiteral("Preparando eliminación segura…"));
     _run_worker(DeleteWorker::create(files));
@@ -114,33 +142,31 @@ void MainWindow::_delete_files(const PathList& files)
 
 void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
 {
-    if (!_begin_operation(QStringLiteral("Almacenamiento"), QStringLiteral("Preparando análisis…"),
-                          QStringLiteral("storage")))
+    if (!_begin_operation(Operation::STORAGE_SCAN))
         return;
-    storage_view->set_scanning(true);
+    storage_view->set_busy(true);
     _run_worker(StorageScanWorker::create(directory));
 }
 
 void MainWindow::_start_search(const SearchCriteria& criteria)
 {
-    if (!_begin_operation(QStringLiteral("Buscar"), QStringLiteral("Preparando búsqueda…"), QStringLiteral("search")))
+    if (!_begin_operation(Operation::SEARCH))
         return;
-    search_view->set_searching(true);
+    search_view->set_busy(true);
     _run_worker(SearchWorker::create(criteria));
 }
 
-bool MainWindow::_begin_operation(const QString& operation, const QString& status, const QString& view_key)
+bool MainWindow::_begin_operation(Operation operation)
 {
-    if (_operation_active)
+    if (_operation)
         return false;
-    _operation_active = true;
+    _operation = operation;
     _cancel_requested = false;
-    _active_view_key = view_key;
-    _active_operation = operation;
     _result_path.clear();
     _result_destination.clear();
-    _show_progress(operation, status);
-    for (const auto& [key, button] : nav)
+    const OperationInfo info = describe(operation);
+    _show_progress(QString::fromUtf8(info.name), QString::fromUtf8(info.preparing));
+    for (const auto& [section, button] : nav)
         button->setEnabled(false);
     return true;
 }
@@ -149,7 +175,7 @@ void MainWindow::_show_progress(const QString& operation, const QString& status)
 {
     progress->show();
     progress->set_operation(operation, status);
-    progress->update_progress(std::nullopt, status, QStringLiteral("preparing"));
+    progress->update_progress(std::nullopt, status, ProgressState::PREPARING);
     progress->cancel->show();
 }
 
@@ -164,13 +190,16 @@ void MainWindow::_run_worker(std::shared_ptr<BaseWorker> worker)
     starting->start();
 }
 
+ScanPage* MainWindow::_active_scan_page() const
+{
+    return _operation ? scan_page(describe(*_operation).section) : nullptr;
+}
+
 void MainWindow::_end_operation()
 {
-    _operation_active = false;
+    _operation.reset();
     _worker.reset();
-    _active_view_key.clear();
-    _active_operation.clear();
-    for (const auto& [key, button] : nav)
+    for (const auto& [section, button] : nav)
         button->setEnabled(true);
 }
 
@@ -179,18 +208,14 @@ void MainWindow::_end_operation()
 void MainWindow::_on_progress(qint64 current, qint64 total, const QString& message)
 {
     // Once the user asked to cancel, the panels keep saying so until the worker ends.
-    if (!_operation_active || _cancel_requested)
+    if (!_operation || _cancel_requested)
         return;
     std::optional<double> percent;
     if (total > 0)
         percent = static_cast<double>(static_cast<qint64>(static_cast<double>(current) / static_cast<double>(total) * 100.0));
-    progress->update_progress(percent, message, QStringLiteral("processing"));
-    if (_active_view_key == QLatin1String("duplicates"))
-        duplicates_view->update_scan_progress(current, total, message);
-    else if (_active_view_key == QLatin1String("storage"))
-        storage_view->update_scan_progress(current, total, message);
-    else if (_active_view_key == QLatin1String("search"))
-        search_view->update_scan_progress(current, total, message);
+    progress->update_progress(percent, message, ProgressState::PROCESSING);
+    if (ScanPage* page = _active_scan_page())
+        page->update_scan_progress(current, total, message);
 }
 
 void MainWindow::_on_completed(const WorkerData& result)
@@ -200,19 +225,19 @@ void MainWindow::_on_completed(const WorkerData& result)
         _handle_operation_result(*operation);
     else if (const auto* duplicates = std::get_if<DuplicateScanResult>(&result))
     {
-        duplicates_view->set_scanning(false);
+        duplicates_view->set_busy(false);
         duplicates_view->show_results(*duplicates);
         progress->hide();
     }
     else if (const auto* storage = std::get_if<StorageScanResult>(&result))
     {
-        storage_view->set_scanning(false);
+        storage_view->set_busy(false);
         storage_view->show_results(*storage);
         progress->hide();
     }
     else if (const auto* found = std::get_if<SearchResults>(&result))
     {
-        search_view->set_searching(false);
+        search_view->set_busy(false);
         search_view->show_results(*found);
         progress->hide();
     }
@@ -231,19 +256,19 @@ void MainWindow::_handle_operation_result(const OperationResult& result)
     {
         _result_path = _result_folder(result);
         progress->update_progress(100, QStringLiteral("%1 archivos procesados").arg(result.successful),
-                                  QStringLiteral("complete"));
+                                  ProgressState::COMPLETE);
     }
     else if (result.cancelled > 0)
-        progress->update_progress(0, QStringLiteral("Cancelado"), QStringLiteral("cancelled"));
+        progress->update_progress(0, QStringLiteral("Cancelado"), ProgressState::CANCELLED);
     else if (result.skipped > 0 && result.errors.empty())
     {
         _result_path = _result_destination;
-        progress->update_progress(100, QStringLiteral("Sin cambios necesarios"), QStringLiteral("complete"));
+        progress->update_progress(100, QStringLiteral("Sin cambios necesarios"), ProgressState::COMPLETE);
     }
     else
     {
         const QString errors = first_errors(result.errors);
-        progress->update_progress(0, errors.isEmpty() ? QStringLiteral("Error") : errors, QStringLiteral("error"));
+        progress->update_progress(0, errors.isEmpty() ? QStringLiteral("Error") : errors, ProgressState::FAILED);
     }
     _show_open_buttons();
 }
@@ -260,21 +285,21 @@ std::filesystem::path MainWindow::_result_folder(const OperationResult& result) 
 
 void MainWindow::_handle_delete_result(const DeleteResult& result)
 {
-    duplicates_view->set_scanning(false);
+    duplicates_view->set_busy(false);
     duplicates_view->remove_files(result.deleted);
     if (!result.errors.empty())
-        progress->update_progress(0, first_errors(result.errors), QStringLiteral("error"));
+        progress->update_progress(0, first_errors(result.errors), ProgressState::FAILED);
     else
         progress->update_progress(100, QStringLiteral("%1 archivos enviados a la papelera").arg(result.deleted.size()),
-                                  QStringLiteral("complete"));
+                                  ProgressState::COMPLETE);
     _show_open_buttons();
 }
 
 void MainWindow::_on_error(const QString& message)
 {
-    const bool deleting = _active_operation == QLatin1String("Eliminar");
+    const bool deleting = _operation == Operation::TRASH;
     _end_operation();
-    progress->update_progress(0, message, QStringLiteral("error"));
+    progress->update_progress(0, message, ProgressState::FAILED);
     _reset_view_states();
     if (deleting)
         duplicates_view->remove_missing_files();
@@ -282,9 +307,9 @@ void MainWindow::_on_error(const QString& message)
 
 void MainWindow::_on_cancelled()
 {
-    const bool deleting = _active_operation == QLatin1String("Eliminar");
+    const bool deleting = _operation == Operation::TRASH;
     _end_operation();
-    progress->update_progress(0, QStringLiteral("Cancelado"), QStringLiteral("cancelled"));
+    progress->update_progress(0, QStringLiteral("Cancelado"), ProgressState::CANCELLED);
     _reset_view_states();
     _refresh_undo_button();
     // A deletion stopped part-way reports no list; the files already in the recycle bin
@@ -297,9 +322,9 @@ void MainWindow::_reset_view_states()
 {
     rename_view->set_busy(false);
     organize_view->set_busy(false);
-    duplicates_view->set_scanning(false);
-    storage_view->set_scanning(false);
-    search_view->set_searching(false);
+    duplicates_view->set_busy(false);
+    storage_view->set_busy(false);
+    search_view->set_busy(false);
 }
 
 void MainWindow::_show_open_buttons()
@@ -315,16 +340,12 @@ void MainWindow::_show_open_buttons()
 
 void MainWindow::_cancel_operation()
 {
-    if (!_operation_active)
+    if (!_operation)
         return;
     _cancel_requested = true;
     progress->set_cancelling();
-    if (_active_view_key == QLatin1String("duplicates"))
-        duplicates_view->live_panel->set_cancelling();
-    else if (_active_view_key == QLatin1String("storage"))
-        storage_view->live_panel->set_cancelling();
-    else if (_active_view_key == QLatin1String("search"))
-        search_view->live_panel->set_cancelling();
+    if (ScanPage* page = _active_scan_page())
+        page->live_panel->set_cancelling();
     if (_worker)
         _worker->cancel();
 }
@@ -332,7 +353,7 @@ void MainWindow::_cancel_operation()
 void MainWindow::_new_operation()
 {
     progress->hide();
-    navigate(QStringLiteral("home"));
+    navigate(Section::HOME);
 }
 
 void MainWindow::_open_result()
@@ -358,11 +379,24 @@ void MainWindow::_undo_last()
     progress->show();
     progress->set_operation(QStringLiteral("Deshacer"), message);
     if (undone.success)
-        progress->update_progress(100, message, QStringLiteral("complete"));
+        progress->update_progress(100, message, ProgressState::COMPLETE);
     else
-        progress->update_progress(0, message, QStringLiteral("error"));
+        progress->update_progress(0, message, ProgressState::FAILED);
     _result_path.clear();
     _show_open_buttons();
+}
+
+/// Says once, at start, that the history cannot be saved (history.json leads to something
+/// that is not a regular file): it then lasts only as long as this run.
+void MainWindow::_report_unsaved_history()
+{
+    if (_history->saves_to_disk())
+        return;
+    const QString message = brisolt::tr(
+        QStringLiteral("El historial no se puede guardar: se conserva solo mientras el programa está abierto."));
+    progress->show();
+    progress->set_operation(brisolt::tr(QStringLiteral("Historial")), message);
+    progress->update_progress(0, message, ProgressState::FAILED);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

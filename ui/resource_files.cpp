@@ -38,9 +38,9 @@ QString logo_file()
     return resource_file(QStringLiteral("brisolt-logo.svg"));
 }
 
-QString section_icon_file(const QString& key)
+QString section_icon_file(const QString& icon)
 {
-    return resource_file(QStringLiteral("icons/%1.svg").arg(key));
+    return resource_file(QStringLiteral("icons/%1.svg").arg(icon));
 }
 
 QPixmap render_image(const QString& file, QSize size)

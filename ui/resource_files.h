@@ -21,8 +21,8 @@ QString resource_file(const QString& relative);
 /// The logo file, resources/brisolt-logo.svg.
 QString logo_file();
 
-/// The icon file of a section, resources/icons/<key>.svg.
-QString section_icon_file(const QString& key);
+/// The icon file of a section, resources/icons/<icon>.svg (icon as in SECTIONS).
+QString section_icon_file(const QString& icon);
 
 /// An SVG (or any image Qt reads) rendered at `size`; a null pixmap when the file is
 /// missing or unreadable.

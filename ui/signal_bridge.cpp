@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include "engine/workers/worker_result.h"
+
 namespace brisolt {
 namespace {
 

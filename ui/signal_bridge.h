@@ -11,6 +11,9 @@
 #include "engine/workers/worker_base.h"
 #include "engine/workers/worker_data.h"
 
+// The meta-object code copies a WorkerData for queued delivery: it needs the records whole.
+Q_MOC_INCLUDE("engine/workers/worker_result.h")
+
 namespace brisolt {
 
 /// Turns the four callbacks of a worker into signals that are handled on the GUI thread.
@@ -73,5 +76,3 @@ private:
 };
 
 } // namespace brisolt
-
-Q_DECLARE_METATYPE(brisolt::WorkerData)

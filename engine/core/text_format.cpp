@@ -3,46 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/utf8.h"
+
 namespace brisolt {
-namespace {
-
-/// Length of the valid UTF-8 sequence starting at text[i], or 0 when none starts there.
-std::size_t sequence_length(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // no overlongs
-        if (lead == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else
-        return 0;
-    if (i + length > text.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
-
-} // namespace
 
 std::string format_count(std::int64_t value)
 {
@@ -83,7 +46,7 @@ std::string format_fixed(double value, int decimals)
 bool is_valid_utf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequence_length(text, i);
+        const std::size_t length = utf8_sequence_length(text.substr(i));
         if (length == 0)
             return false;
         i += length;
@@ -96,7 +59,7 @@ std::string display_text(std::string_view bytes)
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = sequence_length(bytes, i);
+        const std::size_t length = utf8_sequence_length(bytes.substr(i));
         if (length == 0) {
             text += "\xEF\xBF\xBD";
             ++i;
@@ -112,7 +75,7 @@ std::size_t utf8_length(std::string_view text)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        const std::size_t length = sequence_length(text, i);
+        const std::size_t length = utf8_sequence_length(text.substr(i));
         i += length == 0 ? 1 : length;
     }
     return count;

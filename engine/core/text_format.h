@@ -12,7 +12,8 @@ std::string format_count(std::int64_t value);
 /// A double with a fixed number of decimals and a point, whatever the locale.
 std::string format_fixed(double value, int decimals);
 
-/// Whether `text` is well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
+/// Whether `text` is well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF):
+/// a run of sequences as utf8_sequence_length (utf8.h) accepts them.
 bool is_valid_utf8(std::string_view text);
 
 /// Text for display: valid UTF-8 sequences are kept, every byte that is not part of

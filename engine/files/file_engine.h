@@ -3,18 +3,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine_control.h"
 #include "engine/core/operation_model.h"
-#include "engine/platform/path_equality.h"
+#include "engine/files/path_digests.h"
 #include "engine/files/rename_rules.h"
 
 namespace brisolt {
-
-/// Digest text (lowercase hexadecimal) by path, compared with the platform's path equality.
-using PathDigests = std::unordered_map<std::filesystem::path, std::string, PathHash, PathEqual>;
 
 /// The engine of batch renames, organize runs and batch hashing.
 ///

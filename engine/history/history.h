@@ -6,12 +6,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/core/operation_model.h"
+#include "engine/platform/atomic_file.h"
 
 namespace brisolt {
+
+enum class HistoryFileStatus; // history_file.h
 
 /// The limit of a history that says nothing else, and of one whose limit is unusable.
 inline constexpr std::int64_t DEFAULT_MAX_ENTRIES = 100;
@@ -61,28 +65,41 @@ struct UndoResult
 
 /// The persistent history of renames and moves, and their undo.
 ///
-/// With a file, the history is loaded from it once, at construction, and the file is
-/// rewritten whole after every change (recording, successful undo, clear). Without a
-/// file, the history lives in memory only and the disk is never touched.
+/// With a file, the history is loaded from it at construction, and the file is rewritten
+/// whole after every change (recording, successful undo, clear). Without a file, the
+/// history lives in memory only and the disk is never touched.
 ///
 /// Saving never leaves a truncated file: the new text goes to a temporary file in the
 /// same folder that then replaces the old one (a symbolic link stays a link). A failed
 /// save is silent; the history in memory keeps the change and the next save tries
-/// again. A file that fails to load is renamed aside to
-/// "history.json.unreadable-<time>" before the first save, never overwritten. Entries
-/// holding text that is not valid UTF-8 (a file name that is not) stay in memory but
-/// are left out of the file, which must stay loadable.
+/// again. A regular file that fails to load (malformed, unreadable, or larger than
+/// MAX_HISTORY_FILE_BYTES) is renamed aside to "history.json.unreadable-<time>" before
+/// the first save, never overwritten. Anything else at the path (a folder, a FIFO, a
+/// device, or a link to one, as a link to the null device that switches the history off)
+/// is never read, set aside or written: the history then lives in memory only, and
+/// saves_to_disk() says so. Entries holding text that is not valid UTF-8 (a file name
+/// that is not) stay in memory but are left out of the file, which must stay loadable.
+///
+/// Several running copies of the program share the file. They take turns on an advisory
+/// lock file beside it (".history.json.lock"), and each save merges with what is on disk
+/// (merge_histories) when another copy changed the file since this one last read or
+/// wrote it: entries that the other copy recorded are kept, entries that it undid are
+/// dropped, and the list is cut to the limit after a recording; a clear empties the file
+/// for both. Under that lock a
+/// save also removes the temporaries that a killed save left behind. Undo of an entry
+/// that another copy has undone meanwhile changes nothing and says so.
 ///
 /// Thread-safe: every public operation takes one non-re-entrant lock, so a worker
-/// thread may record while the GUI thread undoes. Undo holds the lock while it moves
-/// files back; a recording that arrives meanwhile waits for it.
+/// thread may record while the GUI thread undoes. Undo holds the lock (and the file's
+/// lock) while it moves files back; a recording that arrives meanwhile waits for it.
 class HistoryManager
 {
 public:
     /// A history in memory only.
     HistoryManager();
-    /// Keeps `history_file` and, when a file exists there, loads it. Never fails: an
-    /// unreadable or malformed file gives an empty history with the default limit.
+    /// Keeps `history_file` and, when a regular file exists there, loads it. Never blocks
+    /// and never throws: whatever cannot be loaded gives an empty history with the default
+    /// limit.
     explicit HistoryManager(std::filesystem::path history_file);
     HistoryManager(const HistoryManager&) = delete;
     HistoryManager& operator=(const HistoryManager&) = delete;
@@ -97,7 +114,10 @@ public:
     /// anything: a taken original name gives way to "<stem>_restored_<n><ext>". Across
     /// volumes the file is copied and its source removed. On full success the entry is
     /// removed and the history saved; on any error the entry stays, nothing is saved,
-    /// and the pairs that could be restored stay restored.
+    /// and the pairs that could be restored stay restored. An entry that was in the file
+    /// and that another running copy has removed from it since (undone there) is dropped
+    /// here too without touching a file (ALREADY_UNDONE_ELSEWHERE); while another copy
+    /// keeps the file's lock for longer than a few seconds nothing is done (HISTORY_BUSY).
     UndoResult undo(const std::string& entry_id);
     /// Undoes the newest entry. The id is read under the lock, which is released before
     /// the undo itself takes it again.
@@ -109,13 +129,35 @@ public:
     void clear();
     /// Whether at least one entry exists.
     bool can_undo() const;
+    /// Whether changes are written to the history file: false without a file, and when
+    /// the path leads to something that is not a regular file (the history then lives in
+    /// memory only while the program runs).
+    bool saves_to_disk() const;
+
+    static constexpr const char* ALREADY_UNDONE_ELSEWHERE =
+        "Operation already undone or removed by another running copy of the program";
+    static constexpr const char* HISTORY_BUSY =
+        "The history is in use by another running copy of the program; try again";
 
 private:
+    enum class SaveMode
+    {
+        merge,          ///< after an undo: keep what another copy changed
+        merge_and_trim, ///< after a recording: the same, then cut to the limit
+        replace,        ///< after clear: write this history as it is
+    };
+
     HistoryEntry _record_entry(std::string operation_type, const PathPairs& operations, const std::string& description);
     void _add(HistoryEntry entry);
     void _remove_at(std::size_t index);
     void _load();
-    void _save();
+    void _save(SaveMode mode);
+    void _save_holding(const FileLock& lock, SaveMode mode);
+    void _write_merged(const FileLock& lock, SaveMode mode);
+    std::filesystem::path _lock_file() const;
+    bool _leads_to_other_than_a_file();
+    HistoryFileStatus _refresh(SaveMode mode);
+    void _merge(std::vector<HistoryEntry> theirs, bool trim);
 
     std::optional<std::filesystem::path> _history_file;
     HistoryRecord _history;
@@ -123,8 +165,14 @@ private:
     /// nullopt for an entry that cannot be written. Serialised and checked once, when
     /// the entry arrives, so that a save only joins the pieces.
     std::vector<std::optional<std::string>> _fragments;
-    /// The file failed to load: it is set aside before the first save.
-    bool _set_aside_pending = false;
+    /// The ids that the file held when this process last read or wrote it: the base
+    /// against which another running copy's changes are told from this one's.
+    std::unordered_set<std::string> _synced_ids;
+    /// The file as this process last read or wrote it; while it is unchanged there is
+    /// nothing to merge. nullopt: read it again before the next save.
+    std::optional<FileStamp> _disk_stamp;
+    /// The path leads to something other than a regular file: nothing is ever written.
+    bool _memory_only = false;
     mutable std::mutex _mutex;
 };
 

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "engine/platform/atomic_file.h"
-#include "engine/platform/file_reader.h"
 #include "engine/history/history_json.h"
 #include "engine/history/history_stamp.h"
 #include "engine/platform/no_replace_rename.h"
@@ -14,33 +12,39 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-std::string read_whole(const fs::path& file)
+HistoryFileStatus status_of(SmallFileStatus status)
 {
-    FileReader reader(file);
-    std::string bytes;
-    char buffer[65536];
-    while (const std::size_t got = reader.read(buffer, sizeof buffer))
-        bytes.append(buffer, got);
-    return bytes;
+    switch (status) {
+    case SmallFileStatus::read: return HistoryFileStatus::loaded;
+    case SmallFileStatus::missing: return HistoryFileStatus::missing;
+    case SmallFileStatus::not_regular: return HistoryFileStatus::not_a_file;
+    default: return HistoryFileStatus::unreadable;
+    }
 }
 
 } // namespace
 
-HistoryLoad load_history_file(const fs::path& file)
+HistoryLoad load_history_file(const fs::path& file, std::uint64_t max_bytes) noexcept
 {
     HistoryLoad load;
-    std::error_code error;
-    if (!fs::exists(file, error) && !error)
-        return load;
     try {
-        if (auto record = parse_history(read_whole(file))) {
-            load.record = std::move(*record);
+        SmallFile read = read_regular_file(file, max_bytes);
+        load.status = status_of(read.status);
+        if (load.status != HistoryFileStatus::loaded)
+            return load;
+        auto record = parse_history(read.bytes);
+        if (!record) {
+            load.status = HistoryFileStatus::unreadable;
             return load;
         }
-    } catch (const fs::filesystem_error&) {
+        load.record = std::move(*record);
+        load.stamp = read.stamp;
+        return load;
+    } catch (const std::exception&) {
+        HistoryLoad failed;
+        failed.status = HistoryFileStatus::unreadable;
+        return failed;
     }
-    load.unreadable = true;
-    return load;
 }
 
 std::error_code set_aside_history_file(const fs::path& file) noexcept
@@ -50,8 +54,13 @@ std::error_code set_aside_history_file(const fs::path& file) noexcept
         const fs::path target = resolve_symlinks(file, error);
         if (error)
             return error;
-        if (!fs::exists(fs::symlink_status(target, error)))
+        const fs::file_status status = fs::symlink_status(target, error);
+        if (status.type() == fs::file_type::not_found)
             return {};
+        if (error)
+            return error;
+        if (!fs::is_regular_file(status))
+            return std::make_error_code(std::errc::invalid_argument);
         const std::string stamp = ".unreadable-" + file_name_stamp(std::chrono::system_clock::now());
         for (int n = 1;; ++n) {
             fs::path aside = target;
@@ -63,6 +72,17 @@ std::error_code set_aside_history_file(const fs::path& file) noexcept
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
+}
+
+fs::path history_lock_file(const fs::path& file)
+{
+    std::error_code error;
+    fs::path target = resolve_symlinks(file, error);
+    if (error)
+        target = file;
+    fs::path lock = target;
+    lock.replace_filename("." + target.filename().native() + ".lock");
+    return lock;
 }
 
 } // namespace brisolt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ namespace brisolt {
 // everything else, non-ASCII included, as itself), and no line end after the final
 // brace. The reader accepts any valid JSON of the same shape. All functions here are
 // pure and thread-agnostic.
+
+/// How deeply objects and arrays may nest in a history document. A history itself needs
+/// five levels; the cap leaves room for members of other programs and bounds the reader's
+/// work on a hostile file.
+inline constexpr std::size_t MAX_HISTORY_DEPTH = 64;
 
 /// The text of one entry as it stands in the "entries" array of the file: indented for
 /// that level, without a line end after its closing brace. nullopt when one of its
@@ -58,11 +64,12 @@ std::string assemble_history(const std::vector<std::optional<std::string>>& frag
 std::string serialize_history(const HistoryRecord& record);
 
 /// Reads a history document. nullopt when the bytes break any rule: a byte-order mark,
-/// invalid UTF-8, invalid JSON, a top level that is not an object, "entries" that is
-/// not an array of entry objects, an entry without "id", "operation_type", "timestamp"
-/// or "entries", a text member that is not a string, a pair that is not an array of
-/// exactly two strings, or a "max_entries" that is not an integer written without
-/// fraction or exponent. A missing "entries" is an empty list, a missing "description"
+/// invalid UTF-8, invalid JSON, objects and arrays nested deeper than MAX_HISTORY_DEPTH,
+/// a top level that is not an object, "entries" that is not an array of entry objects,
+/// an entry without "id", "operation_type", "timestamp" or "entries", a text member that
+/// is not a string, a pair that is not an array of exactly two strings, a path holding a
+/// NUL character, or a "max_entries" that is not an integer written without fraction or
+/// exponent. A missing "entries" is an empty list, a missing "description"
 /// an empty text; a missing "max_entries", and one below 1 or beyond a 64-bit integer,
 /// give DEFAULT_MAX_ENTRIES. Unknown members are ignored. Never throws but bad_alloc.
 std::optional<HistoryRecord> parse_history(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/name_parts.h"
+#include "engine/history/history_file.h"
 #include "engine/platform/file_move.h"
 
 namespace fs = std::filesystem;
@@ -77,10 +78,25 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 UndoResult HistoryManager::undo(const std::string& entry_id)
 {
     const std::lock_guard lock(_mutex);
+    if (!_history.get_entry(entry_id))
+        return {false, "History entry not found"};
+    // The file's lock is kept until the undo is saved, so that two running copies never
+    // undo one entry both.
+    std::optional<FileLock> file_lock;
+    if (_history_file && !_leads_to_other_than_a_file()) {
+        file_lock.emplace(_lock_file(), HISTORY_LOCK_PATIENCE);
+        if (file_lock->timed_out())
+            return {false, HISTORY_BUSY};
+        const bool was_on_disk = _synced_ids.count(entry_id) != 0;
+        try {
+            _refresh(SaveMode::merge);
+        } catch (const std::exception&) {
+        }
+        if (was_on_disk && !_history.get_entry(entry_id))
+            return {false, ALREADY_UNDONE_ELSEWHERE};
+    }
     const auto& entries = _history.entries;
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == entry_id; });
-    if (it == entries.end())
-        return {false, "History entry not found"};
     std::vector<std::string> errors;
     for (auto pair = it->entries.rbegin(); pair != it->entries.rend(); ++pair) {
         std::string error = restore_pair(*pair);
@@ -90,7 +106,8 @@ UndoResult HistoryManager::undo(const std::string& entry_id)
     if (!errors.empty())
         return {false, join(errors, "; ")};
     _remove_at(static_cast<std::size_t>(it - entries.begin()));
-    _save();
+    if (file_lock)
+        _save_holding(*file_lock, SaveMode::merge);
     return {true, "Operation undone successfully"};
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace brisolt {
 
@@ -23,7 +23,7 @@ struct EntryStat
 class EntrySizer
 {
 public:
-    EntrySizer() = default;
+    EntrySizer();
     EntrySizer(const EntrySizer&) = delete;
     EntrySizer& operator=(const EntrySizer&) = delete;
     ~EntrySizer();
@@ -40,18 +40,11 @@ public:
     static std::optional<EntryStat> measure_path(const std::filesystem::path& path);
 
 private:
-    struct OpenFolder
-    {
-        std::filesystem::path path;
-        int fd = -1; // opened for lookups only; owned
-    };
+    struct Folders;
 
     void _close_until_ancestor_of(const std::filesystem::path& folder);
 
-    std::filesystem::path _folder;
-    int _folder_fd = -1;           // the current folder (the last of _open, or _loose_fd), or -1
-    std::vector<OpenFolder> _open; // the current folder and the ancestors opened before it, outermost first
-    int _loose_fd = -1;            // the current folder when _open is full; owned
+    std::unique_ptr<Folders> _folders; // the current folder and the open ones; made once, with the sizer
 };
 
 } // namespace brisolt

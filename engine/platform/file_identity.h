@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace brisolt {
@@ -44,7 +45,7 @@ std::optional<IdentifiedFile> identify_file(const std::filesystem::path& path) n
 class FolderIdentifier
 {
 public:
-    FolderIdentifier() = default;
+    FolderIdentifier();
     FolderIdentifier(const FolderIdentifier&) = delete;
     FolderIdentifier& operator=(const FolderIdentifier&) = delete;
     ~FolderIdentifier();
@@ -54,8 +55,9 @@ public:
     std::optional<IdentifiedFile> identify(const std::filesystem::path& path);
 
 private:
-    std::filesystem::path::string_type _folder; // the folder part of the previous path
-    int _folder_fd = -1;                        // that folder, or -1 when it cannot be opened; owned
+    struct Folder;
+
+    std::unique_ptr<Folder> _folder; // the folder of the previous path; made once, with the identifier
 };
 
 } // namespace brisolt

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "engine/platform/open_file.h"
+
 namespace brisolt {
 
 /// Sequential raw reading of one regular file from a given byte offset (a platform seam),
@@ -19,14 +21,13 @@ public:
     FileRangeReader(const std::filesystem::path::string_type& path, std::uint64_t offset);
     FileRangeReader(const FileRangeReader&) = delete;
     FileRangeReader& operator=(const FileRangeReader&) = delete;
-    ~FileRangeReader();
 
     /// Reads up to `size` bytes, fewer only at the end of the file; returns 0 at the end.
     std::size_t read(void* buffer, std::size_t size);
 
 private:
     const std::filesystem::path::string_type& _path; // not owned
-    int _fd = -1;
+    OpenFile _file;
 };
 
 } // namespace brisolt

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "engine/platform/open_file.h"
+
 namespace brisolt {
 
 /// Sequential raw reading of one regular file (a platform seam). Opening a folder or a
@@ -14,14 +16,13 @@ public:
     explicit FileReader(const std::filesystem::path& path);
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
-    ~FileReader();
 
     /// Reads up to `size` bytes; returns 0 at the end of the file.
     std::size_t read(void* buffer, std::size_t size);
 
 private:
     std::filesystem::path _path;
-    int _fd = -1;
+    OpenFile _file;
 };
 
 } // namespace brisolt

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <string_view>
 
 namespace brisolt {
@@ -43,14 +42,12 @@ public:
 
 private:
     struct Listings;
+    struct State;
 
     void _open(std::string_view folder);
-    void _close() noexcept;
     bool _test_name(const char* name) const;
 
-    std::string _folder; ///< the folder `_fd` was opened for (maybe unsuccessfully)
-    int _fd = -1;        ///< open folder, or -1
-    std::unique_ptr<Listings> _listings; ///< folders read whole; null without a budget
+    std::unique_ptr<State> _state; ///< the open folder and the listings; made once, null only when moved from
 };
 
 } // namespace brisolt

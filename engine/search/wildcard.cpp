@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/utf8.h"
+
 namespace brisolt {
 namespace {
 
@@ -14,42 +16,31 @@ struct Decoded
     std::size_t length;
 };
 
-/// Decodes the character at text[i]: a well-formed UTF-8 sequence (no overlongs, no
-/// surrogates, at most U+10FFFF), or else the single byte as a stray character.
-Decoded decode_at(std::string_view text, std::size_t i)
+/// Decodes the multi-byte character at text[i] (its first byte is not ASCII): a
+/// well-formed UTF-8 sequence as utf8_sequence_length finds it, or else the single byte
+/// as a stray character.
+Decoded decode_sequence(std::string_view text, std::size_t i)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    const Decoded stray{STRAY_BYTE_BASE + lead, 1};
+    text.remove_prefix(i);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = utf8_sequence_length(text);
+    if (length == 0)
+        return {STRAY_BYTE_BASE + lead, 1};
+    // A valid sequence: the lead byte's payload bits, then six bits from each continuation byte.
+    char32_t value = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[k]) & 0x3Fu);
+    return {value, length};
+}
+
+/// Decodes the character at text[i]. Small enough to be inlined into the matcher's loop,
+/// so that ASCII, the bulk of most names, costs no call.
+inline Decoded decode_at(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80)
         return {lead, 1};
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-        low = lead == 0xE0 ? 0xA0 : low;
-        high = lead == 0xED ? 0x9F : high;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-        low = lead == 0xF0 ? 0x90 : low;
-        high = lead == 0xF4 ? 0x8F : high;
-    } else {
-        return stray;
-    }
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
-        return stray;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return stray;
-        value = (value << 6) | (byte(i + k) & 0x3Fu);
-    }
-    return {value, length};
+    return decode_sequence(text, i);
 }
 
 std::vector<char32_t> decode_all(std::string_view text)

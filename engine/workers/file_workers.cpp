@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/files/file_hash.h"
+#include "engine/workers/worker_result.h"
 
 namespace brisolt {
 namespace {

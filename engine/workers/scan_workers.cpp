@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/trash/trash.h"
+#include "engine/workers/worker_result.h"
 
 namespace brisolt {
 

@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "engine/workers/worker_result.h"
+
 namespace brisolt {
 namespace {
 
@@ -41,6 +43,10 @@ std::string_view to_string(WorkerState state)
     }
     return "idle";
 }
+
+BaseWorker::BaseWorker() : _result(std::make_unique<WorkerResult>()) {}
+
+BaseWorker::~BaseWorker() = default;
 
 void BaseWorker::set_callbacks(ProgressCallback on_progress, CompletedCallback on_completed,
                                ErrorCallback on_error, CancelledCallback on_cancelled)
@@ -101,7 +107,7 @@ bool BaseWorker::wait(std::optional<double> timeout_seconds)
 WorkerResult BaseWorker::get_result() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _result;
+    return *_result;
 }
 
 WorkerData BaseWorker::run()
@@ -114,9 +120,9 @@ void BaseWorker::_progress_callback(std::int64_t current, std::int64_t total, co
     std::shared_ptr<const Callbacks> callbacks;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _result.progress_current = current;
-        _result.progress_total = total;
-        _result.progress_message = message;
+        _result->progress_current = current;
+        _result->progress_total = total;
+        _result->progress_message = message;
         callbacks = _callbacks;
     }
     if (callbacks->on_progress)
@@ -167,26 +173,26 @@ void BaseWorker::_finish_locked(WorkerData data)
     // is dropped here.
     if (_cancel_event->is_set()) {
         _state.store(WorkerState::CANCELLED, std::memory_order_release);
-        _result.state = WorkerState::CANCELLED;
+        _result->state = WorkerState::CANCELLED;
         if (callbacks->on_cancelled)
             callbacks->on_cancelled();
         return;
     }
-    _result.data = std::move(data);
+    _result->data = std::move(data);
     // A cancel() that slipped in after the flag test above has already made the state
     // CANCELLED; it stays so, as for a cancel that arrives after completion.
     WorkerState running = WorkerState::RUNNING;
     _state.compare_exchange_strong(running, WorkerState::COMPLETED, std::memory_order_acq_rel);
-    _result.state = WorkerState::COMPLETED;
+    _result->state = WorkerState::COMPLETED;
     if (callbacks->on_completed)
-        callbacks->on_completed(_result.data);
+        callbacks->on_completed(_result->data);
 }
 
 void BaseWorker::_fail_locked(const std::string& message) noexcept
 {
     _state.store(WorkerState::ERROR, std::memory_order_release);
-    _result.state = WorkerState::ERROR;
-    _result.error_message = message;
+    _result->state = WorkerState::ERROR;
+    _result->error_message = message;
     const std::shared_ptr<const Callbacks> callbacks = _callbacks;
     if (!callbacks->on_error)
         return;

@@ -30,16 +30,8 @@ enum class WorkerState
 /// The lowercase text value of a state ("idle", "running", ...).
 std::string_view to_string(WorkerState state);
 
-/// The status record of a worker: how its last run ended and the last progress values.
-struct WorkerResult
-{
-    WorkerState state = WorkerState::IDLE; ///< the state in which the last run ended
-    WorkerData data;                       ///< value of the last completed run; monostate when none
-    std::string error_message;             ///< text of the failure that ended the last failed run
-    std::int64_t progress_current = 0;     ///< last progress values reported by the engine
-    std::int64_t progress_total = 0;
-    std::string progress_message;
-};
+/// The status record of a worker (worker_result.h).
+struct WorkerResult;
 
 /// Thrown by the base run(): a worker that does not provide its work. Carries no text.
 class NotImplementedError : public std::logic_error
@@ -78,7 +70,7 @@ public:
     using ErrorCallback = std::function<void(const std::string& message)>;
     using CancelledCallback = std::function<void()>;
 
-    virtual ~BaseWorker() = default;
+    virtual ~BaseWorker();
     BaseWorker(const BaseWorker&) = delete;
     BaseWorker& operator=(const BaseWorker&) = delete;
 
@@ -109,11 +101,12 @@ public:
     /// no run is still going on.
     bool wait(std::optional<double> timeout_seconds = std::nullopt);
 
-    /// A copy of the status record, taken under the worker's lock.
+    /// A copy of the status record, taken under the worker's lock. The caller includes
+    /// worker_result.h.
     WorkerResult get_result() const;
 
 protected:
-    BaseWorker() = default;
+    BaseWorker();
 
     /// The work itself, called on the worker thread; returns the result value. The base
     /// version throws NotImplementedError.
@@ -156,8 +149,9 @@ private:
     const CancelFlagPtr _cancel_event = std::make_shared<CancelFlag>();
     std::atomic<WorkerState> _state{WorkerState::IDLE};
 
-    mutable std::mutex _mutex; ///< guards _result and _callbacks
-    WorkerResult _result;
+    mutable std::mutex _mutex; ///< guards *_result and _callbacks
+    /// Owned; held by pointer so that this header needs no engine record.
+    const std::unique_ptr<WorkerResult> _result;
     std::shared_ptr<const Callbacks> _callbacks = std::make_shared<Callbacks>();
 
     std::mutex _run_mutex; ///< guards the fields below; never held while a callback runs

@@ -4,13 +4,18 @@
 #include <variant>
 #include <vector>
 
-#include "engine/duplicates/duplicates.h"
-#include "engine/files/file_engine.h"
-#include "engine/core/operation_model.h"
-#include "engine/storage/storage.h"
-#include "engine/trash/trash.h"
+#include "engine/files/path_digests.h"
 
 namespace brisolt {
+
+// The records are only declared here, so that a header can name WorkerData (a callback's
+// parameter, a signal's argument) without pulling in the engines that make them. Code that
+// builds, copies or reads a WorkerData includes engine/workers/worker_result.h, which
+// brings their definitions.
+struct DeleteResult;
+struct DuplicateScanResult;
+struct OperationResult;
+struct StorageScanResult;
 
 /// The files found by a search, in enumeration order.
 using SearchResults = std::vector<std::filesystem::path>;

@@ -80,6 +80,15 @@ std::vector<std::string> TempTree::list_tree() const
     return entries;
 }
 
+std::vector<std::string> TempTree::names_in(const fs::path& rel) const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path(rel)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void TempTree::open_to_everyone() const
 {
     fs::permissions(_root, fs::perms::all);

@@ -30,6 +30,9 @@ protected:
     std::string read_all(const std::filesystem::path& rel) const;
     /// All entries below the root as sorted relative paths (folders end with '/').
     std::vector<std::string> list_tree() const;
+    /// The names in the folder `rel` (not below it), sorted; links are listed, never followed.
+    /// An absolute `rel` names a folder outside the tree.
+    std::vector<std::string> names_in(const std::filesystem::path& rel = ".") const;
     /// Opens the tree to every user (folders 0777), so that an unprivileged child can work in it.
     void open_to_everyone() const;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/workers/worker_base.h"
+#include "engine/workers/worker_result.h"
 #include "tests/support/progress_log.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,12 @@ inline WorkerOutcome run_worker(const std::shared_ptr<BaseWorker>& worker,
                                 std::function<void(const Report&)> on_report = {})
 {
     auto outcome = std::make_shared<WorkerOutcome>();
+    auto log = std::make_shared<ProgressLog>();
+    log->then = std::move(on_report);
     worker->set_callbacks(
-        [outcome, on_report](std::int64_t current, std::int64_t total, const std::string& message) {
-            outcome->reports.push_back({current, total, message});
-            if (on_report)
-                on_report(outcome->reports.back());
+        // Holds the log, not just its callback(): a run that outlives the deadline may still report.
+        [log](std::int64_t current, std::int64_t total, const std::string& message) {
+            log->record(current, total, message);
         },
         [outcome](const WorkerData& data) {
             outcome->finals.push_back("completed");
@@ -46,8 +48,9 @@ inline WorkerOutcome run_worker(const std::shared_ptr<BaseWorker>& worker,
     EXPECT_TRUE(worker->wait(60.0)) << "the worker did not finish in time";
     outcome->state = worker->state();
     outcome->record = worker->get_result();
-    // Drop the callbacks (and their hold on `outcome`) before reading it.
+    // Drop the callbacks (and their hold on `outcome` and `log`) before reading them.
     worker->set_callbacks();
+    outcome->reports = log->reports;
     return *outcome;
 }
 

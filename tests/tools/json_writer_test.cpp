@@ -1,9 +1,12 @@
 #include "tools/brisolt-scan/json_writer.h"
 
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/text_format.h"
 
 namespace brisolt::scan {
 namespace {
@@ -39,6 +42,45 @@ TEST_P(JsonStringTest, EscapesWhatIsNotUtf8)
 
 INSTANTIATE_TEST_SUITE_P(Names, JsonStringTest, ::testing::ValuesIn(CASES),
                          [](const auto& row) { return std::string(row.param.name); });
+
+/// Short byte strings made of 'A' and bytes 80-FF: every one- and two-byte string, then
+/// every lead byte from E0 on followed by the edges of the second-byte ranges.
+std::vector<std::string> byte_sweep()
+{
+    std::vector<char> bytes{'A'};
+    for (int b = 0x80; b <= 0xFF; ++b)
+        bytes.push_back(static_cast<char>(b));
+    const char edges[] = {'A', '\x80', '\x8F', '\x90', '\x9F', '\xA0', '\xBF', '\xC0'};
+    std::vector<std::string> sweep;
+    for (char first : bytes) {
+        sweep.emplace_back(1, first);
+        for (char second : bytes)
+            sweep.push_back({first, second});
+    }
+    for (int lead = 0xE0; lead <= 0xFF; ++lead) {
+        for (char second : edges) {
+            for (char third : edges) {
+                sweep.push_back({static_cast<char>(lead), second, third});
+                for (char fourth : edges)
+                    sweep.push_back({static_cast<char>(lead), second, third, fourth});
+            }
+        }
+    }
+    return sweep;
+}
+
+// None of the swept bytes needs a JSON escape of its own, so a string comes out unchanged
+// exactly when the writer found no stray byte in it; that must be when it is valid UTF-8.
+TEST(JsonStringSweep, EscapesExactlyWhatIsNotValidUtf8)
+{
+    int mismatches = 0;
+    for (const std::string& bytes : byte_sweep()) {
+        const bool unchanged = json_string(bytes) == '"' + bytes + '"';
+        if (unchanged != is_valid_utf8(bytes) && ++mismatches <= 10)
+            ADD_FAILURE() << "json_string " << json_string(bytes) << ", is_valid_utf8 " << is_valid_utf8(bytes);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
 
 TEST(JsonWriterTest, NestedDocumentParsesBack)
 {

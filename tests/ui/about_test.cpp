@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,18 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/isolated_home.h"
-
-#include "ui/app_info.h"
+#include "tests/ui/support/app_state.h"
 #include "ui/i18n.h"
 #include "ui/resource_files.h"
 
 namespace brisolt {
 namespace {
 
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::q;
 
 class AboutTest : public ::testing::Test
 {
@@ -34,7 +29,7 @@ protected:
     void TearDown() override
     {
         set_resource_root(QString());
-        QSettings(q(ORG_NAME), q(APP_NAME)).remove(q(LANGUAGE_SETTING));
+        test::forget_language();
     }
 
     /// A logo in two colours with a transparent half, as the resource folder's logo.

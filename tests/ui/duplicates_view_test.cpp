@@ -13,7 +13,7 @@
 
 #include "tests/support/temp_tree.h"
 #include "ui/views/duplicate_group_widget.h"
-#include "ui/widgets/file_dialogs.h"
+#include "tests/ui/support/dialog_answers.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
@@ -171,7 +171,7 @@ TEST_F(DuplicatesViewTest, BusyStateKeepsResultsAndTheDeleteButton)
     ASSERT_EQ(scan.size(), 1);
     EXPECT_EQ(scan.at(0).at(0).value<std::filesystem::path>(), root());
 
-    view.set_scanning(true);
+    view.set_busy(true);
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Analizando…"));
     EXPECT_FALSE(view.scan_btn->isEnabled());
     EXPECT_FALSE(view.browse_btn->isEnabled());
@@ -185,7 +185,7 @@ TEST_F(DuplicatesViewTest, BusyStateKeepsResultsAndTheDeleteButton)
 
     view.update_scan_progress(3, 10, QStringLiteral("Comparando 3 de 10 · x.bin"));
     EXPECT_EQ(view.live_panel->percent_label->text(), QStringLiteral("30%"));
-    view.set_scanning(false);
+    view.set_busy(false);
     EXPECT_TRUE(view.live_panel->isHidden());
     EXPECT_TRUE(view.scan_btn->isEnabled());
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Iniciar análisis"));
@@ -201,16 +201,12 @@ TEST_F(DuplicatesViewTest, DefaultsAndFolderChooser)
     EXPECT_TRUE(fresh.results_frame->isHidden());
     EXPECT_TRUE(fresh.live_panel->isHidden());
 
-    const auto saved = file_dialogs().existing_directory;
-    QString answer = QString::fromStdString(root().string());
-    file_dialogs().existing_directory = [&answer](QWidget*, const QString& caption) {
-        EXPECT_EQ(caption, QStringLiteral("Elegir carpeta"));
-        return answer;
-    };
+    test::DialogAnswers dialogs;
+    dialogs.folder = QString::fromStdString(root().string());
     fresh.browse_btn->click();
-    answer.clear();
+    dialogs.folder.clear();
     fresh.browse_btn->click();
-    file_dialogs().existing_directory = saved;
+    EXPECT_EQ(dialogs.captions, QStringList(2, QStringLiteral("Elegir carpeta")));
     EXPECT_EQ(fresh.folder(), root());
     EXPECT_EQ(fresh.folder_input->text(), QString::fromStdString(root().string()));
     EXPECT_TRUE(fresh.scan_btn->isEnabled());

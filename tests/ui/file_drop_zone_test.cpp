@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_tree.h"
+#include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
-#include "ui/widgets/file_dialogs.h"
 
 namespace brisolt {
 namespace {
@@ -97,14 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Drops, FileDropZoneTest, ::testing::ValuesIn(DROP_CASES
 class FileDropZoneBehaviourTest : public test::TempTree
 {
 protected:
-    void TearDown() override
-    {
-        file_dialogs() = saved_dialogs;
-        TempTree::TearDown();
-    }
-
     FileDropZone zone;
-    FileDialogs saved_dialogs = file_dialogs();
+    test::DialogAnswers dialogs;
 };
 
 TEST_F(FileDropZoneBehaviourTest, BuildsTheCard)
@@ -147,17 +141,6 @@ TEST_F(FileDropZoneBehaviourTest, KeepsTheBytesOfNamesThatAreNotUtf8)
 
 TEST_F(FileDropZoneBehaviourTest, DialogsEmitTheirChoiceAndNothingWhenCancelled)
 {
-    QStringList answer_files;
-    QString answer_folder;
-    QStringList captions;
-    file_dialogs().open_files = [&](QWidget*, const QString& caption) {
-        captions << caption;
-        return answer_files;
-    };
-    file_dialogs().existing_directory = [&](QWidget*, const QString& caption) {
-        captions << caption;
-        return answer_folder;
-    };
     QSignalSpy files(&zone, &FileDropZone::filesSelected);
     QSignalSpy folder(&zone, &FileDropZone::folderSelected);
 
@@ -165,15 +148,15 @@ TEST_F(FileDropZoneBehaviourTest, DialogsEmitTheirChoiceAndNothingWhenCancelled)
     zone.choose_folder_btn->click();
     EXPECT_EQ(files.count() + folder.count(), 0) << "cancelled dialogs emit nothing";
 
-    answer_files = {QStringLiteral("/x/b.txt"), QStringLiteral("/x/a.txt")};
-    answer_folder = QStringLiteral("/x");
+    dialogs.files = {QStringLiteral("/x/b.txt"), QStringLiteral("/x/a.txt")};
+    dialogs.folder = QStringLiteral("/x");
     zone.choose_btn->click();
     zone.choose_folder_btn->click();
     ASSERT_EQ(files.count(), 1);
     EXPECT_EQ(files.at(0).at(0).value<PathList>(), (PathList{"/x/b.txt", "/x/a.txt"})) << "dialog order is kept";
     ASSERT_EQ(folder.count(), 1);
     EXPECT_EQ(folder.at(0).at(0).value<std::filesystem::path>(), std::filesystem::path("/x"));
-    EXPECT_EQ(captions, (QStringList{"Elegir archivos", "Elegir carpeta", "Elegir archivos", "Elegir carpeta"}));
+    EXPECT_EQ(dialogs.captions, (QStringList{"Elegir archivos", "Elegir carpeta", "Elegir archivos", "Elegir carpeta"}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/drop_events.h"
+#include "tests/ui/support/section_printer.h"
 #include "ui/widgets/file_drop_zone.h"
 
 namespace brisolt {
@@ -21,13 +22,14 @@ protected:
 
 TEST_F(HomeViewTest, EachCardAsksForItsSectionInTableOrder)
 {
-    const char* const expected[] = {"rename", "organize", "duplicates", "storage", "search"};
+    const Section expected[] = {Section::RENAME, Section::ORGANIZE, Section::DUPLICATES, Section::STORAGE,
+                                Section::SEARCH};
     QSignalSpy navigate(&view, &HomeView::navigateRequested);
     for (QPushButton* card : view.cards)
         card->click();
     ASSERT_EQ(navigate.count(), 5);
     for (int index = 0; index < 5; ++index)
-        EXPECT_EQ(navigate.at(index).at(0).toString(), QString::fromLatin1(expected[index]));
+        EXPECT_EQ(navigate.at(index).at(0).value<Section>(), expected[index]);
     EXPECT_EQ(view.cards[0]->text(),
               QStringLiteral("Renombrar\nRenombra archivos en lotes con prefijos, sufijos o patrones."));
     EXPECT_TRUE(view.cards[0]->property("toolCard").toBool());

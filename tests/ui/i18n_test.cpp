@@ -1,5 +1,8 @@
 #include "ui/i18n.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -8,6 +11,8 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStringList>
@@ -17,22 +22,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/isolated_home.h"
-
+#include "tests/ui/support/app_state.h"
+#include "tests/ui/support/ui_sources.h"
 #include "tests/ui/support/ui_test_env.h"
 #include "ui/app_info.h"
 
 namespace brisolt {
 namespace {
 
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-void forget_language()
-{
-    QSettings(q(ORG_NAME), q(APP_NAME)).remove(q(LANGUAGE_SETTING));
-}
+using test::forget_language;
+using test::q;
 
 // ---- translate ---------------------------------------------------------------------
 
@@ -93,71 +92,263 @@ TEST_P(TranslateTest, GivesTheExpectedText)
 INSTANTIATE_TEST_SUITE_P(Cases, TranslateTest, ::testing::ValuesIn(TRANSLATE_CASES),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// ---- the tables ----------------------------------------------------------------------
+// ---- the tables against the window's sources -------------------------------------------
+//
+// The window passes its texts to the translator as it builds its widgets (translate_tree
+// captures the Spanish text of every label, button, placeholder, item and header) and
+// through tr(); the texts come from literals in ui/, from named constants and from format
+// strings. So the sources themselves are read: every literal that can reach the screen
+// must be a key, and every key must be written somewhere in ui/.
 
-// Every Spanish source text the interface is written with, grouped as the screens use
-// them, plus the slogan with its final period (window title, sidebar, About).
-const char* const KEYS[] = {
-    "Inicio", "Renombrar", "Organizar", "Duplicados", "Almacenamiento", "Buscar",
-    "TU ESPACIO DE ARCHIVOS", "Organiza tus archivos sin complicaciones",
-    "Organiza tus archivos sin complicaciones.",
-    "Elige una herramienta o suelta archivos para comenzar.",
-    "Renombra archivos en lotes con prefijos, sufijos o patrones.",
-    "Organiza archivos por extensión o categoría.", "Encuentra y elimina archivos duplicados.",
-    "Analiza el uso de almacenamiento.", "Busca archivos por nombre o contenido.",
-    "Busca archivos por nombre, extensión y tamaño.",
-    "Configura un cambio válido; los nombres vacíos, sin cambios o no permitidos se omiten.",
-    "Selecciona una carpeta de destino.",
-    "No hay cambios: los archivos ya están en el destino seleccionado.",
-    "Modo de renombrado", "Prefijo", "Sufijo", "Reemplazar texto", "Numeración",
-    "Patrón personalizado", "Texto a buscar", "Texto de reemplazo", "Número inicial", "Relleno",
-    "Patrón", "Vista previa", "Aplicar renombrado", "Sin archivos", "Agrega archivos para renombrar",
-    "Original", "Nuevo nombre", "Archivos a renombrar",
-    "Modo de organización", "Por extensión", "Por categoría", "Carpeta de destino",
-    "Crear subcarpetas", "Elegir carpeta", "Aplicar organización", "Archivos a organizar", "Destino",
-    "Buscar duplicados", "Carpeta a analizar", "Búsqueda recursiva", "Tamaño mínimo (bytes)",
-    "Iniciar análisis", "Analizando…", "No se encontraron duplicados", "Grupos de duplicados",
-    "Archivos duplicados", "Tamaño", "Hash", "Eliminar seleccionados", "Enviar a papelera",
-    "Analizar almacenamiento", "Directorio a analizar", "Iniciar análisis de almacenamiento",
-    "Total de archivos", "Espacio total", "Archivos más grandes", "Directorios vacíos", "Nombre",
-    "Ruta",
-    "Buscar archivos", "Directorio de búsqueda", "Patrón de nombre", "Extensión", "Tamaño mínimo",
-    "Tamaño máximo", "Iniciar búsqueda", "Resultados", "No se encontraron archivos",
-    "Elegir archivos", "Arrastra archivos aquí", "Limpiar", "Seleccionar todo", "Cancelar",
-    "Cerrar", "Aceptar", "Aplicar", "Deshacer",
-    "Error", "Completado", "Cancelado", "Preparando…", "Procesando", "Listo",
-    "Acerca de", "Acerca de Brisolt Files", "Versión 1.0.0",
-    "Una aplicación de escritorio para renombrar, organizar y encontrar duplicados.",
-    "Operación", "Progreso", "Abrir carpeta", "Nueva operación", "Archivos procesados", "Errores",
-    "Deshacer último", "Historial", "No hay operaciones para deshacer", "Operación deshecha",
-    "No se pudo deshacer", "Confirmar eliminación", "¿Eliminar los archivos seleccionados?",
-    "Esta acción no se puede deshacer.", "Archivos eliminados", "No se pudo eliminar",
-    "Enviado a papelera",
-    // Beyond the core list: further texts of the screens.
-    "Herramientas", "o", "Abrir resultado", "Cancelando…", "Cancelando de forma segura…",
-    "Analizando archivos", "Preparando análisis…", "Buscando elementos…", "Actividad reciente",
-    "Los archivos y carpetas aparecerán aquí durante el análisis.", "Selecciona un directorio",
-    "Selecciona una carpeta", "Selecciona una carpeta de destino", "Ej: foto_", "Ej: _editada",
-    "Ej: *.jpg, foto*, report_??", "Ej: .jpg, .png (dejar vacío para todas)", "Reemplazar",
-    "Tamaño mínimo (KB)", "Tamaño máximo (MB)", "Sin límite", "Directorios", "Categoría",
-    "Archivos", "Uso relativo",
+/// A text of the window's sources and where it stands.
+struct SourceText
+{
+    QString text;
+    QString where;
 };
 
-TEST(TranslationTables, HoldExactlyTheInterfaceKeysInEveryLanguage)
+/// The named string constants of the sources (`NAME = "..."`).
+QHash<QString, QString> string_constants(const std::vector<test::SourceFile>& files)
 {
-    QStringList expected;
-    for (const char* key : KEYS)
-        expected << q(key);
-    expected.sort();
-    ASSERT_EQ(expected.removeDuplicates(), 0) << "a key is listed twice above";
-
-    for (const auto* table : {&EN, &PT}) {
-        QStringList keys = table->keys();
-        keys.sort();
-        EXPECT_EQ(keys, expected);
-        for (auto it = table->cbegin(); it != table->cend(); ++it)
-            EXPECT_FALSE(it.value().trimmed().isEmpty()) << it.key().toStdString();
+    static const QRegularExpression assigned(QStringLiteral("\\b(\\w+)\\s*=\\s*$"));
+    QHash<QString, QString> constants;
+    for (const test::SourceFile& file : files) {
+        for (const test::Literal& literal : test::literals(file)) {
+            const qsizetype from = std::max<qsizetype>(0, literal.begin - 120);
+            const auto match = assigned.match(file.code.mid(from, literal.begin - from));
+            if (match.hasMatch())
+                constants.insert(match.captured(1), literal.text);
+        }
     }
+    return constants;
+}
+
+/// The literals of ui/ that can reach the screen: all but those of the translation table
+/// and of the style sheet with its font names. A text the code completes with a constant,
+/// `QStringLiteral("Versión ") + QString::fromUtf8(APP_VERSION)`, stands whole.
+std::vector<SourceText> window_literals()
+{
+    static const QRegularExpression plus_constant(QStringLiteral("^\\s*\\)?\\s*\\+\\s*QString::fromUtf8\\((\\w+)\\)"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    const std::vector<test::SourceFile> files = test::ui_sources();
+    const QHash<QString, QString> constants = string_constants(files);
+    std::vector<SourceText> texts;
+    for (const test::SourceFile& file : files) {
+        if (file.name == QLatin1String("ui/i18n_tables.cpp") || file.name == QLatin1String("ui/styles.cpp"))
+            continue;
+        for (const test::Literal& literal : test::literals(file)) {
+            QString text = literal.text;
+            const auto match = plus_constant.match(file.code.mid(literal.end, 80));
+            if (match.hasMatch() && text.contains(letter) && constants.contains(match.captured(1)))
+                text += constants.value(match.captured(1));
+            texts.push_back({text, test::where(file, literal.begin)});
+        }
+    }
+    return texts;
+}
+
+/// Whether a literal is text for people rather than a name the code uses: object names,
+/// keys, paths and types (one word, not capitalised), identifiers and terminal output
+/// (snake_case), style sheets, links and addresses, key sequences, pattern tokens
+/// ("{name}_{number}{ext}"), and the product and language names, which no language changes.
+bool is_window_text(const QString& text)
+{
+    static const QRegularExpression placeholders(QStringLiteral("%\\d+|\\{\\w+\\}"));
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    static const QRegularExpression identifier(QStringLiteral("[A-Za-z0-9]_[A-Za-z0-9]"));
+    static const QRegularExpression style(QStringLiteral(
+        "\\b(?:font|color|background|border|padding|margin|min|max|width|height|spacing|outline|selection|text|image)"
+        "[a-z-]*\\s*:[^;]*;"));
+    static const QRegularExpression key_sequence(QStringLiteral("^(?:Ctrl|Alt|Shift|Meta)\\+"));
+    QString words = text;
+    words.remove(placeholders);
+    if (!words.contains(letter))
+        return false;
+    if (!text.contains(space) && !text.at(0).isUpper())
+        return false;
+    if (text.contains(identifier) || text.contains(style) || text.contains(key_sequence))
+        return false;
+    if (text.contains(QLatin1String("://")) || text.contains(QLatin1Char('@')))
+        return false;
+    QStringList names{q(APP_NAME), q(ORG_NAME), q(APP_NAME).toUpper()};
+    for (const Language& language : LANGUAGES)
+        names << q(language.name);
+    return !names.contains(text);
+}
+
+/// The keys through which translate() renders `text`: the whole text, the text without
+/// its closing colon, or else each line by the same rules. Empty when some part has none.
+QStringList keys_of(const QString& text)
+{
+    const auto key_of_line = [](const QString& line) -> QString {
+        if (EN.contains(line))
+            return line;
+        if (line.size() > 1 && line.endsWith(QLatin1Char(':')) && EN.contains(line.chopped(1)))
+            return line.chopped(1);
+        return QString();
+    };
+    if (const QString whole = key_of_line(text); !whole.isNull())
+        return {whole};
+    if (!text.contains(QLatin1Char('\n')))
+        return {};
+    QStringList keys;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString key = key_of_line(line);
+        if (key.isNull())
+            return {};
+        keys << key;
+    }
+    return keys;
+}
+
+// Texts the window shows as they are, whatever the language. Each is a text no key
+// covers: listed here, it is known; a new one fails the test below, and so does an entry
+// that becomes a key or leaves the sources.
+const char* const SHOWN_AS_THEY_ARE[] = {
+    // The About dialog's fixed wording.
+    "<b>Website</b><br><a href=\"%1\">%1</a><br><br><b>Support</b><br><a href=\"mailto:%2\">%2</a><br><br>"
+    "<b>Donations</b><br><a href=\"%3\">Apoyar Brisolt</a>",
+    "© 2026 Brisolt · Free to use, made with care for tidy folders.",
+    // The language selector's name for screen readers, in all three languages at once.
+    "Idioma / Language / Idioma",
+    // Set while an operation runs, after the window was translated.
+    "Preparando renombrado…", "Preparando organización…", "Preparando papelera…", "Preparando búsqueda…",
+    "Preparando eliminación segura…", "Enviando archivos a la papelera", "Eliminar",
+    "¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.", "%1 archivos procesados",
+    "Sin cambios necesarios", "%1 archivos enviados a la papelera", "Buscando archivos duplicados",
+    "Enumerando archivos y carpetas…", "%1 grupos · %2 duplicados · %3 recuperables", "Buscando…",
+    "Buscando archivos", "%1 archivos · %2", " · mostrando los primeros %1", "Midiendo el almacenamiento",
+    "Esperando a que termine la tarea actual", "Procesando…", "%1 archivos encontrados", "%1 de %2 elementos",
+    "%1 archivos", "%1 archivos · mostrando %2",
+    // Captions of the folder choosers.
+    "Elegir carpeta de destino", "Elegir directorio",
+    // On rows and groups made for each result.
+    "Quitar", "Hash: ", "%1 archivos · %2 cada uno",
+};
+
+// Keys that no text of the window uses: rows the table holds for texts no screen has.
+// Listed here, they are known; a new unused key fails the test below, and so does an
+// entry that comes into use or leaves the table.
+const char* const KEYS_NO_SCREEN_SHOWS[] = {
+    "Aceptar", "Agrega archivos para renombrar", "Analizar almacenamiento", "Aplicar", "Archivos a organizar",
+    "Archivos a renombrar", "Archivos duplicados", "Archivos eliminados", "Archivos procesados",
+    "Busca archivos por nombre o contenido.", "Buscar archivos", "Buscar duplicados", "Destino",
+    "Directorios vacíos", "Enviado a papelera", "Enviar a papelera", "Errores", "Esta acción no se puede deshacer.",
+    "Grupos de duplicados", "Hash",
+    "Listo", "No hay operaciones para deshacer", "No se pudo deshacer", "No se pudo eliminar", "Nombre",
+    "Nuevo nombre", "Operación deshecha", "Original", "Procesando", "Progreso", "Resultados", "Ruta",
+    "Seleccionar todo", "Sin archivos", "Tamaño máximo", "Tamaño mínimo", "¿Eliminar los archivos seleccionados?",
+};
+
+QStringList as_list(const char* const* texts, std::size_t count)
+{
+    QStringList list;
+    for (std::size_t index = 0; index < count; ++index)
+        list << q(texts[index]);
+    return list;
+}
+
+TEST(TranslationSources, EveryTextTheWindowShowsIsAKey)
+{
+    const QStringList known = as_list(SHOWN_AS_THEY_ARE, std::size(SHOWN_AS_THEY_ARE));
+    const std::vector<SourceText> texts = window_literals();
+    QStringList missing;
+    for (const SourceText& source : texts) {
+        if (is_window_text(source.text) && keys_of(source.text).isEmpty() && !known.contains(source.text))
+            missing << source.where + QStringLiteral(": ") + source.text;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "texts that no key translates:\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
+
+    for (const QString& text : known) {
+        const bool in_sources = std::any_of(texts.begin(), texts.end(),
+                                            [&text](const SourceText& source) { return source.text == text; });
+        EXPECT_TRUE(in_sources) << "no longer in ui/, drop it from the list: " << text.toStdString();
+        EXPECT_TRUE(keys_of(text).isEmpty()) << "now translated, drop it from the list: " << text.toStdString();
+    }
+}
+
+TEST(TranslationSources, EveryKeyIsWrittenInTheWindowSources)
+{
+    QSet<QString> used;
+    for (const SourceText& source : window_literals()) {
+        for (const QString& key : keys_of(source.text))
+            used.insert(key);
+    }
+    const QStringList known = as_list(KEYS_NO_SCREEN_SHOWS, std::size(KEYS_NO_SCREEN_SHOWS));
+    QStringList unused;
+    for (auto it = EN.cbegin(); it != EN.cend(); ++it) {
+        if (!used.contains(it.key()) && !known.contains(it.key()))
+            unused << it.key();
+    }
+    unused.sort();
+    EXPECT_TRUE(unused.isEmpty()) << "keys that ui/ never writes:\n" << unused.join(QLatin1Char('\n')).toStdString();
+
+    for (const QString& key : known) {
+        EXPECT_TRUE(EN.contains(key)) << "no longer a key, drop it from the list: " << key.toStdString();
+        EXPECT_FALSE(used.contains(key)) << "now in use, drop it from the list: " << key.toStdString();
+    }
+}
+
+/// The placeholders of a text ("%1", "{name}"), sorted and separated by spaces.
+std::string placeholders_of(const QString& text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%\\d+|\\{\\w+\\}"));
+    QStringList found;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();)
+        found << it.next().captured();
+    found.sort();
+    return found.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(TranslationTables, EveryKeyHasBothTranslationsWithItsPlaceholders)
+{
+    QStringList en_keys = EN.keys();
+    QStringList pt_keys = PT.keys();
+    en_keys.sort();
+    pt_keys.sort();
+    EXPECT_EQ(en_keys, pt_keys);
+    for (const QString& key : en_keys) {
+        for (const auto* table : {&EN, &PT}) {
+            const QString value = table->value(key);
+            EXPECT_FALSE(value.trimmed().isEmpty()) << key.toStdString();
+            EXPECT_EQ(placeholders_of(value), placeholders_of(key))
+                << key.toStdString() << " -> " << value.toStdString();
+        }
+    }
+}
+
+TEST(TranslationTables, EachKeyIsWrittenOnce)
+{
+    const std::vector<test::SourceFile> files = test::ui_sources();
+    const auto table = std::find_if(files.begin(), files.end(), [](const test::SourceFile& file) {
+        return file.name == QLatin1String("ui/i18n_tables.cpp");
+    });
+    ASSERT_NE(table, files.end());
+    // The rows: the literals of ROWS, three to a row (Spanish, English, Portuguese).
+    const qsizetype begin = table->code.indexOf(QStringLiteral("ROWS[] = {"));
+    const qsizetype end = table->code.indexOf(QStringLiteral("};"), begin);
+    ASSERT_GE(begin, 0);
+    QStringList keys;
+    int column = 0;
+    for (const test::Literal& literal : test::literals(*table)) {
+        if (literal.begin > begin && literal.begin < end && column++ % 3 == 0)
+            keys << literal.text;
+    }
+    ASSERT_EQ(column % 3, 0) << "a row without all three languages";
+    EXPECT_EQ(keys.size(), EN.size()) << "rows that share a key";
+    keys.sort();
+    QStringList twice;
+    for (qsizetype index = 1; index < keys.size(); ++index) {
+        if (keys[index] == keys[index - 1])
+            twice << keys[index];
+    }
+    EXPECT_TRUE(twice.isEmpty()) << "written twice: " << twice.join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(TranslationTables, OneTableForEachTranslatedLanguage)
+{
     EXPECT_EQ(table_for(QStringLiteral("en")), &EN);
     EXPECT_EQ(table_for(QStringLiteral("pt")), &PT);
     EXPECT_EQ(table_for(QStringLiteral("es")), nullptr);
@@ -233,8 +424,7 @@ TEST_F(SavedLanguageTest, DefaultsToSpanishAndKeepsWhatWasStored)
 
     save_language(QStringLiteral("pt"));
     EXPECT_EQ(current_language(), QStringLiteral("pt"));
-    EXPECT_EQ(QSettings(q(ORG_NAME), q(APP_NAME)).value(q(LANGUAGE_SETTING)).toString(),
-              QStringLiteral("pt"));
+    EXPECT_EQ(test::stored_language().toString(), QStringLiteral("pt"));
     EXPECT_EQ(tr(QStringLiteral("Inicio")), QStringLiteral("Início"));
 
     save_language(QStringLiteral("en")); // tr reads the setting anew on every call

@@ -1,25 +1,14 @@
 #include "ui/widgets/live_scan_panel.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QProgressBar>
-#include <QDeadlineTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
-
-/// Runs the event loop until the condition holds or two seconds have passed.
-template <typename Condition>
-bool wait_until(Condition condition)
-{
-    QDeadlineTimer deadline(2000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 class LiveScanPanelTest : public ::testing::Test
 {
@@ -183,7 +172,7 @@ TEST_F(LiveScanPanelTest, RestartClearsRecentItemsSoTheSameNameIsListedAgain)
 TEST_F(LiveScanPanelTest, SpinnerTurnsWhileRunningAndResumesFromItsFrame)
 {
     const QString first = panel.spinner->text();
-    ASSERT_TRUE(wait_until([&] { return panel.spinner->text() != first; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.spinner->text() != first; }, 2000));
     EXPECT_EQ(panel.spinner->text(), LiveScanPanel::frames().at(1)) << "frames turn in order";
     panel.stop();
     const QString stopped_at = panel.spinner->text();
@@ -191,7 +180,7 @@ TEST_F(LiveScanPanelTest, SpinnerTurnsWhileRunningAndResumesFromItsFrame)
     EXPECT_EQ(panel.spinner->text(), stopped_at) << "start does not reset the frame";
     const int index = static_cast<int>(LiveScanPanel::frames().indexOf(stopped_at));
     const QString next = LiveScanPanel::frames().at((index + 1) % 4);
-    EXPECT_TRUE(wait_until([&] { return panel.spinner->text() == next; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.spinner->text() == next; }, 2000));
 }
 
 } // namespace

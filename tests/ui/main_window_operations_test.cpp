@@ -1,8 +1,9 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,14 +16,15 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_tree.h"
+#include "tests/ui/support/app_state.h"
 #include "tests/ui/support/drop_events.h"
+#include "tests/ui/support/section_printer.h"
+#include "tests/ui/support/window_fixture.h"
 #include "ui/desktop_open.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/home_view.h"
@@ -38,12 +40,8 @@
 namespace brisolt {
 namespace {
 
-constexpr int DEADLINE_MS = 30000;
-
-QString history_file()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("history.json");
-}
+using test::DEADLINE_MS;
+using test::history_file;
 
 /// The entries of history.json, newest first ({} when there is no file).
 QJsonArray history_entries()
@@ -85,22 +83,13 @@ void answer_next_message_box(QMessageBox::StandardButton button, QString* text =
     });
 }
 
-class MainWindowOperationsTest : public test::TempTree
+class MainWindowOperationsTest : public test::WindowOnTree
 {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
         QFile::remove(history_file());
-        window = std::make_unique<MainWindow>();
-    }
-
-    void TearDown() override
-    {
-        if (window->operation_active())
-            wait_until_idle();
-        window.reset();
-        TempTree::TearDown();
+        WindowOnTree::SetUp();
     }
 
     PathList make_files(const std::string& folder, int count, const std::string& extension = ".txt")
@@ -111,12 +100,14 @@ protected:
         return files;
     }
 
-    bool wait_until_idle() const
+    /// How many names in the tree's folder `rel` start with `prefix`.
+    std::size_t names_starting(const std::string& rel, const std::string& prefix) const
     {
-        return QTest::qWaitFor([this] { return !window->operation_active(); }, DEADLINE_MS);
+        const std::vector<std::string> names = names_in(rel);
+        return static_cast<std::size_t>(std::count_if(
+            names.begin(), names.end(), [&prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; }));
     }
 
-    QString status() const { return window->progress->status_label->text(); }
     QString panel_operation() const { return window->progress->operation_label->text(); }
     bool nav_enabled() const
     {
@@ -125,15 +116,13 @@ protected:
                 return false;
         return true;
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowOperationsTest, RenameFromThePreviewToUndo)
 {
     const PathList files = make_files("in", 3);
     RenameView* view = window->rename_view;
-    window->navigate("rename");
+    window->navigate(Section::RENAME);
     view->add_files(files);
     QTest::keyClicks(view->prefix_input, "new_");
     ASSERT_EQ(view->preview->row_count(), 3U);
@@ -222,15 +211,15 @@ TEST_F(MainWindowOperationsTest, FilesDroppedOnHomeOpenRename)
     make_tree({"in/sub"});
     ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone,
                                 {url_from_path(files[1]), url_from_path(path("in/sub")), url_from_path(files[0])}));
-    EXPECT_EQ(window->current_key(), "rename");
+    EXPECT_EQ(window->current_section(), Section::RENAME);
     EXPECT_EQ(window->rename_view->files(), (PathList{files[1], files[0]}));
     EXPECT_EQ(window->rename_view->stack->currentWidget(), window->rename_view->editor_page);
 
-    window->navigate("home");
+    window->navigate(Section::HOME);
     ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone, {url_from_path(path("in/sub"))}));
-    EXPECT_EQ(window->current_key(), "home") << "an empty folder gives nothing to rename";
+    EXPECT_EQ(window->current_section(), Section::HOME) << "an empty folder gives nothing to rename";
     ASSERT_TRUE(test::drop_urls(window->home_view->drop_zone, {url_from_path(path("in"))}));
-    EXPECT_EQ(window->current_key(), "rename");
+    EXPECT_EQ(window->current_section(), Section::RENAME);
     EXPECT_EQ(window->rename_view->files(), (PathList{files[0], files[1]}));
 }
 
@@ -278,9 +267,7 @@ TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
     EXPECT_TRUE(nav_enabled());
     EXPECT_FALSE(window->progress->new_btn->isHidden());
 
-    std::size_t renamed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(path("in")))
-        renamed += entry.path().filename().string().rfind("c_", 0) == 0 ? 1 : 0;
+    const std::size_t renamed = names_starting("in", "c_");
     const QJsonArray entries = history_entries();
     if (renamed == 0)
         EXPECT_TRUE(entries.isEmpty());
@@ -341,7 +328,7 @@ TEST_F(MainWindowOperationsTest, UndoAndCancelWithNothingToDo)
     EXPECT_EQ(status(), "Error: No operations to undo");
     window->progress->new_btn->click();
     EXPECT_TRUE(window->progress->isHidden());
-    EXPECT_EQ(window->current_key(), "home");
+    EXPECT_EQ(window->current_section(), Section::HOME);
 }
 
 TEST_F(MainWindowOperationsTest, ScansShowTheirResultsInTheirViews)
@@ -417,19 +404,13 @@ TEST_F(MainWindowOperationsTest, ClosingWhileABatchRunsWaitsForTheWorker)
 
     // The worker has ended: whatever it renamed is on disk and recorded, and nothing moves
     // any more.
-    const auto count_renamed = [this] {
-        std::size_t renamed = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(path("in")))
-            renamed += entry.path().filename().string().rfind("z_", 0) == 0 ? 1 : 0;
-        return renamed;
-    };
-    const std::size_t renamed = count_renamed();
+    const std::size_t renamed = names_starting("in", "z_");
     EXPECT_LT(renamed, files.size());
     const QJsonArray entries = history_entries();
     const qsizetype recorded = entries.isEmpty() ? 0 : entries[0].toObject().value("entries").toArray().size();
     EXPECT_EQ(recorded, static_cast<qsizetype>(renamed));
     QTest::qWait(50);
-    EXPECT_EQ(count_renamed(), renamed);
+    EXPECT_EQ(names_starting("in", "z_"), renamed);
 }
 
 } // namespace

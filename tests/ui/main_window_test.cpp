@@ -8,25 +8,28 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include "tests/support/source_tree.h"
 #include "tests/ui/isolated_home.h"
-
+#include "tests/ui/support/app_state.h"
+#include "tests/ui/support/section_printer.h"
 #include "ui/app_info.h"
 #include "ui/dialogs/about.h"
 #include "ui/i18n.h"
@@ -39,35 +42,28 @@
 namespace brisolt {
 namespace {
 
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::app_settings;
+using test::history_file;
+using test::q;
+using test::stored_language;
 
 QString source_resources()
 {
-    return QDir(QStringLiteral(__FILE__ "/../../../resources")).absolutePath();
+    return QString::fromStdString(test::source_path("resources").string());
 }
 
 /// Writes history.json where the window looks for it.
 void write_history(const QByteArray& text)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(QDir(folder).filePath(QStringLiteral("history.json")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(history_file()).path()));
+    QFile file(history_file());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
 }
 
 void remove_history()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QFile::remove(QDir(folder).filePath(QStringLiteral("history.json")));
-}
-
-QVariant stored_language()
-{
-    return QSettings(q(ORG_NAME), q(APP_NAME)).value(q(LANGUAGE_SETTING));
+    QFile::remove(history_file());
 }
 
 /// A fresh window per test, started with the given saved language (none when empty) and
@@ -82,12 +78,12 @@ protected:
         window.reset();
         remove_history();
         set_resource_root(QString());
-        QSettings(q(ORG_NAME), q(APP_NAME)).remove(q(LANGUAGE_SETTING));
+        test::forget_language();
     }
 
     void start(const char* saved_language = nullptr)
     {
-        QSettings settings(q(ORG_NAME), q(APP_NAME));
+        QSettings settings = app_settings();
         settings.remove(q(LANGUAGE_SETTING));
         if (saved_language != nullptr)
             settings.setValue(q(LANGUAGE_SETTING), q(saved_language));
@@ -102,14 +98,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    std::vector<QString> checked_keys() const
+    std::vector<Section> checked_sections() const
     {
-        std::vector<QString> keys;
-        for (const auto& [key, button] : window->nav) {
+        std::vector<Section> sections;
+        for (const auto& [section, button] : window->nav) {
             if (button->isChecked())
-                keys.push_back(key);
+                sections.push_back(section);
         }
-        return keys;
+        return sections;
     }
 
     std::unique_ptr<MainWindow> window;
@@ -120,8 +116,8 @@ TEST_F(MainWindowTest, FirstStartIsSpanishOnHomeAndWritesTheSetting)
     start();
     EXPECT_EQ(window->language->currentText(), q("Español"));
     EXPECT_EQ(window->title->text(), q("Inicio"));
-    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("home")));
-    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("home")});
+    EXPECT_EQ(window->stack->currentWidget(), window->view(Section::HOME));
+    EXPECT_EQ(checked_sections(), std::vector<Section>{Section::HOME});
     EXPECT_EQ(stored_language().toString(), q("es"));
     EXPECT_EQ(window->windowTitle(), q("Brisolt Files · Organiza tus archivos sin complicaciones."));
     EXPECT_EQ(window->minimumSize(), QSize(1040, 680));
@@ -136,15 +132,19 @@ TEST_F(MainWindowTest, BuildsSixSectionsInSidebarOrder)
     const char* const labels[] = {"Inicio", "Renombrar", "Organizar", "Duplicados", "Almacenamiento", "Buscar"};
     ASSERT_EQ(window->nav.size(), 6u);
     ASSERT_EQ(window->views.size(), 6u);
+    const Section sections[] = {Section::HOME,       Section::RENAME,  Section::ORGANIZE,
+                                Section::DUPLICATES, Section::STORAGE, Section::SEARCH};
+    ASSERT_EQ(SECTIONS.size(), 6u);
     for (std::size_t index = 0; index < SECTIONS.size(); ++index) {
-        const QString key = q(SECTIONS[index].key);
+        const Section section = sections[index];
         QPushButton* button = window->nav[index].second;
-        EXPECT_EQ(window->nav[index].first, key);
+        EXPECT_EQ(SECTIONS[index].section, section);
+        EXPECT_EQ(window->nav[index].first, section);
         EXPECT_EQ(button->text(), q(labels[index]));
         EXPECT_TRUE(button->property("nav").toBool());
         EXPECT_TRUE(button->isCheckable());
-        EXPECT_FALSE(button->icon().isNull()) << key.toStdString();
-        EXPECT_EQ(window->views[index].first, key);
+        EXPECT_FALSE(button->icon().isNull()) << SECTIONS[index].icon;
+        EXPECT_EQ(window->views[index].first, section);
         EXPECT_EQ(window->stack->widget(static_cast<int>(index)), window->views[index].second);
     }
     EXPECT_EQ(window->undo_button->text(), q("Deshacer último"));
@@ -162,8 +162,8 @@ TEST_F(MainWindowTest, SavedPortugueseStartsInPortuguese)
     start("pt");
     EXPECT_EQ(window->language->currentText(), q("Português"));
     EXPECT_EQ(window->title->text(), q("Início"));
-    EXPECT_EQ(window->nav_button(QStringLiteral("storage"))->text(), q("Armazenamento"));
-    EXPECT_EQ(window->nav_button(QStringLiteral("rename"))->text(), q("Renomear"));
+    EXPECT_EQ(window->nav_button(Section::STORAGE)->text(), q("Armazenamento"));
+    EXPECT_EQ(window->nav_button(Section::RENAME)->text(), q("Renomear"));
     EXPECT_EQ(window->undo_button->text(), q("Desfazer último"));
     EXPECT_EQ(window->about_button->text(), q("Sobre"));
     EXPECT_EQ(window->windowTitle(), q("Brisolt Files · Organize seus arquivos sem complicações."));
@@ -175,28 +175,28 @@ TEST_F(MainWindowTest, UnknownSavedLanguageFallsBackToSpanishAndIsRewritten)
     start("fr");
     EXPECT_EQ(window->language->currentText(), q("Español"));
     EXPECT_EQ(window->title->text(), q("Inicio"));
-    EXPECT_EQ(window->nav_button(QStringLiteral("storage"))->text(), q("Almacenamiento"));
+    EXPECT_EQ(window->nav_button(Section::STORAGE)->text(), q("Almacenamiento"));
     EXPECT_EQ(stored_language().toString(), q("es"));
 }
 
-TEST_F(MainWindowTest, NavigateIgnoresKeysThatAreNotSections)
+TEST_F(MainWindowTest, NavigateIgnoresValuesThatAreNotSections)
 {
     start("en");
-    window->navigate(QStringLiteral("storage"));
-    for (const char* key : {"settings", "", "Storage", "home "})
-        window->navigate(q(key));
-    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("storage")));
+    window->navigate(Section::STORAGE);
+    for (int value : {-1, 6, 100})
+        window->navigate(static_cast<Section>(value));
+    EXPECT_EQ(window->stack->currentWidget(), window->view(Section::STORAGE));
     EXPECT_EQ(window->title->text(), q("Storage"));
-    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("storage")});
+    EXPECT_EQ(checked_sections(), std::vector<Section>{Section::STORAGE});
 }
 
 TEST_F(MainWindowTest, ClickingTheCheckedButtonKeepsItChecked)
 {
     start();
-    QTest::mouseClick(window->nav_button(QStringLiteral("home")), Qt::LeftButton);
-    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("home")});
-    QTest::mouseClick(window->nav_button(QStringLiteral("search")), Qt::LeftButton);
-    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("search")});
+    QTest::mouseClick(window->nav_button(Section::HOME), Qt::LeftButton);
+    EXPECT_EQ(checked_sections(), std::vector<Section>{Section::HOME});
+    QTest::mouseClick(window->nav_button(Section::SEARCH), Qt::LeftButton);
+    EXPECT_EQ(checked_sections(), std::vector<Section>{Section::SEARCH});
     EXPECT_EQ(window->title->text(), q("Buscar"));
 }
 
@@ -204,36 +204,37 @@ TEST_F(MainWindowTest, ShortcutsSwitchSectionsEvenWithTheButtonsDisabled)
 {
     start();
     show_active();
-    const char* const keys[] = {"home", "rename", "organize", "duplicates", "storage", "search"};
+    const Section sections[] = {Section::HOME,       Section::RENAME,  Section::ORGANIZE,
+                                Section::DUPLICATES, Section::STORAGE, Section::SEARCH};
     for (int number = 6; number >= 1; --number) {
         QTest::keyClick(window.get(), static_cast<Qt::Key>(Qt::Key_0 + number), Qt::ControlModifier);
-        EXPECT_EQ(window->stack->currentWidget(), window->view(q(keys[number - 1]))) << number;
+        EXPECT_EQ(window->stack->currentWidget(), window->view(sections[number - 1])) << number;
     }
     // As during an operation: the section buttons are disabled, the shortcuts are not.
-    for (const auto& [key, button] : window->nav)
+    for (const auto& [section, button] : window->nav)
         button->setEnabled(false);
     QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
-    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("duplicates")));
-    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("duplicates")});
+    EXPECT_EQ(window->stack->currentWidget(), window->view(Section::DUPLICATES));
+    EXPECT_EQ(checked_sections(), std::vector<Section>{Section::DUPLICATES});
     EXPECT_EQ(window->title->text(), q("Duplicados"));
 }
 
 TEST_F(MainWindowTest, LanguageSwitchKeepsTheCurrentPage)
 {
     start();
-    window->navigate(QStringLiteral("storage"));
+    window->navigate(Section::STORAGE);
     window->language->setCurrentIndex(window->language->findData(QStringLiteral("en")));
-    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("storage")));
+    EXPECT_EQ(window->stack->currentWidget(), window->view(Section::STORAGE));
     EXPECT_EQ(window->title->text(), q("Storage"));
-    EXPECT_EQ(checked_keys(), std::vector<QString>{QStringLiteral("storage")});
-    EXPECT_EQ(window->nav_button(QStringLiteral("home"))->text(), q("Home"));
+    EXPECT_EQ(checked_sections(), std::vector<Section>{Section::STORAGE});
+    EXPECT_EQ(window->nav_button(Section::HOME)->text(), q("Home"));
     EXPECT_EQ(window->windowTitle(), q("Brisolt Files · Organize your files without the hassle."));
     EXPECT_EQ(stored_language().toString(), q("en"));
     EXPECT_EQ(tr(QStringLiteral("Cerrar")), q("Close")) << "texts built later follow the change";
 
     window->language->setCurrentIndex(0);
     EXPECT_EQ(window->title->text(), q("Almacenamiento"));
-    EXPECT_EQ(window->nav_button(QStringLiteral("home"))->text(), q("Inicio"));
+    EXPECT_EQ(window->nav_button(Section::HOME)->text(), q("Inicio"));
     EXPECT_EQ(window->language->itemText(1), q("English")) << "language names stay as they are";
 }
 
@@ -242,8 +243,8 @@ TEST_F(MainWindowTest, StartsWithoutResources)
     set_resource_root(QDir::temp().filePath(QStringLiteral("brisolt-no-such-resources")));
     start();
     EXPECT_TRUE(window->windowIcon().isNull());
-    for (const auto& [key, button] : window->nav)
-        EXPECT_TRUE(button->icon().isNull()) << key.toStdString();
+    for (const auto& [section, button] : window->nav)
+        EXPECT_TRUE(button->icon().isNull()) << ::testing::PrintToString(section);
     for (const QLabel* label : window->findChildren<QLabel*>())
         EXPECT_TRUE(label->pixmap().isNull()) << "no logo label expected";
     EXPECT_EQ(window->title->text(), q("Inicio"));
@@ -382,13 +383,36 @@ TEST_F(MainWindowTest, FilesFromHomeOpenRenameWithThem)
     start();
 
     Q_EMIT window->home_view->filesSelected(PathList{});
-    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("home"))) << "an empty drop does nothing";
+    EXPECT_EQ(window->stack->currentWidget(), window->view(Section::HOME)) << "an empty drop does nothing";
 
     const PathList files{std::filesystem::path(file.fileName().toStdString())};
     Q_EMIT window->home_view->filesSelected(files);
-    EXPECT_EQ(window->stack->currentWidget(), window->view(QStringLiteral("rename")));
+    EXPECT_EQ(window->stack->currentWidget(), window->view(Section::RENAME));
     EXPECT_EQ(window->title->text(), q("Renombrar"));
     EXPECT_EQ(window->rename_view->files(), files);
+}
+
+TEST_F(MainWindowTest, SaysAtStartWhenTheHistoryCannotBeSaved)
+{
+    // A FIFO where history.json belongs: the window starts, keeps the history in memory
+    // and says so, in the chosen language.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray fifo = QFile::encodeName(QDir(folder).filePath(QStringLiteral("history.json")));
+    remove_history();
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    start("en");
+    EXPECT_FALSE(window->progress->isHidden());
+    EXPECT_EQ(window->progress->operation_label->text(), q("History"));
+    EXPECT_EQ(window->progress->status_label->text(),
+              q("Error: The history cannot be saved: it is kept only while the program is open."));
+    EXPECT_FALSE(window->undo_button->isEnabled());
+    struct stat info {};
+    EXPECT_TRUE(::lstat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode)) << "left as it is";
+
+    remove_history();
+    start("en");
+    EXPECT_TRUE(window->progress->isHidden()) << "nothing to say about a history that is saved";
 }
 
 } // namespace

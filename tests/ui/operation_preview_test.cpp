@@ -1,7 +1,6 @@
 #include "ui/widgets/operation_preview.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/support/qt_helpers.h"
 #include "ui/widgets/file_row.h"
 
 namespace brisolt {
 namespace {
+
+using test::flush_deferred_deletes;
 
 PathPairs numbered_pairs(int count, const std::string& folder = "/data/in")
 {
@@ -25,11 +27,6 @@ PathPairs numbered_pairs(int count, const std::string& folder = "/data/in")
         pairs.emplace_back(folder + "/" + name, "/data/out/new_" + name);
     }
     return pairs;
-}
-
-void flush_deferred_deletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 struct CapCase

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_tree.h"
+#include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
-#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/file_row.h"
 #include "ui/widgets/operation_preview.h"
@@ -31,12 +31,6 @@ protected:
         make_tree({"out"});
     }
 
-    void TearDown() override
-    {
-        file_dialogs() = saved_dialogs;
-        TempTree::TearDown();
-    }
-
     /// The new paths shown by the preview rows, relative to the tree.
     std::vector<std::string> shown_targets()
     {
@@ -50,7 +44,7 @@ protected:
 
     PathList files;
     OrganizeView view;
-    FileDialogs saved_dialogs = file_dialogs();
+    test::DialogAnswers dialogs;
 };
 
 TEST_F(OrganizeViewTest, AsksForADestinationFirst)
@@ -71,13 +65,9 @@ TEST_F(OrganizeViewTest, AsksForADestinationFirst)
 TEST_F(OrganizeViewTest, PreviewFollowsModeAndSubfolderChoice)
 {
     view.add_files(files);
-    QString caption;
-    file_dialogs().existing_directory = [&](QWidget*, const QString& text) {
-        caption = text;
-        return QString::fromStdString(path("out").string());
-    };
+    dialogs.folder = QString::fromStdString(path("out").string());
     view.browse_btn->click();
-    EXPECT_EQ(caption, QStringLiteral("Elegir carpeta de destino"));
+    EXPECT_EQ(dialogs.captions, QStringList{QStringLiteral("Elegir carpeta de destino")});
     EXPECT_EQ(view.target_input->text().toStdString(), path("out").string());
     EXPECT_EQ(shown_targets(), (std::vector<std::string>{"out/jpg/photo.jpg", "out/pdf/notes.pdf"}));
     EXPECT_TRUE(view.apply_btn->isEnabled());

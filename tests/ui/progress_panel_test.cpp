@@ -13,15 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/support/qt_helpers.h"
 #include "ui/styles.h"
 
 namespace brisolt {
 namespace {
 
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using test::q;
 
 /// The panel shown inside a parent as wide as the narrowest content column of the window.
 class ProgressPanelTest : public ::testing::Test
@@ -71,7 +69,7 @@ struct StateCase
     const char* name;
     std::optional<double> value;
     const char* file;
-    const char* state;
+    ProgressState state;
     int maximum; // 0: busy indicator
     int bar_value;
     const char* status;
@@ -80,20 +78,23 @@ struct StateCase
 
 // Every case starts from a panel that was running at 40 % with status "anterior".
 const StateCase STATE_CASES[] = {
-    {"preparing_busy", std::nullopt, "", "preparing", 0, -1, "Preparando…", "1000"},
-    {"preparing_with_text", std::nullopt, "Preparando renombrado…", "preparing", 0, -1,
+    {"preparing_busy", std::nullopt, "", ProgressState::PREPARING, 0, -1, "Preparando…", "1000"},
+    {"preparing_with_text", std::nullopt, "Preparando renombrado…", ProgressState::PREPARING, 0, -1,
      "Preparando renombrado…", "1000"},
-    {"processing_value", 62.9, "Renombrando… · a.txt", "processing", 100, 62, "Renombrando… · a.txt", "1000"},
-    {"processing_busy_keeps_text", std::nullopt, "", "processing", 0, -1, "anterior", "1000"},
-    {"processing_above_range_keeps_value", 250.0, "", "processing", 100, 40, "anterior", "1000"},
-    {"processing_negative_keeps_value", -3.0, "", "processing", 100, 40, "anterior", "1000"},
-    {"complete_fills_bar", 0.0, "5 archivos procesados", "complete", 100, 100,
+    {"processing_value", 62.9, "Renombrando… · a.txt", ProgressState::PROCESSING, 100, 62, "Renombrando… · a.txt",
+     "1000"},
+    {"processing_busy_keeps_text", std::nullopt, "", ProgressState::PROCESSING, 0, -1, "anterior", "1000"},
+    {"processing_above_range_keeps_value", 250.0, "", ProgressState::PROCESSING, 100, 40, "anterior", "1000"},
+    {"processing_negative_keeps_value", -3.0, "", ProgressState::PROCESSING, 100, 40, "anterior", "1000"},
+    {"complete_fills_bar", 0.0, "5 archivos procesados", ProgressState::COMPLETE, 100, 100,
      "Completado · 5 archivos procesados", "0111"},
-    {"complete_without_value_or_text", std::nullopt, "", "complete", 100, 100, "Completado · ", "0111"},
-    {"error_with_value", 30.0, "disco lleno", "error", 100, 30, "Error: disco lleno", "0001"},
-    {"error_without_value_is_empty", std::nullopt, "sin permiso", "error", 100, -1, "Error: sin permiso", "0001"},
-    {"cancelled_ignores_text", 0.0, "ignorado", "cancelled", 100, 0, "Cancelado", "0001"},
-    {"unknown_state_changes_bar_only", 77.0, "texto", "paused", 100, 77, "anterior", "1000"},
+    {"complete_without_value_or_text", std::nullopt, "", ProgressState::COMPLETE, 100, 100, "Completado · ", "0111"},
+    {"error_with_value", 30.0, "disco lleno", ProgressState::FAILED, 100, 30, "Error: disco lleno", "0001"},
+    {"error_without_value_is_empty", std::nullopt, "sin permiso", ProgressState::FAILED, 100, -1,
+     "Error: sin permiso", "0001"},
+    {"cancelled_ignores_text", 0.0, "ignorado", ProgressState::CANCELLED, 100, 0, "Cancelado", "0001"},
+    // A value outside the enumeration, as a cast could make.
+    {"unknown_state_changes_bar_only", 77.0, "texto", static_cast<ProgressState>(99), 100, 77, "anterior", "1000"},
 };
 
 class ProgressPanelStateTest : public ProgressPanelTest, public ::testing::WithParamInterface<StateCase>
@@ -103,8 +104,8 @@ class ProgressPanelStateTest : public ProgressPanelTest, public ::testing::WithP
 TEST_P(ProgressPanelStateTest, ShowsTheStateTableRow)
 {
     const StateCase& c = GetParam();
-    panel->update_progress(40.0, QStringLiteral("anterior"), QStringLiteral("processing"));
-    panel->update_progress(c.value, q(c.file), q(c.state));
+    panel->update_progress(40.0, QStringLiteral("anterior"), ProgressState::PROCESSING);
+    panel->update_progress(c.value, q(c.file), c.state);
     EXPECT_EQ(panel->progress_bar->minimum(), 0);
     EXPECT_EQ(panel->progress_bar->maximum(), c.maximum);
     if (c.bar_value >= 0)
@@ -120,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(States, ProgressPanelStateTest, ::testing::ValuesIn(STA
 
 TEST_F(ProgressPanelTest, CancellingLooksBusyUntilTheNextReport)
 {
-    panel->update_progress(std::nullopt, QStringLiteral("Preparando…"), QStringLiteral("preparing"));
-    panel->update_progress(50.0, QStringLiteral("a.txt"), QStringLiteral("processing"));
+    panel->update_progress(std::nullopt, QStringLiteral("Preparando…"), ProgressState::PREPARING);
+    panel->update_progress(50.0, QStringLiteral("a.txt"), ProgressState::PROCESSING);
     panel->set_cancelling();
     EXPECT_EQ(panel->status_label->text(), q("Cancelando de forma segura…"));
     EXPECT_EQ(panel->cancel->text(), q("Cancelando…"));
@@ -129,7 +130,7 @@ TEST_F(ProgressPanelTest, CancellingLooksBusyUntilTheNextReport)
     EXPECT_EQ(panel->progress_bar->maximum(), 0);
     EXPECT_EQ(buttons(), "1000");
 
-    panel->update_progress(60.0, QString(), QStringLiteral("processing"));
+    panel->update_progress(60.0, QString(), ProgressState::PROCESSING);
     EXPECT_EQ(panel->cancel->text(), q("Cancelar"));
     EXPECT_TRUE(panel->cancel->isEnabled());
     EXPECT_EQ(panel->status_label->text(), q("Cancelando de forma segura…"));
@@ -140,17 +141,17 @@ TEST_F(ProgressPanelTest, CancellingLooksBusyUntilTheNextReport)
 TEST_F(ProgressPanelTest, EndStatesKeepOrResetTheCancelButtonAsTheyShould)
 {
     panel->set_cancelling();
-    panel->update_progress(0.0, QStringLiteral("x"), QStringLiteral("error"));
+    panel->update_progress(0.0, QStringLiteral("x"), ProgressState::FAILED);
     EXPECT_EQ(panel->cancel->text(), q("Cancelando…")) << "error leaves the button as it was";
     EXPECT_FALSE(panel->cancel->isEnabled());
 
-    panel->update_progress(0.0, QString(), QStringLiteral("cancelled"));
+    panel->update_progress(0.0, QString(), ProgressState::CANCELLED);
     EXPECT_EQ(panel->cancel->text(), q("Cancelar"));
     EXPECT_TRUE(panel->cancel->isEnabled());
     EXPECT_FALSE(panel->cancel->isVisible());
 
     panel->set_cancelling();
-    panel->update_progress(std::nullopt, QString(), QStringLiteral("preparing"));
+    panel->update_progress(std::nullopt, QString(), ProgressState::PREPARING);
     EXPECT_EQ(buttons(), "1000");
     EXPECT_EQ(panel->cancel->text(), q("Cancelar"));
     EXPECT_TRUE(panel->cancel->isEnabled());
@@ -174,7 +175,7 @@ TEST_F(ProgressPanelTest, EachButtonEmitsItsSignal)
     QSignalSpy folder(panel, &ProgressPanel::openFolderRequested);
     QSignalSpy fresh(panel, &ProgressPanel::newRequested);
     QTest::mouseClick(panel->cancel, Qt::LeftButton);
-    panel->update_progress(100.0, QStringLiteral("1 archivos procesados"), QStringLiteral("complete"));
+    panel->update_progress(100.0, QStringLiteral("1 archivos procesados"), ProgressState::COMPLETE);
     QTest::mouseClick(panel->open_btn, Qt::LeftButton);
     QTest::mouseClick(panel->open_folder_btn, Qt::LeftButton);
     QTest::mouseClick(panel->new_btn, Qt::LeftButton);
@@ -191,7 +192,7 @@ TEST_F(ProgressPanelTest, FollowUpButtonsOfACompleteOperationFitInsideThePanel)
     const auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     panel->update_progress(100.0, QStringLiteral("3 archivos procesados · un nombre de archivo muy largo que "
                                                   "no cabe en la línea de estado del panel.txt"),
-                           QStringLiteral("complete"));
+                           ProgressState::COMPLETE);
     QTest::qWait(0);
     const QRect inside = panel->rect();
     for (QPushButton* button : {panel->open_btn, panel->open_folder_btn, panel->new_btn}) {

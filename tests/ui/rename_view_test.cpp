@@ -1,7 +1,6 @@
 #include "ui/views/rename_view.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_tree.h"
+#include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
+#include "tests/ui/support/qt_helpers.h"
 #include "ui/i18n.h"
-#include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/file_row.h"
 #include "ui/widgets/operation_preview.h"
@@ -28,12 +28,6 @@ constexpr int DEADLINE_MS = 30000;
 class RenameViewTest : public test::TempTree
 {
 protected:
-    void TearDown() override
-    {
-        file_dialogs() = saved_dialogs;
-        TempTree::TearDown();
-    }
-
     PathList make_files(const std::vector<std::string>& names)
     {
         PathList files;
@@ -55,7 +49,7 @@ protected:
     bool validation_shown() const { return !view.validation_label->isHidden(); }
 
     RenameView view;
-    FileDialogs saved_dialogs = file_dialogs();
+    test::DialogAnswers dialogs;
 };
 
 TEST_F(RenameViewTest, StartsOnTheDropPage)
@@ -266,7 +260,7 @@ TEST_F(RenameViewTest, RemovingARowDropsThatFileAndRecomputes)
     EXPECT_TRUE(view.files().empty());
     EXPECT_EQ(view.stack->currentWidget(), view.drop_page) << "nothing left to rename";
     EXPECT_FALSE(view.apply_btn->isEnabled());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::flush_deferred_deletes();
 }
 
 TEST_F(RenameViewTest, AFolderGivenToTheDropZoneSelectsTheFilesInsideIt)
@@ -282,16 +276,12 @@ TEST_F(RenameViewTest, ChoosingFilesReplacesTheList)
 {
     view.add_files(make_files({"a.txt"}));
     const PathList chosen = make_files({"x.txt", "y.txt"});
-    QString caption;
-    file_dialogs().open_files = [&](QWidget*, const QString& text) {
-        caption = text;
-        return QStringList{QString::fromStdString(chosen[0].string()), QString::fromStdString(chosen[1].string())};
-    };
+    dialogs.files = {QString::fromStdString(chosen[0].string()), QString::fromStdString(chosen[1].string())};
     view.add_btn->click();
-    EXPECT_EQ(caption, QStringLiteral("Elegir archivos"));
+    EXPECT_EQ(dialogs.captions, QStringList{QStringLiteral("Elegir archivos")});
     EXPECT_EQ(view.files(), chosen);
 
-    file_dialogs().open_files = [](QWidget*, const QString&) { return QStringList(); };
+    dialogs.files.clear();
     view.add_btn->click();
     EXPECT_EQ(view.files(), chosen) << "a cancelled dialog changes nothing";
 }

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/temp_tree.h"
 #include "tests/ui/isolated_home.h"
+#include "tests/ui/support/window_fixture.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
@@ -32,7 +32,7 @@ namespace brisolt {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int DEADLINE_MS = 30000;
+using test::DEADLINE_MS;
 
 /// Counts every modal box that appears while it lives, answering each with Yes.
 class ModalWatcher
@@ -60,28 +60,15 @@ fs::path trash_folder()
     return fs::path(qEnvironmentVariable("XDG_DATA_HOME").toStdString()) / "Trash";
 }
 
-class ScanSectionsTest : public test::TempTree
+class ScanSectionsTest : public test::WindowOnTree
 {
 protected:
     void SetUp() override
     {
-        TempTree::SetUp();
-        window = std::make_unique<MainWindow>();
+        WindowOnTree::SetUp();
         window->resize(1200, 860);
         window->show();
     }
-    void TearDown() override
-    {
-        wait_until_idle();
-        window.reset();
-        TempTree::TearDown();
-    }
-
-    bool wait_until_idle() const
-    {
-        return QTest::qWaitFor([this] { return !window->operation_active(); }, DEADLINE_MS);
-    }
-    QString status() const { return window->progress->status_label->text(); }
 
     /// `count` files of `bytes` bytes each under `folder`, all different.
     void make_many(const std::string& folder, int count, std::size_t bytes = 16)
@@ -92,8 +79,6 @@ protected:
             write_file(folder + "/f" + std::to_string(i) + ".txt", content);
         }
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ScanSectionsTest, DuplicateScanShowsTheGroupsWithDefaultChecksThenTrashesTheCopies)
@@ -107,7 +92,7 @@ TEST_F(ScanSectionsTest, DuplicateScanShowsTheGroupsWithDefaultChecksThenTrashes
     write_file("pics/lone.txt", "lone");
     write_file("pics/c1.bin", std::string(3000, 'y')); // same size as the a's, other content
     DuplicatesView* view = window->duplicates_view;
-    window->navigate("duplicates");
+    window->navigate(Section::DUPLICATES);
     view->set_folder(path("pics"));
     view->scan_btn->click();
     EXPECT_FALSE(view->live_panel->isHidden());
@@ -191,7 +176,7 @@ TEST_F(ScanSectionsTest, StorageFiguresAndCategoryTableOfASmallTree)
     write_file("tree/pics/photo.jpg", std::string(250, 'p'));
     write_file("tree/Makefile", "");
     StorageView* view = window->storage_view;
-    window->navigate("storage");
+    window->navigate(Section::STORAGE);
     view->set_folder(path("tree"));
     view->scan_btn->click();
     ASSERT_TRUE(wait_until_idle());
@@ -215,10 +200,10 @@ TEST_F(ScanSectionsTest, SearchShowsFiveHundredRowsAndTheSummaryForSevenHundredF
     make_many("many", 750, 4);
     write_file("many/skip.dat", "x");
     SearchView* view = window->search_view;
-    window->navigate("search");
+    window->navigate(Section::SEARCH);
     view->set_folder(path("many"));
     view->ext_input->setText(QStringLiteral(" TXT "));
-    view->search_btn->click();
+    view->scan_btn->click();
     ASSERT_TRUE(wait_until_idle());
     EXPECT_EQ(view->summary_label->text(), QStringLiteral("750 archivos · 2.9 KB · mostrando los primeros 500"));
     view->show_all_rows();
@@ -244,7 +229,7 @@ TEST_F(ScanSectionsTest, AVanishedFolderGivesEmptyResultsAndNoDialog)
     EXPECT_EQ(StorageView::stat_value(window->storage_view->files_card)->text(), QStringLiteral("0"));
     EXPECT_EQ(window->storage_view->category_table->rowCount(), 0);
 
-    window->search_view->search_btn->click();
+    window->search_view->scan_btn->click();
     ASSERT_TRUE(wait_until_idle());
     EXPECT_EQ(window->search_view->summary_label->text(), QStringLiteral("No se encontraron archivos"));
     EXPECT_TRUE(watcher.texts.isEmpty());
@@ -284,7 +269,7 @@ TEST_F(ScanSectionsTest, CancelDuringEachKindOfScan)
 
     SearchView* search = window->search_view;
     search->set_folder(path("big"));
-    cancel_right_after_start(this, *window, search->search_btn, search->live_panel,
+    cancel_right_after_start(this, *window, search->scan_btn, search->live_panel,
                              [&] { EXPECT_TRUE(search->results_frame->isHidden()); });
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_tree.h"
+#include "tests/ui/support/qt_helpers.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
@@ -20,15 +21,7 @@ namespace {
 class SearchViewTest : public test::TempTree
 {
 protected:
-    std::vector<QFrame*> rows() const
-    {
-        std::vector<QFrame*> found;
-        for (int i = 0; i < view.results_layout->count(); ++i) {
-            if (auto* row = qobject_cast<QFrame*>(view.results_layout->itemAt(i)->widget()))
-                found.push_back(row);
-        }
-        return found;
-    }
+    std::vector<QFrame*> rows() const { return test::frames_in(view.results_layout); }
     static QString size_of(QFrame* row) { return row->findChildren<QLabel*>().at(1)->text(); }
     static int bar_of(QFrame* row) { return row->findChild<QProgressBar*>()->value(); }
 
@@ -53,7 +46,7 @@ TEST_F(SearchViewTest, SizeBoxesAndIdleState)
     EXPECT_EQ(view.min_size->findChild<QLineEdit*>()->text(), QStringLiteral("0"));
     EXPECT_EQ(view.max_size->maximum(), 100000);
     EXPECT_EQ(view.min_size->maximum(), 1000000);
-    EXPECT_FALSE(view.search_btn->isEnabled());
+    EXPECT_FALSE(view.scan_btn->isEnabled());
     EXPECT_TRUE(view.results_frame->isHidden());
 }
 
@@ -116,7 +109,7 @@ TEST_F(SearchViewTest, CriteriaTravelExactlyAsTyped)
     view.min_size->setValue(3);
     view.max_size->setValue(7);
     QSignalSpy requested(&view, &SearchView::searchRequested);
-    view.search_btn->click();
+    view.scan_btn->click();
     ASSERT_EQ(requested.size(), 1);
     const auto criteria = requested.at(0).at(0).value<SearchCriteria>();
     EXPECT_EQ(criteria.directory, root());
@@ -129,16 +122,16 @@ TEST_F(SearchViewTest, CriteriaTravelExactlyAsTyped)
 TEST_F(SearchViewTest, BusyStateLocksTheCriteriaAndRunsThePanel)
 {
     view.set_folder(root());
-    view.set_searching(true);
-    EXPECT_EQ(view.search_btn->text(), QStringLiteral("Buscando…"));
-    for (QWidget* control : std::initializer_list<QWidget*>{view.search_btn, view.browse_btn, view.name_input,
+    view.set_busy(true);
+    EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Buscando…"));
+    for (QWidget* control : std::initializer_list<QWidget*>{view.scan_btn, view.browse_btn, view.name_input,
                                                              view.ext_input, view.min_size, view.max_size})
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     EXPECT_EQ(view.live_panel->title_label->text(), QStringLiteral("Buscando archivos"));
     view.update_scan_progress(25, 60, QStringLiteral("Buscando 25 de 60 · a.txt"));
     EXPECT_EQ(view.live_panel->counter_label->text(), QStringLiteral("25 de 60 elementos"));
-    view.set_searching(false);
-    EXPECT_TRUE(view.search_btn->isEnabled());
+    view.set_busy(false);
+    EXPECT_TRUE(view.scan_btn->isEnabled());
     EXPECT_TRUE(view.name_input->isEnabled());
     EXPECT_TRUE(view.live_panel->isHidden());
 }

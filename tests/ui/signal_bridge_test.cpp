@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/workers/worker_result.h"
+
 namespace brisolt {
 namespace {
 

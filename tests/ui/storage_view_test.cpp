@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_tree.h"
-#include "ui/widgets/file_dialogs.h"
+#include "tests/ui/support/dialog_answers.h"
+#include "tests/ui/support/qt_helpers.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
@@ -41,15 +42,7 @@ protected:
     }
     QString usage_percent(int row) const { return view.category_table->cellWidget(row, 3)->findChild<QLabel*>()->text(); }
     /// The rows of the largest-files list, in order (the closing stretch is not a row).
-    std::vector<QFrame*> largest_rows() const
-    {
-        std::vector<QFrame*> rows;
-        for (int i = 0; i < view.large_layout->count(); ++i) {
-            if (auto* row = qobject_cast<QFrame*>(view.large_layout->itemAt(i)->widget()))
-                rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<QFrame*> largest_rows() const { return test::frames_in(view.large_layout); }
 
     StorageView view;
 };
@@ -162,16 +155,12 @@ TEST_F(StorageViewTest, FolderWithoutFilesShowsZerosAndEmptyLists)
 
 TEST_F(StorageViewTest, FolderChooserAndBusyState)
 {
-    const auto saved = file_dialogs().existing_directory;
-    QString answer = QString::fromStdString(root().string());
-    file_dialogs().existing_directory = [&answer](QWidget*, const QString& caption) {
-        EXPECT_EQ(caption, QStringLiteral("Elegir directorio"));
-        return answer;
-    };
+    test::DialogAnswers dialogs;
+    dialogs.folder = QString::fromStdString(root().string());
     view.browse_btn->click();
-    answer.clear();
+    dialogs.folder.clear();
     view.browse_btn->click(); // cancelled: keeps the first folder
-    file_dialogs().existing_directory = saved;
+    EXPECT_EQ(dialogs.captions, QStringList(2, QStringLiteral("Elegir directorio")));
     EXPECT_EQ(view.folder(), root());
     EXPECT_EQ(view.folder_input->text(), QString::fromStdString(root().string()));
     ASSERT_TRUE(view.scan_btn->isEnabled());
@@ -181,7 +170,7 @@ TEST_F(StorageViewTest, FolderChooserAndBusyState)
     ASSERT_EQ(requested.size(), 1);
     EXPECT_EQ(requested.at(0).at(0).value<std::filesystem::path>(), root());
 
-    view.set_scanning(true);
+    view.set_busy(true);
     EXPECT_FALSE(view.scan_btn->isEnabled());
     EXPECT_FALSE(view.browse_btn->isEnabled());
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Analizando…"));
@@ -189,7 +178,7 @@ TEST_F(StorageViewTest, FolderChooserAndBusyState)
     EXPECT_EQ(view.live_panel->title_label->text(), QStringLiteral("Midiendo el almacenamiento"));
     view.update_scan_progress(1, 4, QStringLiteral("Analizando 1 de 4 · x.txt"));
     EXPECT_EQ(view.live_panel->percent_label->text(), QStringLiteral("25%"));
-    view.set_scanning(false);
+    view.set_busy(false);
     EXPECT_TRUE(view.live_panel->isHidden());
     EXPECT_TRUE(view.scan_btn->isEnabled());
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Iniciar análisis de almacenamiento"));

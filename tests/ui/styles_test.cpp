@@ -1,5 +1,10 @@
 #include "ui/styles.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -7,47 +12,323 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/support/ui_sources.h"
+
 namespace brisolt {
 namespace {
 
-QStringList rules()
+/// One rule of the application's sheet.
+struct Rule
 {
-    return QString::fromUtf8(APP_QSS).split(QLatin1Char('\n'));
-}
+    int line = 0;           ///< 1-based line of APP_QSS
+    QString selector;       ///< as written: "QPushButton[primary=\"true\"]:hover"
+    QString declarations;   ///< "background: #076d65; border-color: #076d65;"
+    QStringList selectors;  ///< the comma-separated parts of `selector`
+};
 
-TEST(AppStyleSheet, HoldsThirtyNineRulesOnePerLineInOrder)
+/// The rules of APP_QSS, one a line; a line that is not one rule fails the test.
+std::vector<Rule> sheet_rules()
 {
-    const char* const selectors[] = {
-        "*", "QMainWindow, QWidget#appRoot", "QFrame#sidebar", "QFrame#topbar", "QLabel#brand",
-        "QLabel#sidebarMuted", "QLabel#pageTitle", "QLabel#heroTitle", "QLabel#sectionTitle",
-        "QLabel#muted", "QLabel#eyebrow", "QFrame[card=\"true\"]", "QFrame[soft=\"true\"]",
-        "QPushButton", "QPushButton:hover", "QPushButton:pressed", "QPushButton:disabled",
-        "QPushButton[primary=\"true\"]", "QPushButton[primary=\"true\"]:hover",
-        "QPushButton[primary=\"true\"]:disabled", "QPushButton[danger=\"true\"]",
-        "QPushButton[ghost=\"true\"]", "QPushButton[nav=\"true\"]", "QPushButton[nav=\"true\"]:hover",
-        "QPushButton[nav=\"true\"]:checked", "QPushButton[toolCard=\"true\"]",
-        "QPushButton[toolCard=\"true\"]:hover", "QLineEdit, QComboBox",
-        "QLineEdit:focus, QComboBox:focus", "QLineEdit[error=\"true\"]", "QRadioButton, QCheckBox",
-        "QListWidget", "QListWidget::item", "QListWidget::item:selected", "QScrollArea",
-        "QScrollArea > QWidget > QWidget", "QProgressBar", "QProgressBar::chunk", "QToolTip",
-    };
-    const QStringList lines = rules();
-    ASSERT_EQ(lines.size(), static_cast<int>(std::size(selectors)));
-    const QRegularExpression rule(QStringLiteral("^(.+) \\{ ([^{}]+;) \\}$"));
+    static const QRegularExpression rule(QStringLiteral("^(.+) \\{ ([^{}]+;) \\}$"));
+    std::vector<Rule> rules;
+    const QStringList lines = QString::fromUtf8(APP_QSS).split(QLatin1Char('\n'));
     for (int index = 0; index < lines.size(); ++index) {
         const auto match = rule.match(lines[index]);
-        ASSERT_TRUE(match.hasMatch()) << "rule " << index + 1 << ": " << lines[index].toStdString();
-        EXPECT_EQ(match.captured(1).toStdString(), selectors[index]) << "rule " << index + 1;
+        if (!match.hasMatch()) {
+            ADD_FAILURE() << "line " << index + 1 << " is not one rule: " << lines[index].toStdString();
+            continue;
+        }
+        QStringList selectors = match.captured(1).split(QLatin1Char(','));
+        for (QString& part : selectors)
+            part = part.trimmed();
+        rules.push_back({index + 1, match.captured(1), match.captured(2), selectors});
     }
-    EXPECT_TRUE(lines[4].contains(QStringLiteral("font-weight: 750;")));
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("font-family: \"Segoe UI\"; font-size: 13px; color: #172033;")));
-    EXPECT_TRUE(lines[36].contains(QStringLiteral("min-height: 9px; max-height: 9px;")));
+    return rules;
+}
+
+const Rule* rule_for(const std::vector<Rule>& rules, const char* selector)
+{
+    const auto found = std::find_if(rules.begin(), rules.end(),
+                                    [selector](const Rule& rule) { return rule.selector == QLatin1String(selector); });
+    return found == rules.end() ? nullptr : &*found;
+}
+
+QSet<QString> captures(const QString& text, const QRegularExpression& pattern)
+{
+    QSet<QString> found;
+    for (auto it = pattern.globalMatch(text); it.hasNext();)
+        found.insert(it.next().captured(1));
+    return found;
+}
+
+const QRegularExpression& id_selector()
+{
+    static const QRegularExpression pattern(QStringLiteral("#(\\w+)"));
+    return pattern;
+}
+
+const QRegularExpression& property_selector()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\[(\\w+)=\"true\"\\]"));
+    return pattern;
+}
+
+// ---- the style roles the code gives -------------------------------------------------------
+
+/// What ui/ writes about style roles. A widget takes a role by object name or by a dynamic
+/// property set to true, either in place (setObjectName("muted"), setProperty("card", true))
+/// or through a helper that passes one of its const char* parameters on
+/// (role_label(text, "eyebrow", parent)).
+struct CodeRoles
+{
+    QSet<QString> names;       ///< object names given
+    QSet<QString> properties;  ///< properties set to true
+    QSet<QString> lookups;     ///< object names the code finds widgets by (findChild), not roles
+    QSet<QString> sheet_names; ///< object names that a sheet of ui/ besides APP_QSS styles
+    QSet<QString> sheet_properties;
+    QStringList unresolved;    ///< role arguments that are neither a literal nor nullptr
+    QString code;              ///< all the code, for telling which widget types it uses
+};
+
+/// A helper function whose parameter `index` is a role of kind `property` (or a name).
+struct RoleParameter
+{
+    QString function;
+    int index = 0;
+    bool property = false;
+};
+
+/// The name and parameter names of the function definition that precedes `at`.
+std::pair<QString, QStringList> enclosing_function(const QString& code, qsizetype at)
+{
+    static const QRegularExpression header(QStringLiteral("\\b(\\w+)\\s*\\(([^()]*)\\)\\s*(?:const\\s*)?\\{"));
+    static const QRegularExpression default_value(QStringLiteral("=.*$"));
+    static const QRegularExpression last_word(QStringLiteral("(\\w+)\\s*$"));
+    static const QStringList keywords{"if", "for", "while", "switch", "catch"};
+    QRegularExpressionMatch found;
+    for (auto it = header.globalMatch(code.left(at)); it.hasNext();) {
+        const auto match = it.next();
+        if (!keywords.contains(match.captured(1)))
+            found = match;
+    }
+    QStringList parameters;
+    for (QString parameter : found.captured(2).split(QLatin1Char(','))) {
+        parameter.remove(default_value);
+        parameters << last_word.match(parameter).captured(1);
+    }
+    return {found.captured(1), parameters};
+}
+
+/// Records the role that argument `role` of a setObjectName/setProperty call at `at` gives:
+/// a literal, or a parameter of the enclosing helper (returned, to be resolved at its calls).
+std::optional<RoleParameter> take_role(const test::SourceFile& file, qsizetype at, const QString& role, bool property,
+                                       CodeRoles& roles)
+{
+    static const QRegularExpression converted(
+        QStringLiteral("^(?:QString::fromLatin1|QString::fromUtf8)\\((\\w+)\\)$|^(\\w+)$"));
+    if (const QString value = test::literal_value(role); !value.isNull()) {
+        (property ? roles.properties : roles.names).insert(value);
+        return std::nullopt;
+    }
+    const auto match = converted.match(role);
+    const QString parameter = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    const auto [function, parameters] = enclosing_function(file.code, at);
+    if (!parameter.isEmpty() && parameters.contains(parameter))
+        return RoleParameter{function, static_cast<int>(parameters.indexOf(parameter)), property};
+    roles.unresolved << test::where(file, at) + QStringLiteral(": ") + role;
+    return std::nullopt;
+}
+
+/// The roles passed at every call of a role helper.
+void resolve_calls(const std::vector<test::SourceFile>& files, const RoleParameter& helper, CodeRoles& roles)
+{
+    // A parameter of the definition or of a declaration: a type, then a name.
+    static const QRegularExpression declared(
+        QStringLiteral("^(?:const\\s+)?[\\w:<>]+\\s*[*&]*\\s*\\b\\w+\\s*(?:=.*)?$"));
+    const QRegularExpression call(QStringLiteral("\\b%1\\s*\\(").arg(helper.function));
+    for (const test::SourceFile& file : files) {
+        for (auto it = call.globalMatch(file.code); it.hasNext();) {
+            const auto match = it.next();
+            const QStringList arguments = test::call_arguments(file.code, match.capturedEnd() - 1);
+            if (arguments.size() <= helper.index || arguments[helper.index].contains(declared))
+                continue; // the definition or a declaration, or a call that leaves the role out
+            const QString& role = arguments[helper.index];
+            if (role == QLatin1String("nullptr"))
+                continue;
+            if (const QString value = test::literal_value(role); !value.isNull())
+                (helper.property ? roles.properties : roles.names).insert(value);
+            else
+                roles.unresolved << test::where(file, match.capturedStart()) + QStringLiteral(": ") + role;
+        }
+    }
+}
+
+CodeRoles code_roles()
+{
+    static const QRegularExpression setter(QStringLiteral("\\b(setObjectName|setProperty)\\s*\\("));
+    static const QRegularExpression lookup(QStringLiteral("\\bfindChild(?:ren)?\\s*<[^>]*>\\s*\\("));
+    CodeRoles roles;
+    std::vector<test::SourceFile> files = test::ui_sources();
+    // The application's sheet itself, with the font names, is what is checked against.
+    const auto is_sheet = [](const test::SourceFile& file) { return file.name == QLatin1String("ui/styles.cpp"); };
+    files.erase(std::remove_if(files.begin(), files.end(), is_sheet), files.end());
+    std::vector<RoleParameter> helpers;
+    for (const test::SourceFile& file : files) {
+        roles.code += file.code;
+        for (auto it = setter.globalMatch(file.code); it.hasNext();) {
+            const auto match = it.next();
+            const QStringList arguments = test::call_arguments(file.code, match.capturedEnd() - 1);
+            const bool property = match.captured(1) == QLatin1String("setProperty");
+            if (arguments.isEmpty() || (property && (arguments.size() != 2 || arguments[1] != QLatin1String("true"))))
+                continue; // a property that holds data, not a role
+            if (auto helper = take_role(file, match.capturedStart(), arguments[0], property, roles))
+                helpers.push_back(*helper);
+        }
+        for (auto it = lookup.globalMatch(file.code); it.hasNext();) {
+            const QStringList arguments = test::call_arguments(file.code, it.next().capturedEnd() - 1);
+            if (!arguments.isEmpty() && !test::literal_value(arguments[0]).isNull())
+                roles.lookups.insert(test::literal_value(arguments[0]));
+        }
+        for (const test::Literal& literal : test::literals(file)) {
+            if (!literal.text.contains(QLatin1Char('{')))
+                continue;
+            for (const QString& part : literal.text.split(QLatin1Char('}'))) {
+                const QString selectors = part.section(QLatin1Char('{'), 0, 0);
+                roles.sheet_names.unite(captures(selectors, id_selector()));
+                roles.sheet_properties.unite(captures(selectors, property_selector()));
+            }
+        }
+    }
+    for (const RoleParameter& helper : helpers)
+        resolve_calls(files, helper, roles);
+    return roles;
+}
+
+// Rules of the sheet that no widget takes yet: listed here, they are known; another
+// unused rule fails the test below, and so does an entry that comes into use.
+const char* const PROPERTIES_NO_WIDGET_TAKES[] = {
+    "error", // QLineEdit[error="true"]: the look of a field that holds a wrong value
+};
+
+TEST(StyleRoles, EveryRoleTheCodeGivesHasARule)
+{
+    const CodeRoles roles = code_roles();
+    ASSERT_FALSE(roles.names.isEmpty());
+    ASSERT_FALSE(roles.properties.isEmpty());
+    EXPECT_TRUE(roles.unresolved.isEmpty()) << "roles this test cannot read:\n"
+                                            << roles.unresolved.join(QLatin1Char('\n')).toStdString();
+    QSet<QString> sheet_names = roles.sheet_names;
+    QSet<QString> sheet_properties = roles.sheet_properties;
+    for (const Rule& rule : sheet_rules()) {
+        sheet_names.unite(captures(rule.selector, id_selector()));
+        sheet_properties.unite(captures(rule.selector, property_selector()));
+    }
+    for (const QString& name : roles.names) {
+        if (!roles.lookups.contains(name)) {
+            EXPECT_TRUE(sheet_names.contains(name)) << "no rule for #" << name.toStdString();
+        }
+    }
+    for (const QString& property : roles.properties)
+        EXPECT_TRUE(sheet_properties.contains(property)) << "no rule for [" << property.toStdString() << "=\"true\"]";
+}
+
+TEST(StyleRoles, EveryRuleOfTheSheetIsUsed)
+{
+    static const QRegularExpression type(QStringLiteral("\\b(Q\\w+)"));
+    const CodeRoles roles = code_roles();
+    QSet<QString> unused_properties;
+    for (const Rule& rule : sheet_rules()) {
+        for (const QString& name : captures(rule.selector, id_selector()))
+            EXPECT_TRUE(roles.names.contains(name)) << rule.selector.toStdString() << ": no widget is named so";
+        for (const QString& property : captures(rule.selector, property_selector())) {
+            if (!roles.properties.contains(property))
+                unused_properties.insert(property);
+        }
+        for (const QString& widget_type : captures(rule.selector, type)) {
+            // Tool tips are no widgets of the code's own: the code only sets their texts.
+            const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(widget_type));
+            const bool used = widget_type == QLatin1String("QToolTip")
+                                  ? roles.code.contains(QLatin1String("setToolTip("))
+                                  : roles.code.contains(named);
+            EXPECT_TRUE(used) << rule.selector.toStdString() << ": ui/ has no " << widget_type.toStdString();
+        }
+    }
+    QSet<QString> known;
+    for (const char* property : PROPERTIES_NO_WIDGET_TAKES)
+        known.insert(QString::fromUtf8(property));
+    EXPECT_EQ(unused_properties, known) << "properties of the sheet that no widget is given, against the known list";
+}
+
+/// The widget type, class-level selector count (attributes and pseudo-states) and id count
+/// of a selector part such as "QPushButton[nav=\"true\"]:hover"; no type for others.
+struct Specificity
+{
+    QString type;
+    int classes = 0;
+    int ids = 0;
+    bool role = false; ///< selects by object name or property
+};
+
+Specificity specificity_of(const QString& selector)
+{
+    static const QRegularExpression compound(QStringLiteral("^(Q\\w+)((?:\\[\\w+=\"true\"\\]|#\\w+|:[a-z-]+)*)$"));
+    static const QRegularExpression attribute_or_state(QStringLiteral("\\[\\w+=\"true\"\\]|(?<!:):[a-z-]+"));
+    const auto match = compound.match(selector);
+    if (!match.hasMatch())
+        return {};
+    Specificity result{match.captured(1)};
+    const QString rest = match.captured(2);
+    result.ids = static_cast<int>(rest.count(QLatin1Char('#')));
+    for (auto it = attribute_or_state.globalMatch(rest); it.hasNext(); it.next())
+        ++result.classes;
+    result.role = result.ids > 0 || rest.contains(QLatin1Char('['));
+    return result;
+}
+
+TEST(AppStyleSheet, RoleRulesFollowTheStateRulesOfTheirType)
+{
+    // Equally specific rules apply in order: a widget with a role keeps its role's look in
+    // the states that the role does not restyle (a primary button under the mouse stays
+    // primary) only when the role's rule comes later.
+    const std::vector<Rule> rules = sheet_rules();
+    int pairs = 0;
+    for (const Rule& state_rule : rules) {
+        for (const Rule& role_rule : rules) {
+            for (const QString& state_part : state_rule.selectors) {
+                for (const QString& role_part : role_rule.selectors) {
+                    const Specificity state = specificity_of(state_part);
+                    const Specificity role = specificity_of(role_part);
+                    if (state.type.isEmpty() || state.role || !role.role || state.type != role.type || role.ids > 0
+                        || state.classes != role.classes)
+                        continue;
+                    ++pairs;
+                    EXPECT_LT(state_rule.line, role_rule.line) << state_part.toStdString() << " must come before "
+                                                               << role_part.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(pairs, 0) << "no equally specific state and role rules: the check found nothing to compare";
+}
+
+TEST(AppStyleSheet, KeepsTheBaseFontTheBrandWeightAndTheBarHeight)
+{
+    const std::vector<Rule> rules = sheet_rules();
+    const Rule* all = rule_for(rules, "*");
+    const Rule* brand = rule_for(rules, "QLabel#brand");
+    const Rule* bar = rule_for(rules, "QProgressBar");
+    ASSERT_TRUE(all && brand && bar);
+    EXPECT_TRUE(
+        all->declarations.contains(QStringLiteral("font-family: \"Segoe UI\"; font-size: 13px; color: #172033;")));
+    EXPECT_TRUE(brand->declarations.contains(QStringLiteral("font-weight: 750;")));
+    EXPECT_TRUE(bar->declarations.contains(QStringLiteral("min-height: 9px; max-height: 9px;")));
 }
 
 /// Installs the sheet for one test and takes it away again.

@@ -1,41 +1,11 @@
 #include "tools/brisolt-scan/json_writer.h"
 
+#include "engine/core/utf8.h"
+
 namespace brisolt::scan {
 namespace {
 
 constexpr char HEX[] = "0123456789abcdef";
-
-/// Length of the valid UTF-8 sequence at the start of `bytes`, or 0 when it is not one
-/// (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short).
-std::size_t utf8_sequence(std::string_view bytes)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xbf)
-            return 0;
-    }
-    return length;
-}
 
 void append_escape(std::string& out, unsigned code)
 {
@@ -78,7 +48,7 @@ std::string json_string(std::string_view bytes)
     out.reserve(bytes.size() + 2);
     out += '"';
     while (!bytes.empty()) {
-        const std::size_t length = utf8_sequence(bytes);
+        const std::size_t length = utf8_sequence_length(bytes);
         if (length == 0) {
             append_escape(out, 0xdc00u | static_cast<unsigned char>(bytes[0]));
             bytes.remove_prefix(1);

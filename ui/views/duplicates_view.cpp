@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -19,14 +18,21 @@
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"
-#include "ui/widgets/file_dialogs.h"
-#include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
 namespace {
 
 /// Groups built when a result is shown, and again each time the user nears the end.
 constexpr std::size_t GROUP_BATCH = 15;
+
+constexpr ScanPageTexts TEXTS{"Duplicados",
+                              "Encuentra y elimina archivos duplicados.",
+                              "Carpeta a analizar:",
+                              "Selecciona una carpeta",
+                              "Elegir carpeta",
+                              "Iniciar análisis",
+                              "Analizando…",
+                              "Buscando archivos duplicados"};
 
 const char* const GROUP_SHEET =
     "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
@@ -43,26 +49,16 @@ bool still_exists(const std::filesystem::path& path)
 
 } // namespace
 
-DuplicatesView::DuplicatesView(QWidget* parent)
-    : QWidget(parent)
+DuplicatesView::DuplicatesView(QWidget* parent) : ScanPage(TEXTS, parent)
 {
-    QVBoxLayout* page = make_page(this, QStringLiteral("Duplicados"),
-                                       QStringLiteral("Encuentra y elimina archivos duplicados."));
-    live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
-    page->addWidget(live_panel);
-    page->addWidget(_build_settings());
-    page->addWidget(_build_results(), 1);
-    // Takes the free height while there are no results, instead of the title and subtitle.
-    page->addStretch();
+    _build_criteria();
+    finish_settings({recursive_check, min_size_spin});
+    add_results(_build_results());
 }
 
-QWidget* DuplicatesView::_build_settings()
+void DuplicatesView::_build_criteria()
 {
-    QVBoxLayout* layout = nullptr;
-    QFrame* card = make_card(this, 10, &layout);
-    layout->addLayout(make_folder_row(card, QStringLiteral("Carpeta a analizar:"),
-                                      QStringLiteral("Selecciona una carpeta"), &folder_input, &browse_btn));
-
+    QFrame* card = settings_card();
     auto* options = new QHBoxLayout;
     recursive_check = new QCheckBox(QStringLiteral("Búsqueda recursiva"), card);
     recursive_check->setChecked(true);
@@ -73,13 +69,7 @@ QWidget* DuplicatesView::_build_settings()
     min_size_spin->setValue(0);
     options->addWidget(min_size_spin);
     options->addStretch();
-    layout->addLayout(options);
-
-    layout->addLayout(make_start_row(card, QStringLiteral("Iniciar análisis"), &scan_btn));
-
-    connect(browse_btn, &QPushButton::clicked, this, &DuplicatesView::_choose_folder);
-    connect(scan_btn, &QPushButton::clicked, this, &DuplicatesView::_start_scan);
-    return card;
+    settings_rows()->addLayout(options);
 }
 
 QWidget* DuplicatesView::_build_results()
@@ -102,43 +92,9 @@ QWidget* DuplicatesView::_build_results()
     return results_frame;
 }
 
-void DuplicatesView::set_folder(const std::filesystem::path& folder)
+void DuplicatesView::request_scan()
 {
-    _folder = folder;
-    folder_input->setText(path_text(folder));
-    scan_btn->setEnabled(!_folder.empty());
-}
-
-void DuplicatesView::_choose_folder()
-{
-    const QString chosen = file_dialogs().existing_directory(this, QStringLiteral("Elegir carpeta"));
-    if (!chosen.isEmpty())
-        set_folder(chosen_folder_path(chosen));
-}
-
-void DuplicatesView::_start_scan()
-{
-    if (!_folder.empty())
-        Q_EMIT scanRequested(_folder);
-}
-
-void DuplicatesView::set_scanning(bool scanning)
-{
-    scan_btn->setEnabled(!scanning && !_folder.empty());
-    scan_btn->setText(scanning ? QStringLiteral("Analizando…") : QStringLiteral("Iniciar análisis"));
-    browse_btn->setEnabled(!scanning);
-    recursive_check->setEnabled(!scanning);
-    min_size_spin->setEnabled(!scanning);
-    if (scanning)
-        live_panel->start(QStringLiteral("Buscando archivos duplicados"),
-                          QStringLiteral("Enumerando archivos y carpetas…"));
-    else
-        live_panel->stop();
-}
-
-void DuplicatesView::update_scan_progress(std::int64_t current, std::int64_t total, const QString& message)
-{
-    live_panel->update_scan(current, total, message);
+    Q_EMIT scanRequested(folder());
 }
 
 void DuplicatesView::show_results(const DuplicateScanResult& result)

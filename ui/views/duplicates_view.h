@@ -7,15 +7,14 @@
 #include <vector>
 
 #include <QList>
-#include <QWidget>
 
 #include "engine/duplicates/duplicates.h"
 #include "ui/path_list.h"
+#include "ui/views/scan_page.h"
 
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -25,27 +24,22 @@ namespace brisolt {
 
 class DuplicateGroupWidget;
 class LazyList;
-class LiveScanPanel;
 
 /// The Duplicates page: a folder, a recursive switch and a minimum size; the groups of
 /// identical files of the last scan with a check box per file; a delete button.
 ///
 /// The view never starts work: it emits scanRequested and deleteRequested, and the main
-/// window calls set_scanning, update_scan_progress, show_results and remove_files back.
+/// window calls set_busy, update_scan_progress, show_results and remove_files back. The
+/// busy state covers a deletion too; results on show stay on show and usable meanwhile.
 /// Rows keep the engine's path of each file, and deletion requests carry those paths,
 /// never a box's text, so a name that is not UTF-8 is trashed as itself. GUI thread only.
-class DuplicatesView : public QWidget
+class DuplicatesView : public ScanPage
 {
     Q_OBJECT
 
 public:
     explicit DuplicatesView(QWidget* parent = nullptr);
 
-    /// Enters or leaves the busy state of a scan or a deletion; the live panel runs while
-    /// busy. Results on show stay on show and usable.
-    void set_scanning(bool scanning);
-    /// Passes one progress report to the live panel.
-    void update_scan_progress(std::int64_t current, std::int64_t total, const QString& message);
     /// Shows a finished scan, replacing what was on show; every copy but the first of each
     /// group starts checked.
     void show_results(const DuplicateScanResult& result);
@@ -57,11 +51,6 @@ public:
     /// when every file is still there.
     void remove_missing_files();
 
-    /// The folder chosen for the next scan (empty before the first choice).
-    const std::filesystem::path& folder() const { return _folder; }
-    /// Sets the folder as if the user had picked it in the folder chooser.
-    void set_folder(const std::filesystem::path& folder);
-
     const std::optional<DuplicateScanResult>& result() const { return _result; }
     /// The group widgets built so far, in group order. Groups are built a batch at a time,
     /// as the user scrolls towards the end; check states of groups not built yet are kept
@@ -70,12 +59,8 @@ public:
     /// Builds the widgets of every group on show.
     void show_all_groups();
 
-    LiveScanPanel* live_panel = nullptr;
-    QLineEdit* folder_input = nullptr;
-    QPushButton* browse_btn = nullptr;
     QCheckBox* recursive_check = nullptr;
     QSpinBox* min_size_spin = nullptr;
-    QPushButton* scan_btn = nullptr;
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
     QWidget* groups_container = nullptr;
@@ -90,16 +75,14 @@ Q_SIGNALS:
     void deleteRequested(const brisolt::PathList& files);
 
 private:
-    QWidget* _build_settings();
+    void request_scan() override;
+    void _build_criteria();
     QWidget* _build_results();
-    void _choose_folder();
-    void _start_scan();
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);
     void _show_summary();
     void _delete_selected();
     void _keep_files(const std::function<bool(const std::filesystem::path&)>& keep, bool always_reshow);
 
-    std::filesystem::path _folder;
     std::optional<DuplicateScanResult> _result;
     QList<DuplicateGroupWidget*> _group_widgets; ///< owned through groups_container
     std::vector<std::vector<bool>> _checked;     ///< per group, per file: the box is checked

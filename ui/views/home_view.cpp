@@ -11,11 +11,11 @@
 namespace brisolt {
 
 const std::array<ToolCard, 5> HomeView::TOOLS{{
-    {"rename", "Renombrar", "Renombra archivos en lotes con prefijos, sufijos o patrones."},
-    {"organize", "Organizar", "Organiza archivos por extensión o categoría."},
-    {"duplicates", "Duplicados", "Encuentra y elimina archivos duplicados."},
-    {"storage", "Almacenamiento", "Analiza el uso de almacenamiento."},
-    {"search", "Buscar", "Busca archivos por nombre, extensión y tamaño."},
+    {Section::RENAME, "Renombrar", "Renombra archivos en lotes con prefijos, sufijos o patrones."},
+    {Section::ORGANIZE, "Organizar", "Organiza archivos por extensión o categoría."},
+    {Section::DUPLICATES, "Duplicados", "Encuentra y elimina archivos duplicados."},
+    {Section::STORAGE, "Almacenamiento", "Analiza el uso de almacenamiento."},
+    {Section::SEARCH, "Buscar", "Busca archivos por nombre, extensión y tamaño."},
 }};
 
 namespace {
@@ -73,8 +73,8 @@ void HomeView::_add_cards(QVBoxLayout* column)
         auto* card = new QPushButton(QString::fromUtf8(tool.title) + QLatin1Char('\n') + QString::fromUtf8(tool.description));
         card->setProperty("toolCard", true);
         card->setMinimumHeight(70);
-        const QString key = QString::fromLatin1(tool.key);
-        connect(card, &QPushButton::clicked, this, [this, key] { Q_EMIT navigateRequested(key); });
+        const Section section = tool.section;
+        connect(card, &QPushButton::clicked, this, [this, section] { Q_EMIT navigateRequested(section); });
         cards_column->addWidget(card);
         cards[index] = card;
     }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "ui/path_list.h"
+#include "ui/section.h"
 
 class QPushButton;
 class QVBoxLayout;
@@ -16,7 +17,7 @@ class FileDropZone;
 /// One tool card of the Home page: the section it opens, its title and description.
 struct ToolCard
 {
-    const char* key;
+    Section section;
     const char* title;
     const char* description;
 };
@@ -40,8 +41,8 @@ public:
     std::array<QPushButton*, 5> cards{}; ///< in TOOLS order
 
 Q_SIGNALS:
-    /// A tool card was clicked; carries its section key.
-    void navigateRequested(const QString& key);
+    /// A tool card was clicked; carries its section.
+    void navigateRequested(brisolt::Section section);
     /// Files were dropped or chosen: the drop zone's list unchanged (folders included),
     /// or the regular files directly inside a single folder given to the zone.
     void filesSelected(const brisolt::PathList& files);

@@ -8,21 +8,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"
-#include "ui/widgets/file_dialogs.h"
-#include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
 namespace {
 
 /// Rows built when results are shown, and again each time the user nears the end.
 constexpr std::size_t ROW_BATCH = 40;
+
+constexpr ScanPageTexts TEXTS{"Buscar",
+                              "Busca archivos por nombre, extensión y tamaño.",
+                              "Directorio de búsqueda:",
+                              "Selecciona un directorio",
+                              "Elegir directorio",
+                              "Iniciar búsqueda",
+                              "Buscando…",
+                              "Buscando archivos"};
 
 /// The current size of a file (links followed); 0 when it cannot be measured.
 std::int64_t current_size(const std::filesystem::path& path)
@@ -47,25 +53,17 @@ QHBoxLayout* labelled_row(QWidget* parent, const QString& label, QWidget* field,
 
 } // namespace
 
-SearchView::SearchView(QWidget* parent)
-    : QWidget(parent)
+SearchView::SearchView(QWidget* parent) : ScanPage(TEXTS, parent)
 {
-    QVBoxLayout* page = make_page(this, QStringLiteral("Buscar"),
-                                       QStringLiteral("Busca archivos por nombre, extensión y tamaño."));
-    live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
-    page->addWidget(live_panel);
-    page->addWidget(_build_settings());
-    page->addWidget(_build_results(), 1);
-    // Takes the free height while there are no results, instead of the title and subtitle.
-    page->addStretch();
+    _build_criteria();
+    finish_settings({name_input, ext_input, min_size, max_size});
+    add_results(_build_results());
 }
 
-QWidget* SearchView::_build_settings()
+void SearchView::_build_criteria()
 {
-    QVBoxLayout* layout = nullptr;
-    QFrame* card = make_card(this, 10, &layout);
-    layout->addLayout(make_folder_row(card, QStringLiteral("Directorio de búsqueda:"),
-                                      QStringLiteral("Selecciona un directorio"), &folder_input, &browse_btn));
+    QFrame* card = settings_card();
+    QVBoxLayout* layout = settings_rows();
     name_input = new QLineEdit(card);
     name_input->setPlaceholderText(QStringLiteral("Ej: *.jpg, foto*, report_??"));
     layout->addLayout(labelled_row(card, QStringLiteral("Patrón de nombre:"), name_input, 1));
@@ -85,11 +83,6 @@ QWidget* SearchView::_build_settings()
     sizes->addWidget(max_size);
     sizes->addStretch();
     layout->addLayout(sizes);
-
-    layout->addLayout(make_start_row(card, QStringLiteral("Iniciar búsqueda"), &search_btn));
-    connect(browse_btn, &QPushButton::clicked, this, &SearchView::_choose_folder);
-    connect(search_btn, &QPushButton::clicked, this, &SearchView::_start_search);
-    return card;
 }
 
 QWidget* SearchView::_build_results()
@@ -102,24 +95,10 @@ QWidget* SearchView::_build_results()
     return results_frame;
 }
 
-void SearchView::set_folder(const std::filesystem::path& folder)
-{
-    _folder = folder;
-    folder_input->setText(path_text(folder));
-    search_btn->setEnabled(!_folder.empty());
-}
-
-void SearchView::_choose_folder()
-{
-    const QString chosen = file_dialogs().existing_directory(this, QStringLiteral("Elegir directorio"));
-    if (!chosen.isEmpty())
-        set_folder(chosen_folder_path(chosen));
-}
-
 SearchCriteria SearchView::criteria() const
 {
     SearchCriteria criteria;
-    criteria.directory = _folder;
+    criteria.directory = folder();
     criteria.name_pattern = utf8(name_input->text());
     criteria.extension = utf8(ext_input->text());
     criteria.min_size_kb = min_size->value();
@@ -127,27 +106,9 @@ SearchCriteria SearchView::criteria() const
     return criteria;
 }
 
-void SearchView::_start_search()
+void SearchView::request_scan()
 {
-    if (!_folder.empty())
-        Q_EMIT searchRequested(criteria());
-}
-
-void SearchView::set_searching(bool searching)
-{
-    search_btn->setEnabled(!searching && !_folder.empty());
-    search_btn->setText(searching ? QStringLiteral("Buscando…") : QStringLiteral("Iniciar búsqueda"));
-    for (QWidget* control : std::initializer_list<QWidget*>{browse_btn, name_input, ext_input, min_size, max_size})
-        control->setEnabled(!searching);
-    if (searching)
-        live_panel->start(QStringLiteral("Buscando archivos"), QStringLiteral("Enumerando archivos y carpetas…"));
-    else
-        live_panel->stop();
-}
-
-void SearchView::update_scan_progress(std::int64_t current, std::int64_t total, const QString& message)
-{
-    live_panel->update_scan(current, total, message);
+    Q_EMIT searchRequested(criteria());
 }
 
 void SearchView::show_results(const PathList& results)

@@ -5,15 +5,14 @@
 #include <vector>
 
 #include <QMetaType>
-#include <QWidget>
 
 #include "engine/search/search.h"
 #include "ui/path_list.h"
+#include "ui/views/scan_page.h"
 
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QVBoxLayout;
@@ -21,16 +20,15 @@ class QVBoxLayout;
 namespace brisolt {
 
 class LazyList;
-class LiveScanPanel;
 
 /// The Search page: a folder, a name pattern, an extension and size bounds; the matching
 /// files with their sizes, at most MAX_VISIBLE_RESULTS rows.
 ///
 /// The view never starts work: it emits searchRequested with the criteria, and the main
-/// window calls set_searching, update_scan_progress and show_results back. Rows keep the
+/// window calls set_busy, update_scan_progress and show_results back. Rows keep the
 /// engine path of each file (tooltip and name are display text only). GUI thread only;
 /// show_results measures the files it shows on the GUI thread.
-class SearchView : public QWidget
+class SearchView : public ScanPage
 {
     Q_OBJECT
 
@@ -39,20 +37,11 @@ public:
 
     explicit SearchView(QWidget* parent = nullptr);
 
-    /// Enters or leaves the busy state; the live panel runs while busy. Criteria keep their
-    /// values and results on show stay until new ones replace them.
-    void set_searching(bool searching);
-    /// Passes one progress report to the live panel.
-    void update_scan_progress(std::int64_t current, std::int64_t total, const QString& message);
     /// Shows the matches in the order given: a summary with the count and the total size
     /// (measured now; a vanished file adds nothing) and a row for each of the first
     /// MAX_VISIBLE_RESULTS.
     void show_results(const PathList& results);
 
-    /// The folder chosen for the next search (empty before the first choice).
-    const std::filesystem::path& folder() const { return _folder; }
-    /// Sets the folder as if the user had picked it in the folder chooser.
-    void set_folder(const std::filesystem::path& folder);
     /// The criteria the next search would carry.
     SearchCriteria criteria() const;
 
@@ -64,14 +53,10 @@ public:
     /// Builds every row the list offers.
     void show_all_rows();
 
-    LiveScanPanel* live_panel = nullptr;
-    QLineEdit* folder_input = nullptr;
-    QPushButton* browse_btn = nullptr;
     QLineEdit* name_input = nullptr;
     QLineEdit* ext_input = nullptr;
     QSpinBox* min_size = nullptr;
     QSpinBox* max_size = nullptr;
-    QPushButton* search_btn = nullptr;
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
     QWidget* results_container = nullptr;
@@ -82,13 +67,11 @@ Q_SIGNALS:
     void searchRequested(const brisolt::SearchCriteria& criteria);
 
 private:
-    QWidget* _build_settings();
+    void request_scan() override;
+    void _build_criteria();
     QWidget* _build_results();
-    void _choose_folder();
-    void _start_search();
     std::vector<std::int64_t> _measure_and_summarise();
 
-    std::filesystem::path _folder;
     PathList _results;
     PathList _shown_paths;
     QScrollArea* _results_area = nullptr; ///< holds results_container

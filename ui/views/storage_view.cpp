@@ -7,20 +7,25 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "engine/core/text_format.h"
 #include "ui/views/page_parts.h"
-#include "ui/widgets/file_dialogs.h"
-#include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
 namespace {
+
+constexpr ScanPageTexts TEXTS{"Almacenamiento",
+                              "Analiza el uso de almacenamiento.",
+                              "Directorio a analizar:",
+                              "Selecciona un directorio",
+                              "Elegir directorio",
+                              "Iniciar análisis de almacenamiento",
+                              "Analizando…",
+                              "Midiendo el almacenamiento"};
 
 const char* const STAT_VALUE_STYLE = "font-size: 22px; font-weight: 750; color: #172033;";
 const char* const PERCENT_STYLE = "font-weight: 700; color: #0f766e;";
@@ -72,29 +77,10 @@ QString grouped(std::int64_t value)
 
 } // namespace
 
-StorageView::StorageView(QWidget* parent)
-    : QWidget(parent)
+StorageView::StorageView(QWidget* parent) : ScanPage(TEXTS, parent)
 {
-    QVBoxLayout* page = make_page(this, QStringLiteral("Almacenamiento"),
-                                       QStringLiteral("Analiza el uso de almacenamiento."));
-    live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
-    page->addWidget(live_panel);
-    page->addWidget(_build_settings());
-    page->addWidget(_build_results(), 1);
-    // Takes the free height while there are no results, instead of the title and subtitle.
-    page->addStretch();
-}
-
-QWidget* StorageView::_build_settings()
-{
-    QVBoxLayout* layout = nullptr;
-    QFrame* card = make_card(this, 10, &layout);
-    layout->addLayout(make_folder_row(card, QStringLiteral("Directorio a analizar:"),
-                                      QStringLiteral("Selecciona un directorio"), &folder_input, &browse_btn));
-    layout->addLayout(make_start_row(card, QStringLiteral("Iniciar análisis de almacenamiento"), &scan_btn));
-    connect(browse_btn, &QPushButton::clicked, this, &StorageView::_choose_folder);
-    connect(scan_btn, &QPushButton::clicked, this, &StorageView::_start_scan);
-    return card;
+    finish_settings({});
+    add_results(_build_results());
 }
 
 QWidget* StorageView::_build_results()
@@ -163,40 +149,9 @@ QLabel* StorageView::stat_value(const QFrame* card)
     return card->findChild<QLabel*>(QStringLiteral("stat_value"), Qt::FindDirectChildrenOnly);
 }
 
-void StorageView::set_folder(const std::filesystem::path& folder)
+void StorageView::request_scan()
 {
-    _folder = folder;
-    folder_input->setText(path_text(folder));
-    scan_btn->setEnabled(!_folder.empty());
-}
-
-void StorageView::_choose_folder()
-{
-    const QString chosen = file_dialogs().existing_directory(this, QStringLiteral("Elegir directorio"));
-    if (!chosen.isEmpty())
-        set_folder(chosen_folder_path(chosen));
-}
-
-void StorageView::_start_scan()
-{
-    if (!_folder.empty())
-        Q_EMIT scanRequested(_folder);
-}
-
-void StorageView::set_scanning(bool scanning)
-{
-    scan_btn->setEnabled(!scanning && !_folder.empty());
-    scan_btn->setText(scanning ? QStringLiteral("Analizando…") : QStringLiteral("Iniciar análisis de almacenamiento"));
-    browse_btn->setEnabled(!scanning);
-    if (scanning)
-        live_panel->start(QStringLiteral("Midiendo el almacenamiento"), QStringLiteral("Enumerando archivos y carpetas…"));
-    else
-        live_panel->stop();
-}
-
-void StorageView::update_scan_progress(std::int64_t current, std::int64_t total, const QString& message)
-{
-    live_panel->update_scan(current, total, message);
+    Q_EMIT scanRequested(folder());
 }
 
 void StorageView::show_results(const StorageScanResult& result)

@@ -96,23 +96,28 @@ void ProgressPanel::set_cancelling()
     progress_bar->setRange(0, 0);
 }
 
-void ProgressPanel::update_progress(std::optional<double> value, const QString& file,
-                                    const QString& state)
+void ProgressPanel::update_progress(std::optional<double> value, const QString& file, ProgressState state)
 {
     _set_bar(value);
-    if (state == QLatin1String("preparing") || state == QLatin1String("processing")) {
-        _show_running(file, state == QLatin1String("preparing"));
-    } else if (state == QLatin1String("complete")) {
+    switch (state) {
+    case ProgressState::PREPARING:
+    case ProgressState::PROCESSING:
+        _show_running(file, state == ProgressState::PREPARING);
+        break;
+    case ProgressState::COMPLETE:
         _show_ended(brisolt::tr(QStringLiteral("Completado")) + QStringLiteral(" · ") + file, true);
         progress_bar->setRange(0, 100);
         progress_bar->setValue(100);
-    } else if (state == QLatin1String("error")) {
+        break;
+    case ProgressState::FAILED:
         progress_bar->setRange(0, 100);
         _show_ended(brisolt::tr(QStringLiteral("Error")) + QStringLiteral(": ") + file, false);
-    } else if (state == QLatin1String("cancelled")) {
+        break;
+    case ProgressState::CANCELLED:
         progress_bar->setRange(0, 100);
         _reset_cancel_button();
         _show_ended(brisolt::tr(QStringLiteral("Cancelado")), false);
+        break;
     }
 }
 

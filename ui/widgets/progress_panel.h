@@ -11,6 +11,17 @@ class QPushButton;
 
 namespace brisolt {
 
+/// What the progress panel shows besides its bar: work under way (with Cancel) or an
+/// ending (with the follow-up buttons).
+enum class ProgressState
+{
+    PREPARING,  ///< the operation starts; an empty status reads "Preparando…"
+    PROCESSING, ///< a progress report; an empty status keeps the one on show
+    COMPLETE,   ///< "Completado · " and the status; full bar; all three follow-ups
+    FAILED,     ///< "Error: " and the status; "Nueva operación" only
+    CANCELLED,  ///< "Cancelado" (the status is ignored); "Nueva operación" only
+};
+
 /// The strip under the section pages that reports the one running operation: its name,
 /// a status line, a bar, a Cancel button while work runs and three follow-up buttons once
 /// it has ended. It decides nothing: the window sets its texts and picks its state, and
@@ -32,11 +43,11 @@ public:
     void set_cancelling();
 
     /// Sets the bar (no value: busy indicator; a value: 0..100, its whole-number part),
-    /// then the texts and buttons of `state`: "preparing", "processing", "complete",
-    /// "error" or "cancelled". Any other state changes the bar only. `file` is a ready-made
-    /// status text (progress message, result summary or error text).
+    /// then the texts and buttons of `state`. A value outside the enumeration changes the
+    /// bar only. `file` is a ready-made status text (progress message, result summary or
+    /// error text).
     void update_progress(std::optional<double> value, const QString& file = {},
-                         const QString& state = QStringLiteral("processing"));
+                         ProgressState state = ProgressState::PROCESSING);
 
     // Child widgets, owned by the panel.
     QLabel* operation_label = nullptr;

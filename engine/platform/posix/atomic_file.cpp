@@ -6,14 +6,19 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <thread>
 
 #include <climits>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "engine/platform/posix/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -27,31 +32,6 @@ std::error_code error_from(int error) noexcept
 {
     return {error, std::generic_category()};
 }
-
-/// Owns one file descriptor; close() reports the result, where some file systems
-/// report a failed write-back.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) noexcept : _fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    int get() const noexcept { return _fd; }
-    int close() noexcept
-    {
-        const int result = ::close(_fd);
-        _fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int _fd;
-};
 
 std::string random_hex()
 {
@@ -138,19 +118,17 @@ int fill_temporary(int fd, const fs::path& target, const std::vector<std::string
 /// few file systems refuse to flush a folder.
 void sync_folder(const fs::path& folder) noexcept
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
 }
 
 std::error_code replace_with_temporary(const fs::path& folder, const fs::path& target,
                                        const std::vector<std::string_view>& pieces)
 {
     fs::path temporary;
-    Descriptor out(create_temporary(folder, target, temporary));
-    if (out.get() < 0)
+    UniqueFd out(create_temporary(folder, target, temporary));
+    if (!out.valid())
         return error_from(errno);
     int error = fill_temporary(out.get(), target, pieces);
     const int close_error = out.close();
@@ -211,5 +189,182 @@ std::error_code write_file_atomically(const fs::path& path, const std::vector<st
         return std::make_error_code(std::errc::not_enough_memory);
     }
 }
+
+} // namespace brisolt
+
+// Leftover temporaries, stamps, bounded reading and the lock of a shared small file.
+namespace brisolt {
+namespace {
+
+constexpr std::size_t RANDOM_DIGITS = 16; // of random_hex()
+
+/// What every temporary_name(name) starts with.
+std::string temporary_prefix(const std::string& name)
+{
+    const std::size_t tail = 5 + RANDOM_DIGITS; // ".tmp-" and the digits
+    return "." + name.substr(0, MAX_NAME_BYTES - 1 - tail) + ".tmp-";
+}
+
+bool is_lower_hex(std::string_view text)
+{
+    return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::int64_t nanoseconds(const timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStamp stamp_of(const struct stat& info)
+{
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim)};
+}
+
+/// Reads up to `size` bytes of `fd` into `out`; fewer when the file ends first.
+int read_up_to(int fd, std::size_t size, std::string& out)
+{
+    out.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, out.data() + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    out.resize(done);
+    return 0;
+}
+
+SmallFile failed_with(int error)
+{
+    SmallFile file;
+    file.status = SmallFileStatus::failed;
+    file.error = error_from(error);
+    return file;
+}
+
+/// Sorts a look at a path (stat or fstat) into a status; `read` for a regular file that fits.
+SmallFileStatus status_of(const struct stat& info, std::uint64_t max_bytes)
+{
+    if (!S_ISREG(info.st_mode))
+        return SmallFileStatus::not_regular;
+    if (static_cast<std::uint64_t>(info.st_size) > max_bytes)
+        return SmallFileStatus::too_large;
+    return SmallFileStatus::read;
+}
+
+SmallFile read_opened(int fd, std::uint64_t max_bytes)
+{
+    SmallFile file;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return failed_with(errno);
+    file.status = status_of(info, max_bytes);
+    if (file.status == SmallFileStatus::not_regular)
+        return file;
+    file.stamp = stamp_of(info);
+    if (file.status != SmallFileStatus::read)
+        return file;
+    if (const int error = read_up_to(fd, static_cast<std::size_t>(info.st_size), file.bytes))
+        return failed_with(error);
+    return file;
+}
+
+} // namespace
+
+std::size_t remove_atomic_temporaries(const fs::path& path) noexcept
+{
+    try {
+        std::error_code error;
+        const fs::path target = resolve_symlinks(path, error);
+        if (error)
+            return 0;
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+        const std::string prefix = temporary_prefix(target.filename().native());
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr)
+            return 0;
+        std::size_t removed = 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name(entry->d_name);
+            if (name.size() != prefix.size() + RANDOM_DIGITS || name.substr(0, prefix.size()) != prefix ||
+                !is_lower_hex(name.substr(prefix.size())))
+                continue;
+            struct stat info {};
+            if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+                ::unlinkat(::dirfd(listing), entry->d_name, 0) == 0)
+                ++removed;
+        }
+        ::closedir(listing);
+        return removed;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+std::optional<FileStamp> regular_file_stamp(const fs::path& path) noexcept
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return stamp_of(info);
+}
+
+SmallFile read_regular_file(const fs::path& path, std::uint64_t max_bytes) noexcept
+{
+    try {
+        // A look first, so that a device is never opened at all; the descriptor is
+        // checked again, for what may have been swapped in between.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? SmallFile{} : failed_with(errno);
+        if (status_of(info, max_bytes) == SmallFileStatus::not_regular) {
+            SmallFile file;
+            file.status = SmallFileStatus::not_regular;
+            return file;
+        }
+        const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.valid())
+            return errno == ENOENT || errno == ENOTDIR ? SmallFile{} : failed_with(errno);
+        return read_opened(fd.get(), max_bytes);
+    } catch (const std::bad_alloc&) {
+        return failed_with(ENOMEM);
+    }
+}
+
+FileLock::FileLock(const fs::path& lock_file, std::chrono::milliseconds patience) noexcept
+{
+    UniqueFd& fd = held_fd(_file);
+    fd.reset(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!fd.valid() && errno == EACCES) // another user's lock file: reading is enough to lock it
+        fd.reset(::open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid())
+        return;
+    // Polled rather than blocking, so that a process that keeps the lock (stopped in a
+    // debugger, or hung on a dead network share) costs a bounded wait.
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            _held = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return; // a file system that does not lock
+        if (std::chrono::steady_clock::now() >= deadline) {
+            _timed_out = true;
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+FileLock::~FileLock() = default; // closing the lock file releases the lock
 
 } // namespace brisolt

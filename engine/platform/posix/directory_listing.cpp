@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
-#include <unistd.h>
+
+#include "engine/platform/posix/folder_handle.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,7 @@ constexpr std::size_t BATCH_BYTES = 32768;
 
 struct Handle
 {
-    int fd = -1;
+    FolderHandle folder;
     std::size_t used = 0;   // bytes of `batch` filled by the last read
     std::size_t offset = 0; // the next record in `batch`
     alignas(8) char batch[BATCH_BYTES];
@@ -68,17 +68,13 @@ EntryKind kind_from_mode(mode_t mode)
     return EntryKind::OTHER;
 }
 
-/// Opens `path` (relative to the folder open at `at`) for listing; null when that fails.
-Handle* open_handle(int at, const char* path, bool follow_link)
+/// A listing of `folder`, just opened; null when opening failed.
+Handle* listing_of(FolderHandle folder)
 {
-    // O_NOFOLLOW makes "is it a link?" part of the open itself, so a folder swapped for a
-    // link between listing and entering is still not entered.
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
-    const int fd = ::openat(at, path, flags);
-    if (fd < 0)
+    if (!folder.is_open())
         return nullptr;
     auto* handle = new Handle;
-    handle->fd = fd;
+    handle->folder = std::move(folder);
     return handle;
 }
 
@@ -90,23 +86,23 @@ bool is_dot_or_dot_dot(const char* name)
 } // namespace
 
 DirectoryListing::DirectoryListing(const fs::path& directory, bool follow_link)
-    : _handle(open_handle(AT_FDCWD, directory.c_str(), follow_link))
+    : _handle(listing_of(FolderHandle::open(directory.c_str(), FolderAccess::LIST, follow_link)))
 {
     _failed = _handle == nullptr;
 }
 
 DirectoryListing::DirectoryListing(const DirectoryListing& parent, const char* name, bool follow_link)
-    : _handle(parent._handle == nullptr ? nullptr : open_handle(as_handle(parent._handle)->fd, name, follow_link))
 {
+    if (parent._handle != nullptr) {
+        const FolderHandle& folder = as_handle(parent._handle)->folder;
+        _handle = listing_of(folder.open_folder(name, FolderAccess::LIST, follow_link));
+    }
     _failed = _handle == nullptr;
 }
 
 DirectoryListing::~DirectoryListing()
 {
-    if (_handle != nullptr) {
-        ::close(as_handle(_handle)->fd);
-        delete as_handle(_handle);
-    }
+    delete as_handle(_handle);
 }
 
 bool DirectoryListing::next(ListedEntry& entry)
@@ -116,7 +112,7 @@ bool DirectoryListing::next(ListedEntry& entry)
     Handle& handle = *as_handle(_handle);
     for (;;) {
         if (handle.offset >= handle.used) {
-            const long got = ::syscall(SYS_getdents64, handle.fd, handle.batch, BATCH_BYTES);
+            const long got = ::syscall(SYS_getdents64, handle.folder.descriptor(), handle.batch, BATCH_BYTES);
             if (got <= 0) {
                 _failed = got < 0;
                 return false;
@@ -139,17 +135,16 @@ EntryKind DirectoryListing::kind_of(const char* name, bool follow_links) const
     if (_handle == nullptr)
         return EntryKind::UNKNOWN;
     struct stat info {};
-    if (::fstatat(as_handle(_handle)->fd, name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    if (!as_handle(_handle)->folder.stat(name, follow_links, info))
         return EntryKind::UNKNOWN;
     return kind_from_mode(info.st_mode);
 }
 
 std::optional<EntryStat> DirectoryListing::measure(const char* name) const
 {
-    struct stat info {};
-    if (_handle == nullptr || ::fstatat(as_handle(_handle)->fd, name, &info, 0) != 0)
+    if (_handle == nullptr)
         return std::nullopt;
-    return EntryStat{static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
+    return as_handle(_handle)->folder.measure(name);
 }
 
 } // namespace brisolt

@@ -1,8 +1,10 @@
 #include "engine/platform/entry_size.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/posix/folder_handle.h"
 
 namespace fs = std::filesystem;
 
@@ -23,64 +25,69 @@ bool is_below(const fs::path& ancestor, const fs::path& folder)
     return outer.back() == '/' || inner[outer.size()] == '/';
 }
 
-std::optional<EntryStat> stat_at(int folder_fd, const char* name)
-{
-    struct stat info;
-    if (::fstatat(folder_fd, name, &info, 0) != 0)
-        return std::nullopt;
-    return EntryStat{static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
-}
-
 } // namespace
 
-EntrySizer::~EntrySizer()
+struct EntrySizer::Folders
 {
-    _close_until_ancestor_of({});
-}
+    struct Open
+    {
+        fs::path path;
+        FolderHandle handle; // opened for lookups only
+    };
+
+    fs::path current;                     // the folder names are measured in
+    const FolderHandle* handle = nullptr; // the current folder (the last of `open`, or `loose`), or null
+    std::vector<Open> open;               // the current folder and its open ancestors, outermost first
+    FolderHandle loose;                   // the current folder when `open` is full
+};
+
+EntrySizer::EntrySizer() : _folders(std::make_unique<Folders>()) {}
+
+EntrySizer::~EntrySizer() = default;
 
 void EntrySizer::_close_until_ancestor_of(const fs::path& folder)
 {
-    if (_loose_fd >= 0)
-        ::close(_loose_fd);
-    _loose_fd = -1;
-    while (!_open.empty() && !is_below(_open.back().path, folder)) {
-        ::close(_open.back().fd);
-        _open.pop_back();
-    }
+    Folders& folders = *_folders;
+    folders.handle = nullptr;
+    folders.loose = FolderHandle();
+    while (!folders.open.empty() && !is_below(folders.open.back().path, folder))
+        folders.open.pop_back();
 }
 
 void EntrySizer::set_folder(const fs::path& folder)
 {
     _close_until_ancestor_of(folder);
-    _folder = folder;
-    // O_PATH needs no read permission: a lookup relative to it is allowed exactly when a
-    // lookup through the full path would be.
-    constexpr int FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    if (_open.empty()) {
-        _folder_fd = ::open(folder.c_str(), FLAGS);
+    Folders& folders = *_folders;
+    folders.current = folder;
+    FolderHandle opened;
+    if (folders.open.empty()) {
+        opened = FolderHandle::open(folder.c_str(), FolderAccess::LOOKUP);
     } else {
-        const std::string& ancestor = _open.back().path.native();
+        const std::string& ancestor = folders.open.back().path.native();
         const std::size_t skip = ancestor.size() + (ancestor.back() == '/' ? 0 : 1);
-        _folder_fd = ::openat(_open.back().fd, folder.c_str() + skip, FLAGS);
+        opened = folders.open.back().handle.open_folder(folder.c_str() + skip, FolderAccess::LOOKUP);
     }
-    if (_folder_fd < 0)
+    if (!opened.is_open())
         return;
-    if (_open.size() < MAX_OPEN_FOLDERS)
-        _open.push_back({folder, _folder_fd});
-    else
-        _loose_fd = _folder_fd;
+    if (folders.open.size() < MAX_OPEN_FOLDERS) {
+        folders.open.push_back({folder, std::move(opened)});
+        folders.handle = &folders.open.back().handle;
+    } else {
+        folders.loose = std::move(opened);
+        folders.handle = &folders.loose;
+    }
 }
 
 std::optional<EntryStat> EntrySizer::measure(const fs::path::value_type* name) const
 {
-    if (_folder_fd >= 0)
-        return stat_at(_folder_fd, name);
-    return measure_path(_folder / name);
+    if (_folders->handle != nullptr)
+        return _folders->handle->measure(name);
+    return measure_path(_folders->current / name);
 }
 
 std::optional<EntryStat> EntrySizer::measure_path(const fs::path& path)
 {
-    return stat_at(AT_FDCWD, path.c_str());
+    return FolderHandle::working_folder().measure(path.c_str());
 }
 
 } // namespace brisolt

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/platform/no_replace_rename.h"
+#include "engine/platform/posix/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -26,39 +27,6 @@ std::error_code error_from(int error) noexcept
 {
     return {error, std::generic_category()};
 }
-
-/// Owns one file descriptor.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) noexcept : _fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    int get() const noexcept { return _fd; }
-    bool valid() const noexcept { return _fd >= 0; }
-    void reset(int fd) noexcept
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-        _fd = fd;
-    }
-    /// Closes now and reports the result; close() is where some file systems report a
-    /// failed write-back.
-    int close() noexcept
-    {
-        const int result = ::close(_fd);
-        _fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int _fd;
-};
 
 bool copy_method_refused(int error) noexcept
 {
@@ -135,7 +103,7 @@ std::string temporary_name(const std::string& name)
 }
 
 /// Creates the temporary next to `to`; retries a few times on the unlikely clash.
-int create_temporary(const fs::path& folder, const fs::path& to, fs::path& temporary, Descriptor& out) noexcept
+int create_temporary(const fs::path& folder, const fs::path& to, fs::path& temporary, UniqueFd& out) noexcept
 {
     try {
         for (int attempt = 0; attempt < 8; ++attempt) {
@@ -157,7 +125,7 @@ int create_temporary(const fs::path& folder, const fs::path& to, fs::path& tempo
 /// Gives the copy the source's owner (where allowed), permission bits and times, then
 /// flushes and closes it. Ownership is best effort: only a privileged mover may keep
 /// it; otherwise the copy belongs to the mover.
-int finish_copy(Descriptor& out, const struct stat& source) noexcept
+int finish_copy(UniqueFd& out, const struct stat& source) noexcept
 {
     [[maybe_unused]] const int owner_kept = ::fchown(out.get(), source.st_uid, source.st_gid);
     // File systems without permission bits (exFAT, FAT) refuse or ignore them.
@@ -174,7 +142,7 @@ int finish_copy(Descriptor& out, const struct stat& source) noexcept
 /// Flushes the folder entry; some file systems cannot sync a folder and say EINVAL.
 int sync_folder(const fs::path& folder) noexcept
 {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return errno;
     if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS)
@@ -185,7 +153,7 @@ int sync_folder(const fs::path& folder) noexcept
 std::error_code copy_then_delete(const fs::path& from, const fs::path& to) noexcept
 {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid())
         return errno == ELOOP ? error_from(EXDEV) : error_from(errno);
     struct stat source {};
@@ -197,7 +165,7 @@ std::error_code copy_then_delete(const fs::path& from, const fs::path& to) noexc
 
     const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
     fs::path temporary;
-    Descriptor out;
+    UniqueFd out;
     if (const int error = create_temporary(folder, to, temporary, out))
         return error_from(error);
     int error = copy_contents(in.get(), out.get());

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/platform/posix/unique_fd.h"
+
 namespace fs = std::filesystem;
 
 namespace brisolt {
@@ -20,23 +22,14 @@ namespace {
 
 FileRangeReader::FileRangeReader(const fs::path::string_type& path, std::uint64_t offset) : _path(path)
 {
-    _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (_fd < 0)
+    UniqueFd& file = held_fd(_file);
+    file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
         throw_error("cannot open file", path, errno);
     // No fstat and no read-ahead advice: for the many small files of a scan each extra
     // system call costs as much as the read, and the kernel spots sequential reading itself.
-    if (offset > 0 && ::lseek(_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        const int error = errno;
-        ::close(_fd);
-        _fd = -1;
-        throw_error("cannot read file", path, error);
-    }
-}
-
-FileRangeReader::~FileRangeReader()
-{
-    if (_fd >= 0)
-        ::close(_fd);
+    if (offset > 0 && ::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw_error("cannot read file", path, errno); // closed as the constructor unwinds
 }
 
 std::size_t FileRangeReader::read(void* buffer, std::size_t size)
@@ -44,7 +37,7 @@ std::size_t FileRangeReader::read(void* buffer, std::size_t size)
     std::size_t got = 0;
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (got < size) {
-        const ssize_t n = ::read(_fd, bytes + got, size - got);
+        const ssize_t n = ::read(held_fd(_file).get(), bytes + got, size - got);
         if (n == 0)
             break;
         if (n > 0)

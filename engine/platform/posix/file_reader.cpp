@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/platform/posix/unique_fd.h"
+
 namespace fs = std::filesystem;
 
 namespace brisolt {
@@ -21,29 +23,21 @@ namespace {
 
 FileReader::FileReader(const fs::path& path) : _path(path)
 {
-    _fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (_fd < 0)
+    UniqueFd& file = held_fd(_file);
+    file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
         throw_error("cannot open file", path, errno);
     struct stat info {};
-    if (::fstat(_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(_fd);
-        _fd = -1;
-        throw_error("cannot read file", path, EISDIR);
-    }
+    if (::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw_error("cannot read file", path, EISDIR); // closed as the constructor unwinds
     // The kernel doubles its read-ahead for sequential access.
-    ::posix_fadvise(_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-}
-
-FileReader::~FileReader()
-{
-    if (_fd >= 0)
-        ::close(_fd);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 std::size_t FileReader::read(void* buffer, std::size_t size)
 {
     for (;;) {
-        const ssize_t got = ::read(_fd, buffer, size);
+        const ssize_t got = ::read(held_fd(_file).get(), buffer, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)

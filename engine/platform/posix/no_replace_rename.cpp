@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/platform/posix/unique_fd.h"
+
 namespace brisolt {
 namespace {
 
@@ -33,10 +35,10 @@ std::error_code rename_over_placeholder(const char* from, const char* to, bool i
         if (::mkdir(to, 0700) != 0)
             return error_from(errno);
     } else {
-        const int fd = ::open(to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0)
+        // Only the name is claimed: the placeholder is closed again before the rename.
+        const UniqueFd placeholder(::open(to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (!placeholder.valid())
             return error_from(errno);
-        ::close(fd);
     }
     if (::rename(from, to) != 0) {
         const int error = errno;

@@ -1,18 +1,17 @@
 #include "engine/platform/presence_probe.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 
-#include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/vfs.h>
-#include <unistd.h>
 
 #include "engine/platform/directory_listing.h"
+#include "engine/platform/posix/folder_handle.h"
 #include "engine/core/string_set.h"
 
 namespace brisolt {
@@ -26,11 +25,12 @@ struct FolderListing
     bool complete = false;    ///< read to the end within the budget
 };
 
-/// Whether a lookup of a name in the folder open at `fd` finds exactly the entries that
-/// its listing spells that way: file systems known to compare names byte by byte, on a
+/// Whether a lookup of a name in the open `folder` finds exactly the entries that its
+/// listing spells that way: file systems known to compare names byte by byte, on a
 /// folder that does not ignore case, which the caller may search.
-bool listing_matches_lookups(int fd)
+bool listing_matches_lookups(const FolderHandle& folder)
 {
+    const int fd = folder.descriptor();
     struct statfs volume {};
     if (::fstatfs(fd, &volume) != 0)
         return false;
@@ -48,15 +48,22 @@ bool is_dot_or_dot_dot(std::string_view name)
     return name == "." || name == "..";
 }
 
+/// A plain test of the whole path: one stat, links followed.
+bool present_by_path(const std::string& path)
+{
+    struct stat info;
+    return FolderHandle::working_folder().stat(path.c_str(), true, info);
+}
+
 } // namespace
 
 struct PresenceProbe::Listings
 {
     explicit Listings(std::size_t entries) : budget(entries) {}
 
-    /// Reads `folder` (open at `fd`) whole unless that would pass the budget; the
+    /// Reads `folder` (open as `handle`) whole unless that would pass the budget; the
     /// listing, or null when the folder is to be asked name by name.
-    const FolderListing* listing_of(const std::string& folder, int fd);
+    const FolderListing* listing_of(const std::string& folder, const FolderHandle& handle);
 
     std::size_t budget; ///< entries that listings may still read
     std::unordered_map<std::string, FolderListing> folders;
@@ -66,12 +73,13 @@ private:
     bool _read(const std::string& folder, FolderListing& listing);
 };
 
-const FolderListing* PresenceProbe::Listings::listing_of(const std::string& folder, int fd)
+const FolderListing* PresenceProbe::Listings::listing_of(const std::string& folder,
+                                                        const FolderHandle& handle)
 {
     if (const auto known = folders.find(folder); known != folders.end())
         return known->second.complete ? &known->second : nullptr;
     FolderListing& listing = folders[folder];
-    if (budget == 0 || !listing_matches_lookups(fd))
+    if (budget == 0 || !listing_matches_lookups(handle))
         return nullptr;
     listing.complete = _read(folder, listing);
     if (!listing.complete) {
@@ -97,59 +105,45 @@ bool PresenceProbe::Listings::_read(const std::string& folder, FolderListing& li
     return !reader.failed();
 }
 
-PresenceProbe::PresenceProbe() = default;
-
-PresenceProbe::PresenceProbe(std::size_t listing_budget) : _listings(std::make_unique<Listings>(listing_budget)) {}
-
-PresenceProbe::PresenceProbe(PresenceProbe&& other) noexcept
-    : _folder(std::move(other._folder)), _fd(std::exchange(other._fd, -1)), _listings(std::move(other._listings))
+struct PresenceProbe::State
 {
+    std::string folder;              ///< the folder `handle` was opened for (maybe unsuccessfully)
+    FolderHandle handle;             ///< that folder, when it could be opened
+    std::optional<Listings> listings; ///< folders read whole; none without a budget
+};
+
+PresenceProbe::PresenceProbe() : _state(std::make_unique<State>()) {}
+
+PresenceProbe::PresenceProbe(std::size_t listing_budget) : PresenceProbe()
+{
+    _state->listings.emplace(listing_budget);
 }
 
-PresenceProbe& PresenceProbe::operator=(PresenceProbe&& other) noexcept
-{
-    if (this != &other) {
-        _close();
-        _folder = std::move(other._folder);
-        _fd = std::exchange(other._fd, -1);
-        _listings = std::move(other._listings);
-    }
-    return *this;
-}
+PresenceProbe::PresenceProbe(PresenceProbe&& other) noexcept = default;
 
-PresenceProbe::~PresenceProbe()
-{
-    _close();
-}
+PresenceProbe& PresenceProbe::operator=(PresenceProbe&& other) noexcept = default;
 
-void PresenceProbe::_close() noexcept
-{
-    if (_fd >= 0)
-        ::close(_fd);
-    _fd = -1;
-}
+PresenceProbe::~PresenceProbe() = default;
 
 bool PresenceProbe::_test_name(const char* name) const
 {
-    // An existence test needs no attributes: faccessat skips filling a stat record.
-    return ::faccessat(_fd, name, F_OK, AT_EACCESS) == 0;
+    return _state->handle.present(name);
 }
 
 bool PresenceProbe::present(const std::filesystem::path& path)
 {
-    struct stat info;
     const std::string& whole = path.native();
     const std::size_t slash = whole.rfind('/');
-    if (slash == std::string::npos || slash + 1 == whole.size())
-        return ::stat(whole.c_str(), &info) == 0;
+    if (slash == std::string::npos || slash + 1 == whole.size() || _state == nullptr)
+        return present_by_path(whole);
     const std::string_view folder = std::string_view(whole).substr(0, slash == 0 ? 1 : slash);
-    if (folder != _folder)
+    if (folder != _state->folder)
         _open(folder);
-    if (_fd < 0)
-        return ::stat(whole.c_str(), &info) == 0;
+    if (!_state->handle.is_open())
+        return present_by_path(whole);
     // The name is the tail of the path's own text, so it is already NUL-terminated.
     const char* name = whole.c_str() + slash + 1;
-    const FolderListing* listing = _listings ? _listings->current : nullptr;
+    const FolderListing* listing = _state->listings ? _state->listings->current : nullptr;
     if (listing == nullptr || is_dot_or_dot_dot(name))
         return _test_name(name);
     if (listing->sure.contains(name))
@@ -160,15 +154,18 @@ bool PresenceProbe::present(const std::filesystem::path& path)
 
 void PresenceProbe::_open(std::string_view folder)
 {
-    _close();
-    _folder.assign(folder);
+    State& state = *_state;
+    state.handle = FolderHandle();
+    state.folder.assign(folder);
     // A listing needs a folder open for reading; plain lookups only need a handle.
-    if (_listings)
-        _fd = ::open(_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (_fd < 0)
-        _fd = ::open(_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (_listings)
-        _listings->current = _fd < 0 ? nullptr : _listings->listing_of(_folder, _fd);
+    if (state.listings)
+        state.handle = FolderHandle::open(state.folder.c_str(), FolderAccess::LIST);
+    if (!state.handle.is_open())
+        state.handle = FolderHandle::open(state.folder.c_str(), FolderAccess::LOOKUP);
+    if (state.listings) {
+        Listings& listings = *state.listings;
+        listings.current = state.handle.is_open() ? listings.listing_of(state.folder, state.handle) : nullptr;
+    }
 }
 
 } // namespace brisolt

@@ -370,11 +370,10 @@ TEST_F(DuplicatesTest, UnreadableFilesAreLeftOut)
         if (::access(path("tree/locked").c_str(), R_OK) == 0)
             return std::string("readable");
         DuplicateDetector child_detector;
-        int reports = 0;
-        child_detector.set_progress_callback([&](std::int64_t, std::int64_t total, const std::string&) {
-            reports += total == 3 ? 1 : 0;
-        });
+        test::ProgressLog child_log;
+        child_log.attach(child_detector);
         const auto result = child_detector.scan_directory(path("tree"));
+        const std::size_t reports = child_log.count_if([](const Report& report) { return report.total == 3; });
         std::string out = std::to_string(result.groups.size()) + " " + std::to_string(reports);
         for (const auto& file : result.groups.empty() ? std::vector<fs::path>{} : result.groups[0].files)
             out += " " + file.filename().string();
@@ -405,10 +404,10 @@ TEST_F(DuplicatesTest, ProgressRunsOnTheCallingThread)
         write_file(fs::path("tree") / std::to_string(i), "same");
     const auto caller = std::this_thread::get_id();
     int elsewhere = 0;
-    detector.set_progress_callback([&](std::int64_t, std::int64_t, const std::string&) {
-        elsewhere += std::this_thread::get_id() != caller ? 1 : 0;
-    });
+    log.attach(detector);
+    log.then = [&](const Report&) { elsewhere += std::this_thread::get_id() != caller ? 1 : 0; };
     EXPECT_EQ(scan().groups.size(), 1u);
+    EXPECT_FALSE(log.reports.empty());
     EXPECT_EQ(elsewhere, 0);
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/source_tree.h"
+
 namespace brisolt {
 namespace {
 
-const std::filesystem::path DATA_DIR = std::filesystem::path(__FILE__).parent_path() / "data";
+const std::filesystem::path DATA_DIR = test::source_path("tests/engine/history/data");
 
 std::string read_data(const std::string& name)
 {
@@ -32,6 +34,14 @@ HistoryRecord golden_record()
     HistoryEntry move{"7c9e6679-7425-40de-944b-e07fc1f90ae7", "move", "2026-03-14T09:26:53", {}, "a/b <nota>"};
     HistoryRecord record;
     record.entries = {rename, move};
+    return record;
+}
+
+/// The golden record without its NUL character, which a path may not hold.
+HistoryRecord loadable_record()
+{
+    HistoryRecord record = golden_record();
+    record.entries[0].entries[2].second = "ctl\x01\x1f" "del\x7f" "end";
     return record;
 }
 
@@ -70,17 +80,24 @@ TEST(HistoryJsonTest, EmptyHistoryAndEveryControlCharacterRoundTrip)
     EXPECT_EQ(serialize_history(empty), "{\n  \"entries\": [],\n  \"max_entries\": 7\n}");
 
     std::string controls;
-    for (int c = 0; c < 0x20; ++c)
+    for (int c = 1; c < 0x20; ++c)
         controls += static_cast<char>(c);
-    HistoryRecord record = golden_record();
+    HistoryRecord record = loadable_record();
     record.entries[1].entries.push_back({controls, "\\\"/\x7f\xc3\xa9\xf0\x9f\x8e\xb5"});
     record.max_entries = 3;
     const std::string text = serialize_history(record);
     const auto loaded = parse_history(text);
     ASSERT_TRUE(loaded.has_value()) << text;
     EXPECT_EQ(*loaded, record);
-    EXPECT_NE(text.find("\\u0000\\u0001"), std::string::npos);
+    EXPECT_NE(text.find("\\u0001\\u0002"), std::string::npos);
     EXPECT_NE(text.find("\\u000b\\f\\r\\u000e"), std::string::npos) << "vertical tab has no short escape";
+
+    // A NUL is written as the others are, but a path that holds one does not load: the
+    // system would take the path only up to it.
+    record.entries[1].entries.back().first.insert(0, 1, '\0');
+    const std::string with_nul = serialize_history(record);
+    EXPECT_NE(with_nul.find("\\u0000\\u0001"), std::string::npos);
+    EXPECT_FALSE(parse_history(with_nul).has_value());
 }
 
 TEST(HistoryJsonTest, EntryThatIsNotUtf8IsLeftOutOfTheFile)
@@ -97,7 +114,7 @@ TEST(HistoryJsonTest, EntryThatIsNotUtf8IsLeftOutOfTheFile)
 
 TEST(HistoryJsonTest, CheckedFragmentIsTheEntryText)
 {
-    const HistoryEntry entry = golden_record().entries[0];
+    const HistoryEntry entry = loadable_record().entries[0];
     const auto fragment = checked_history_fragment(entry);
     ASSERT_TRUE(fragment.has_value());
     EXPECT_EQ(fragment, serialize_history_entry(entry));
@@ -105,6 +122,10 @@ TEST(HistoryJsonTest, CheckedFragmentIsTheEntryText)
     HistoryEntry other = entry;
     other.entries.pop_back();
     EXPECT_FALSE(history_entry_loads_back(*fragment, other));
+
+    const HistoryEntry with_nul = golden_record().entries[0];
+    EXPECT_TRUE(serialize_history_entry(with_nul).has_value());
+    EXPECT_FALSE(checked_history_fragment(with_nul).has_value()) << "kept out of the file, which must load";
 }
 
 TEST(HistoryJsonTest, ReadsAnyLayoutAndMemberOrder)
@@ -221,13 +242,21 @@ TEST_P(HistoryLoadRules, AcceptsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryLoadRules, ::testing::ValuesIn(LOAD_CASES),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(HistoryJsonTest, DeepNestingDoesNotCrash)
+std::string nested(std::size_t depth)
 {
-    const std::string deep = R"({"other": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
-    const auto loaded = parse_history(deep);
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_TRUE(loaded->entries.empty());
-    EXPECT_FALSE(parse_history(std::string(200000, '[')).has_value());
+    // The top-level object is one level.
+    return R"({"other": )" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+TEST(HistoryJsonTest, NestingIsCapped)
+{
+    const auto at_cap = parse_history(nested(MAX_HISTORY_DEPTH));
+    ASSERT_TRUE(at_cap.has_value());
+    EXPECT_TRUE(at_cap->entries.empty());
+    EXPECT_FALSE(parse_history(nested(MAX_HISTORY_DEPTH + 1)).has_value());
+    // Far deeper input is refused as soon as it passes the cap, without a crash.
+    EXPECT_FALSE(parse_history(nested(200000)).has_value());
+    EXPECT_FALSE(parse_history(std::string(50000000, '[')).has_value());
 }
 
 } // namespace

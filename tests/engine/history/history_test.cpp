@@ -1,15 +1,27 @@
 #include "engine/history/history.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <regex>
+#include <set>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "engine/history/history_file.h"
 #include "engine/history/history_json.h"
 #include "engine/history/history_stamp.h"
 #include "tests/support/temp_tree.h"
@@ -19,6 +31,99 @@ namespace fs = std::filesystem;
 
 namespace brisolt {
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UNDER_SANITIZER = true; // reserves more address space than any cap allows
+#else
+constexpr bool UNDER_SANITIZER = false;
+#endif
+
+/// A forked child that runs `body` and hands back its text through a pipe, so that a
+/// call that hangs or crashes fails its test instead of the whole suite. With a
+/// `memory_cap` (bytes) the child's address space may grow by that much at most: reading
+/// without end then fails fast instead of taking the machine's memory.
+class Child
+{
+public:
+    explicit Child(const std::function<std::string()>& body, std::size_t memory_cap = 0)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::close(fds[0]);
+            if (memory_cap > 0)
+                cap_address_space(memory_cap);
+            std::string text;
+            try {
+                text = body();
+            } catch (const std::exception& error) {
+                text = std::string("threw: ") + error.what();
+            }
+            for (std::size_t done = 0; done < text.size();) {
+                const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+                if (n <= 0)
+                    ::_exit(4);
+                done += static_cast<std::size_t>(n);
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        _out = fds[0];
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child()
+    {
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0)
+            ::close(_out);
+    }
+
+    /// The child's text; nullopt when it crashed, or was still running at the deadline
+    /// (it is killed then).
+    std::optional<std::string> result(std::chrono::seconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string text;
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            pollfd ready{_out, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                return std::nullopt; // the destructor kills it
+            const ssize_t n = ::read(_out, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    static void cap_address_space(std::size_t growth)
+    {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + growth;
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+
+    pid_t _pid = -1;
+    int _out = -1;
+};
 
 class HistoryTest : public test::TempTree
 {
@@ -39,16 +144,6 @@ protected:
         for (int i = 0; i < count; ++i)
             result.emplace_back("/in/" + tag + std::to_string(i), "/out/" + tag + std::to_string(i));
         return result;
-    }
-
-    /// Names in one folder of the tree, sorted.
-    std::vector<std::string> names_in(const std::string& rel) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path(rel)))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 };
 
@@ -161,6 +256,9 @@ const UnreadableCase UNREADABLE_CASES[] = {
     {"FractionLimit", "{\"max_entries\": 100.0}"},
     {"BadPair", R"({"entries": [{"id": "i", "operation_type": "rename", "timestamp": "t", "entries": [["a"]]}]})"},
     {"NewerFormat", R"({"version": 2, "entries": {"items": []}})"},
+    {"NestedTooDeep", R"({"x": )" + std::string(MAX_HISTORY_DEPTH, '[') + std::string(MAX_HISTORY_DEPTH, ']') + "}"},
+    {"NulInPath", R"({"entries": [{"id": "i", "operation_type": "rename", "timestamp": "t",
+                      "entries": [["/in/a", "/out/a\u0000.txt"]]}]})"},
 };
 
 class HistoryUnreadableFile : public HistoryTest, public ::testing::WithParamInterface<UnreadableCase>
@@ -177,14 +275,15 @@ TEST_P(HistoryUnreadableFile, StartsEmptyAndSetsTheFileAsideAtTheFirstSave)
 
     history.record_rename(pairs(1));
     const auto names = names_in("data");
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "history.json");
-    EXPECT_TRUE(std::regex_match(names[1], std::regex(R"(history\.json\.unreadable-\d{8}-\d{6})"))) << names[1];
-    EXPECT_EQ(read_all("data/" + names[1]), bytes);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], ".history.json.lock");
+    EXPECT_EQ(names[1], "history.json");
+    EXPECT_TRUE(std::regex_match(names[2], std::regex(R"(history\.json\.unreadable-\d{8}-\d{6})"))) << names[2];
+    EXPECT_EQ(read_all("data/" + names[2]), bytes);
     EXPECT_EQ(on_disk().entries, history.get_history());
 
     history.record_rename(pairs(1));
-    EXPECT_EQ(names_in("data").size(), 2u) << "set aside once only";
+    EXPECT_EQ(names_in("data").size(), 3u) << "set aside once only";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryUnreadableFile, ::testing::ValuesIn(UNREADABLE_CASES),
@@ -206,7 +305,7 @@ TEST_F(HistoryTest, SettingAsideNeverReplacesAnything)
     for (std::size_t s = 0; s < taken.size(); ++s)
         EXPECT_EQ(read_all("data/" + taken[s]), "earlier " + std::to_string(s));
     const auto names = names_in("data");
-    ASSERT_EQ(names.size(), 6u);
+    ASSERT_EQ(names.size(), 7u);
     const auto aside = std::find_if(names.begin(), names.end(), [](const auto& n) { return n.size() > 40; });
     ASSERT_NE(aside, names.end());
     EXPECT_TRUE(std::regex_match(*aside, std::regex(R"(history\.json\.unreadable-\d{8}-\d{6}-2)"))) << *aside;
@@ -223,7 +322,8 @@ TEST_F(HistoryTest, SymlinkedFileStaysALink)
     EXPECT_TRUE(fs::is_symlink(path("data/history.json")));
     EXPECT_EQ(on_disk("sync/real-history.json").entries, history.get_history());
     EXPECT_EQ(names_in("data"), (std::vector<std::string>{"history.json"}));
-    EXPECT_EQ(names_in("sync"), (std::vector<std::string>{"real-history.json"}));
+    EXPECT_EQ(names_in("sync"), (std::vector<std::string>{".real-history.json.lock", "real-history.json"}))
+        << "the lock lies beside the file that the copies share";
 }
 
 TEST_F(HistoryTest, UnreadableTargetOfALinkIsSetAsideBesideIt)
@@ -236,8 +336,8 @@ TEST_F(HistoryTest, UnreadableTargetOfALinkIsSetAsideBesideIt)
     EXPECT_TRUE(fs::is_symlink(path("data/history.json")));
     EXPECT_EQ(on_disk("sync/real-history.json").entries, history.get_history());
     const auto names = names_in("sync");
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(read_all("sync/" + names[1]), "[1, 2]") << names[1];
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(read_all("sync/" + names[2]), "[1, 2]") << names[2];
 }
 
 TEST_F(HistoryTest, FailedSaveKeepsTheChangeAndTheNextSaveRetries)
@@ -267,7 +367,7 @@ TEST_F(HistoryTest, UnwritableFolderLeavesTheOldFileWhole)
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(*report, "2") << "the change stays in memory";
     EXPECT_EQ(read_all("data/history.json"), old_bytes);
-    EXPECT_EQ(names_in("data"), (std::vector<std::string>{"history.json"}));
+    EXPECT_EQ(names_in("data"), (std::vector<std::string>{".history.json.lock", "history.json"}));
 }
 
 TEST_F(HistoryTest, SaveCutShortLeavesTheOldFileWhole)
@@ -287,7 +387,7 @@ TEST_F(HistoryTest, SaveCutShortLeavesTheOldFileWhole)
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(*report, "2");
     EXPECT_EQ(read_all("data/history.json"), old_bytes);
-    EXPECT_EQ(names_in("data"), (std::vector<std::string>{"history.json"}));
+    EXPECT_EQ(names_in("data"), (std::vector<std::string>{".history.json.lock", "history.json"}));
 }
 
 TEST_F(HistoryTest, NameThatIsNotUtf8StaysInMemoryOnly)
@@ -327,6 +427,244 @@ TEST_F(HistoryTest, RecordingAndUndoFromTwoThreads)
     EXPECT_TRUE(on_disk().entries.empty());
     for (int i = 0; i < BATCHES; ++i)
         EXPECT_EQ(read_all("files/a" + std::to_string(i)), std::to_string(i));
+}
+
+// ---- Something other than a regular file at the path ------------------------------
+
+struct NotAFileCase
+{
+    const char* name;
+    const char* node; ///< "fifo", "null" (the null device), "zero" (an endless device) or "folder"
+    bool linked;      ///< history.json is a link to the node; otherwise it is the node
+};
+
+const NotAFileCase NOT_A_FILE_CASES[] = {
+    {"Fifo", "fifo", false},
+    {"LinkToFifo", "fifo", true},
+    {"DeviceNode", "null", false},
+    {"LinkToDeviceNode", "null", true},
+    {"LinkToEndlessDevice", "zero", true},
+    {"Folder", "folder", false},
+};
+
+class HistoryNotAFile : public HistoryTest, public ::testing::WithParamInterface<NotAFileCase>
+{
+protected:
+    /// Makes the node at `at`; empty on success, otherwise why it cannot be made here.
+    std::string make_node(const fs::path& at) const
+    {
+        const std::string node = GetParam().node;
+        if (node == "folder")
+            return fs::create_directories(at) ? std::string() : "no folder";
+        if (node == "fifo")
+            return ::mkfifo(at.c_str(), 0600) == 0 ? std::string() : std::string("mkfifo: ") + std::strerror(errno);
+        const dev_t device = node == "null" ? makedev(1, 3) : makedev(1, 5);
+        if (::mknod(at.c_str(), S_IFCHR | 0666, device) != 0)
+            return std::string("mknod refused (creating device nodes needs CAP_MKNOD): ") + std::strerror(errno);
+        return {};
+    }
+
+    /// Every entry of the tree with its kind, device number and link target: a rename, a
+    /// replacement or any new file shows.
+    std::vector<std::string> snapshot() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& entry : fs::recursive_directory_iterator(root())) {
+            struct stat info {};
+            ::lstat(entry.path().c_str(), &info);
+            std::string line = fs::relative(entry.path(), root()).string() + " type " +
+                               std::to_string(info.st_mode & S_IFMT) + " device " + std::to_string(info.st_rdev);
+            if (S_ISLNK(info.st_mode))
+                line += " -> " + fs::read_symlink(entry.path()).string();
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+};
+
+TEST_P(HistoryNotAFile, IsNeverReadMovedOrWrittenAndTheHistoryLivesInMemory)
+{
+    const NotAFileCase& c = GetParam();
+    if (std::string(c.node) == "zero" && UNDER_SANITIZER)
+        GTEST_SKIP() << "without the memory cap that sanitizers cannot run under, a regression would read the "
+                        "endless device until the machine runs out of memory";
+    fs::create_directories(path("data"));
+    const fs::path node = c.linked ? path("nodes/it") : history_file();
+    fs::create_directories(node.parent_path());
+    if (const std::string refused = make_node(node); !refused.empty())
+        GTEST_SKIP() << refused;
+    if (c.linked)
+        make_symlink("data/history.json", "../nodes/it");
+    const auto before = snapshot();
+
+    // In a child: a FIFO with no writer would block a plain open for ever.
+    Child child(
+        [&] {
+            HistoryManager history(history_file());
+            std::string report = history.saves_to_disk() ? "saves" : "memory only";
+            history.record_rename(pairs(2));
+            history.record_move(pairs(1));
+            report += ", " + std::to_string(history.get_history().size()) + " entries";
+            history.clear();
+            return report + (history.can_undo() ? ", not cleared" : ", cleared");
+        },
+        UNDER_SANITIZER ? 0 : std::size_t{512} << 20);
+    EXPECT_EQ(child.result(std::chrono::seconds(30)), "memory only, 2 entries, cleared")
+        << "the child hung, crashed or threw";
+    EXPECT_EQ(snapshot(), before) << "nothing renamed, replaced or added";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HistoryNotAFile, ::testing::ValuesIn(NOT_A_FILE_CASES),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(HistoryTest, FileBeyondTheSizeCapIsSetAsideUnread)
+{
+    write_file("data/history.json");
+    fs::resize_file(history_file(), MAX_HISTORY_FILE_BYTES + 1); // sparse: costs no disk space
+    HistoryManager history(history_file());
+    EXPECT_FALSE(history.can_undo());
+    EXPECT_TRUE(history.saves_to_disk()) << "a regular file, only too large to read";
+    history.record_rename(pairs(1));
+    const auto names = names_in("data");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(std::regex_match(names[2], std::regex(R"(history\.json\.unreadable-\d{8}-\d{6})"))) << names[2];
+    EXPECT_EQ(fs::file_size(path("data/" + names[2])), MAX_HISTORY_FILE_BYTES + 1);
+    EXPECT_EQ(on_disk().entries, history.get_history());
+}
+
+TEST_F(HistoryTest, RunningOutOfMemoryWhileLoadingStartsEmpty)
+{
+    if (UNDER_SANITIZER)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space cap";
+    // About 20 MB of history, more than a child that may grow by 24 MB can hold as text
+    // and as records at once. Written piece by piece: memory that this process freed
+    // would be the child's to reuse, beyond its cap.
+    fs::create_directories(path("data"));
+    {
+        std::ofstream out(history_file(), std::ios::binary);
+        out << "{\"entries\": [";
+        const std::string folder = "/home/ana/" + std::string(200, 'f') + "/";
+        for (int i = 0; i < 20; ++i) {
+            HistoryEntry entry{make_uuid4(), "rename", "2026-03-14T09:26:53", {}, ""};
+            for (int p = 0; p < 2000; ++p)
+                entry.entries.emplace_back(folder + std::to_string(p), folder + "renamed " + std::to_string(p));
+            out << (i == 0 ? "" : ",") << serialize_history_entry(entry).value();
+        }
+        out << "]}";
+    }
+    const auto size = fs::file_size(history_file());
+    ASSERT_GT(size, std::uintmax_t{16} << 20);
+
+    Child child(
+        [&] {
+            const HistoryManager history(history_file());
+            return history.can_undo() ? "loaded" : "empty";
+        },
+        std::size_t{24} << 20);
+    EXPECT_EQ(child.result(std::chrono::seconds(60)), "empty") << "the child crashed or threw";
+    EXPECT_EQ(fs::file_size(history_file()), size) << "the file is left as it was";
+    EXPECT_TRUE(HistoryManager(history_file()).can_undo()) << "and loads where memory allows";
+}
+
+// ---- Two running copies of the program ------------------------------------------------
+
+/// Runs two copies of the program at once, each recording `count` single-pair entries
+/// into the history file; returns what both recorded as (timestamp, id), newest first.
+std::vector<std::pair<std::string, std::string>> record_in_two_copies(const fs::path& file, int count)
+{
+    int go[2];
+    EXPECT_EQ(::pipe(go), 0);
+    const auto copy = [&](const std::string& tag) {
+        return [&, tag] {
+            char byte = 0;
+            if (::read(go[0], &byte, 1) != 1) // both start together
+                return std::string("no start");
+            HistoryManager history(file);
+            std::string report;
+            for (int i = 0; i < count; ++i) {
+                const HistoryEntry entry = history.record_rename({{"/in/" + tag + std::to_string(i), "/out/x"}});
+                report += entry.timestamp + " " + entry.id + "\n";
+            }
+            return report;
+        };
+    };
+    Child first(copy("a"));
+    Child second(copy("b"));
+    EXPECT_EQ(::write(go[1], "go", 2), 2);
+    std::vector<std::pair<std::string, std::string>> recorded;
+    for (Child* child : {&first, &second}) {
+        const auto report = child->result(std::chrono::seconds(240));
+        EXPECT_TRUE(report.has_value());
+        std::istringstream lines(report.value_or(""));
+        std::string timestamp;
+        std::string id;
+        while (lines >> timestamp >> id)
+            recorded.emplace_back(timestamp, id);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    std::sort(recorded.rbegin(), recorded.rend());
+    return recorded;
+}
+
+std::vector<std::pair<std::string, std::string>> stamped_ids(const std::vector<HistoryEntry>& entries)
+{
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const auto& entry : entries)
+        result.emplace_back(entry.timestamp, entry.id);
+    return result;
+}
+
+TEST_F(HistoryTest, TwoRunningCopiesKeepEachOthersEntries)
+{
+    write_file("data/history.json", R"({"entries": [], "max_entries": 1000})");
+    const auto recorded = record_in_two_copies(history_file(), 300);
+    ASSERT_EQ(recorded.size(), 600u);
+    const HistoryRecord saved = on_disk();
+    EXPECT_EQ(saved.max_entries, 1000);
+    EXPECT_EQ(stamped_ids(saved.entries), recorded) << "every entry of both, newest first";
+    EXPECT_EQ(HistoryManager(history_file()).get_history(), saved.entries);
+}
+
+TEST_F(HistoryTest, TwoRunningCopiesShareTheLimit)
+{
+    const auto recorded = record_in_two_copies(history_file(), 150);
+    ASSERT_EQ(recorded.size(), 300u);
+    const HistoryRecord saved = on_disk();
+    EXPECT_EQ(saved.max_entries, 100);
+    EXPECT_EQ(stamped_ids(saved.entries), std::vector(recorded.begin(), recorded.begin() + 100))
+        << "the newest hundred of both";
+}
+
+TEST_F(HistoryTest, SaveWaitsForAnotherCopyThenLeavesTheChangeForTheNextSave)
+{
+    HistoryManager history(history_file());
+    const HistoryEntry first = history.record_rename(pairs(1));
+    const std::string saved = read_all("data/history.json");
+    HistoryEntry second;
+    {
+        const FileLock other_copy(path("data/.history.json.lock"), std::chrono::milliseconds(0));
+        ASSERT_TRUE(other_copy.held());
+        second = history.record_move(pairs(1)); // gives up after a few seconds
+        EXPECT_EQ(read_all("data/history.json"), saved);
+    }
+    EXPECT_EQ(history.get_history(), (std::vector<HistoryEntry>{second, first}));
+    const HistoryEntry third = history.record_move(pairs(1));
+    EXPECT_EQ(on_disk().entries, (std::vector<HistoryEntry>{third, second, first}));
+}
+
+TEST_F(HistoryTest, SaveRemovesWhatAKilledSaveLeftBehind)
+{
+    HistoryManager history(history_file());
+    history.record_rename(pairs(1));
+    // What a copy of the program killed while saving leaves: its temporary, part-written.
+    write_file("data/.history.json.tmp-0123456789abcdef", "{\n  \"entries\": [\n    {");
+    write_file("data/.history.json.tmp-by-hand", "not a name the program makes");
+    history.record_rename(pairs(1));
+    EXPECT_EQ(names_in("data"),
+              (std::vector<std::string>{".history.json.lock", ".history.json.tmp-by-hand", "history.json"}));
+    EXPECT_EQ(on_disk().entries, history.get_history());
 }
 
 } // namespace

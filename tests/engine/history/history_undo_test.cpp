@@ -1,5 +1,7 @@
 #include "engine/history/history.h"
 
+#include <chrono>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +43,7 @@ TEST_F(HistoryUndoTest, UndoesAChainLastPairFirst)
     const UndoResult result = history.undo(entry.id);
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "Operation undone successfully");
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"1.txt", "2.txt", "app/", "app/history.json"}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"1.txt", "2.txt", "app/", "app/.history.json.lock", "app/history.json"}));
     EXPECT_EQ(read_all("1.txt"), "one");
     EXPECT_EQ(read_all("2.txt"), "two");
     EXPECT_FALSE(history.can_undo());
@@ -229,6 +231,75 @@ TEST_F(HistoryUndoTest, FolderThatCannotBeCreatedIsReported)
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(*report, "Failed to restore " + path("out/a.txt").string() + ": Permission denied");
     EXPECT_EQ(read_all("out/a.txt"), "a");
+}
+
+TEST_F(HistoryUndoTest, PathHoldingANulIsNeverActedOn)
+{
+    // The system would take the new path only up to the NUL, which names another file.
+    write_file("kept.txt", "kept");
+    write_file("app/history.json", R"({"entries": [{"id": "i", "operation_type": "rename", "timestamp": "t",
+        "entries": [[")" + path("original.txt").string() + R"(", ")" + path("kept.txt").string() + R"(\u0000.part"]]}]})");
+    HistoryManager history(history_file());
+    EXPECT_FALSE(history.can_undo());
+    const UndoResult result = history.undo_last();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "No operations to undo");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"app/", "app/history.json", "kept.txt"}));
+    EXPECT_EQ(read_all("kept.txt"), "kept");
+}
+
+TEST_F(HistoryUndoTest, EntryUndoneByAnotherRunningCopyIsNotUndoneTwice)
+{
+    write_file("report.txt", "first");
+    HistoryManager here(history_file());
+    const auto entry = here.record_rename(rename_all({{"report.txt", "informe.txt"}}));
+    HistoryManager there(history_file()); // a second copy of the program, started later
+    ASSERT_TRUE(there.undo_last().success);
+    write_file("informe.txt", "a new file under the name the batch had given");
+
+    const UndoResult again = here.undo_last();
+    EXPECT_FALSE(again.success);
+    EXPECT_EQ(again.message, HistoryManager::ALREADY_UNDONE_ELSEWHERE);
+    EXPECT_FALSE(here.can_undo()) << "the entry is gone here too";
+    EXPECT_EQ(read_all("report.txt"), "first");
+    EXPECT_EQ(read_all("informe.txt"), "a new file under the name the batch had given");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"app/", "app/.history.json.lock", "app/history.json",
+                                                     "informe.txt", "report.txt"}));
+    EXPECT_TRUE(parse_history(read_all("app/history.json"))->entries.empty());
+}
+
+TEST_F(HistoryUndoTest, EntryRecordedByAnotherRunningCopyCanBeUndoneHere)
+{
+    write_file("a.txt", "a");
+    write_file("c.txt", "c");
+    HistoryManager here(history_file());
+    HistoryManager there(history_file());
+    const auto theirs = there.record_rename(rename_all({{"a.txt", "b.txt"}}));
+    const auto ours = here.record_rename(rename_all({{"c.txt", "d.txt"}}));
+    EXPECT_EQ(here.get_history(), (std::vector<HistoryEntry>{ours, theirs})) << "merged at the save";
+    EXPECT_TRUE(here.undo(theirs.id).success);
+    EXPECT_EQ(read_all("a.txt"), "a");
+    EXPECT_EQ(parse_history(read_all("app/history.json"))->entries, std::vector<HistoryEntry>{ours});
+}
+
+TEST_F(HistoryUndoTest, WhileAnotherCopyKeepsTheFileUndoGivesUpAndChangesNothing)
+{
+    write_file("a.txt", "a");
+    HistoryManager history(history_file());
+    history.record_rename(rename_all({{"a.txt", "b.txt"}}));
+    const std::string saved = read_all("app/history.json");
+    {
+        const FileLock other_copy(path("app/.history.json.lock"), std::chrono::milliseconds(0));
+        ASSERT_TRUE(other_copy.held());
+        const UndoResult busy = history.undo_last(); // after a few seconds
+        EXPECT_FALSE(busy.success);
+        EXPECT_EQ(busy.message, HistoryManager::HISTORY_BUSY);
+        EXPECT_EQ(read_all("b.txt"), "a");
+        EXPECT_FALSE(fs::exists(path("a.txt")));
+        EXPECT_EQ(read_all("app/history.json"), saved);
+    }
+    EXPECT_TRUE(history.undo_last().success);
+    EXPECT_EQ(read_all("a.txt"), "a");
 }
 
 } // namespace

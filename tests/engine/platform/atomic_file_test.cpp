@@ -1,7 +1,10 @@
 #include "engine/platform/atomic_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,15 +29,6 @@ protected:
         struct stat info {};
         EXPECT_EQ(::lstat(path(rel).c_str(), &info), 0) << rel;
         return info.st_mode & 07777;
-    }
-    /// Names in one folder of the tree, sorted; links are listed, never followed.
-    std::vector<std::string> names_in(const std::string& rel = ".") const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path(rel)))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 };
 
@@ -135,6 +129,115 @@ TEST_F(AtomicFileTest, WriteThatFailsPartWayLeavesTheOldFileWhole)
     EXPECT_EQ(*report, "cut");
     EXPECT_EQ(read_all("history.json"), old_bytes);
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"history.json"}));
+}
+
+TEST_F(AtomicFileTest, RemovesOnlyLeftoverTemporariesOfThatFile)
+{
+    write_file("real/history.json", "{}");
+    make_symlink("history.json", "real/history.json");
+    const std::vector<std::string> leftovers = {".history.json.tmp-0123456789abcdef", ".history.json.tmp-ffffffffffffffff"};
+    const std::vector<std::string> others = {
+        ".history.json.tmp-0123456789abcde",   // one digit short
+        ".history.json.tmp-0123456789abcdef0", // one digit more
+        ".history.json.tmp-0123456789ABCDEF",  // not a name this program makes
+        ".history.json.tmp-0123456789abcdeg",
+        "history.json.tmp-0123456789abcdef",
+        ".other.json.tmp-0123456789abcdef",
+        ".history.json.lock",
+    };
+    for (const auto& name : leftovers)
+        write_file("real/" + name, "partial");
+    for (const auto& name : others)
+        write_file("real/" + name, "keep");
+    make_tree({"real/.history.json.tmp-aaaaaaaaaaaaaaaa"}); // a folder is never ours
+    write_file(".history.json.tmp-bbbbbbbbbbbbbbbb", "beside the link, not the file");
+
+    EXPECT_EQ(remove_atomic_temporaries(path("history.json")), leftovers.size());
+    std::vector<std::string> expected = others;
+    expected.push_back(".history.json.tmp-aaaaaaaaaaaaaaaa");
+    expected.push_back("history.json");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in("real"), expected);
+    EXPECT_EQ(read_all(".history.json.tmp-bbbbbbbbbbbbbbbb"), "beside the link, not the file");
+    EXPECT_EQ(remove_atomic_temporaries(path("history.json")), 0u);
+}
+
+TEST_F(AtomicFileTest, ReadsOnlyARegularFileWithinTheCap)
+{
+    write_file("small.json", "0123456789");
+    make_symlink("link.json", "small.json");
+    make_symlink("broken.json", "nowhere.json");
+    make_tree({"folder"});
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    make_symlink("link-to-fifo", "fifo");
+
+    const SmallFile small = read_regular_file(path("link.json"), 10);
+    EXPECT_EQ(small.status, SmallFileStatus::read);
+    EXPECT_EQ(small.bytes, "0123456789");
+    EXPECT_EQ(small.stamp, regular_file_stamp(path("small.json")));
+    const SmallFile large = read_regular_file(path("small.json"), 9);
+    EXPECT_EQ(large.status, SmallFileStatus::too_large);
+    EXPECT_TRUE(large.bytes.empty());
+
+    struct Case
+    {
+        const char* rel;
+        SmallFileStatus status;
+    };
+    const Case cases[] = {
+        {"missing.json", SmallFileStatus::missing},
+        {"broken.json", SmallFileStatus::missing},
+        {"small.json/inside", SmallFileStatus::missing},
+        {"folder", SmallFileStatus::not_regular},
+        {"fifo", SmallFileStatus::not_regular}, // with no writer, a blocking open would never return
+        {"link-to-fifo", SmallFileStatus::not_regular},
+    };
+    for (const Case& c : cases) {
+        const SmallFile file = read_regular_file(path(c.rel), 1000);
+        EXPECT_EQ(file.status, c.status) << c.rel;
+        EXPECT_TRUE(file.bytes.empty()) << c.rel;
+        EXPECT_FALSE(regular_file_stamp(path(c.rel)).has_value()) << c.rel;
+    }
+}
+
+TEST_F(AtomicFileTest, StampTellsARewriteApart)
+{
+    ASSERT_FALSE(write_file_atomically(path("history.json"), "one"));
+    const auto first = regular_file_stamp(path("history.json"));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(regular_file_stamp(path("history.json")), first);
+    ASSERT_FALSE(write_file_atomically(path("history.json"), "two"));
+    EXPECT_NE(regular_file_stamp(path("history.json")), first);
+}
+
+TEST_F(AtomicFileTest, LockIsTakenInTurns)
+{
+    using std::chrono::milliseconds;
+    const fs::path lock_file = path(".history.json.lock");
+    {
+        const FileLock first(lock_file, milliseconds(0));
+        EXPECT_TRUE(first.held());
+        const auto start = std::chrono::steady_clock::now();
+        const FileLock second(lock_file, milliseconds(100));
+        EXPECT_FALSE(second.held());
+        EXPECT_TRUE(second.timed_out());
+        EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
+    }
+    // A waiter gets the lock once its holder lets go.
+    auto holder = std::make_unique<FileLock>(lock_file, milliseconds(0));
+    ASSERT_TRUE(holder->held());
+    std::thread release([&] {
+        std::this_thread::sleep_for(milliseconds(50));
+        holder.reset();
+    });
+    const FileLock waiter(lock_file, milliseconds(10000));
+    release.join();
+    EXPECT_TRUE(waiter.held());
+
+    const FileLock nowhere(path("missing/.history.json.lock"), milliseconds(0));
+    EXPECT_FALSE(nowhere.held());
+    EXPECT_FALSE(nowhere.timed_out());
+    EXPECT_EQ(names_in(), (std::vector<std::string>{".history.json.lock"})) << "the lock file stays";
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "engine/platform/file_move.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -27,15 +26,6 @@ std::string read_file(const fs::path& file)
     std::ostringstream data;
     data << in.rdbuf();
     return data.str();
-}
-
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string patterned_bytes(std::size_t size)

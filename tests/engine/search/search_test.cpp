@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -22,7 +22,7 @@ using ::testing::UnorderedElementsAre;
 namespace brisolt {
 namespace {
 
-using Report = std::tuple<std::int64_t, std::int64_t, std::string>;
+using test::Report;
 
 SearchCriteria criteria(const fs::path& directory, const std::string& pattern = {})
 {
@@ -38,18 +38,14 @@ protected:
     void SetUp() override
     {
         TempTree::SetUp();
-        engine.set_progress_callback([this](std::int64_t current, std::int64_t total, const std::string& message) {
-            reports.emplace_back(current, total, message);
-            if (on_report)
-                on_report(current, total, message);
-        });
+        log.attach(engine);
     }
 
     /// Runs a search from the tree root; results relative to the root.
     std::vector<std::string> find(const std::string& pattern, const std::string& extension = {},
                                   std::int64_t min_kb = 0, std::int64_t max_mb = 0)
     {
-        reports.clear();
+        log.clear();
         std::vector<std::string> found;
         for (const fs::path& p : engine.search({root(), pattern, extension, min_kb, max_mb}))
             found.push_back(p.lexically_relative(root()).string());
@@ -57,8 +53,7 @@ protected:
     }
 
     SearchEngine engine;
-    std::vector<Report> reports;
-    std::function<void(std::int64_t, std::int64_t, const std::string&)> on_report;
+    test::ProgressLog log;
 };
 
 TEST_F(SearchTest, ExtensionIsNormalised)
@@ -108,16 +103,16 @@ TEST_F(SearchTest, MissingOrNonFolderRootGivesNothingAndNoReports)
 {
     write_file("file.txt", "x");
     for (const fs::path& where : {path("missing"), path("file.txt")}) {
-        reports.clear();
+        log.clear();
         EXPECT_THAT(engine.search(criteria(where)), IsEmpty());
-        EXPECT_THAT(reports, IsEmpty());
+        EXPECT_THAT(log.reports, IsEmpty());
     }
 }
 
 TEST_F(SearchTest, EmptyFolderReportsZeroFiles)
 {
     EXPECT_THAT(find("*"), IsEmpty());
-    EXPECT_THAT(reports, ElementsAre(Report{0, 0, "Buscando en 0 archivos…"}));
+    EXPECT_THAT(log.reports, ElementsAre(Report{0, 0, "Buscando en 0 archivos…"}));
 }
 
 TEST_F(SearchTest, ProgressCadence)
@@ -125,15 +120,16 @@ TEST_F(SearchTest, ProgressCadence)
     for (int i = 0; i < 60; ++i)
         write_file("dir" + std::to_string(i % 4) + "/f" + std::to_string(i), "");
     ASSERT_THAT(find("*"), ::testing::SizeIs(60));
+    const std::vector<Report>& reports = log.reports;
     ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ(reports[0], Report(1, 0, "Enumerando archivos… 1"));
-    EXPECT_EQ(reports[1], Report(0, 60, "Buscando en 60 archivos…"));
+    EXPECT_EQ(reports[0], (Report{1, 0, "Enumerando archivos… 1"}));
+    EXPECT_EQ(reports[1], (Report{0, 60, "Buscando en 60 archivos…"}));
     std::vector<std::int64_t> numbers;
     for (std::size_t i = 2; i < reports.size(); ++i) {
-        numbers.push_back(std::get<0>(reports[i]));
-        EXPECT_EQ(std::get<1>(reports[i]), 60);
-        EXPECT_EQ(std::get<2>(reports[i]).rfind("Buscando " + std::to_string(numbers.back()) + " de 60 · f", 0), 0u)
-            << std::get<2>(reports[i]);
+        numbers.push_back(reports[i].current);
+        EXPECT_EQ(reports[i].total, 60);
+        EXPECT_EQ(reports[i].message.rfind("Buscando " + std::to_string(numbers.back()) + " de 60 · f", 0), 0u)
+            << reports[i].message;
     }
     EXPECT_THAT(numbers, ElementsAre(1, 25, 50, 60)); // and no closing report
 }
@@ -142,17 +138,17 @@ TEST_F(SearchTest, CancelWhileMatchingReturnsNothing)
 {
     for (int i = 0; i < 60; ++i)
         write_file("f" + std::to_string(i) + ".txt", "x");
-    on_report = [this](std::int64_t current, std::int64_t total, const std::string&) {
-        if (total == 60 && current == 50)
+    log.then = [this](const Report& report) {
+        if (report.total == 60 && report.current == 50)
             engine.cancel();
     };
     EXPECT_THAT(find("*.txt"), IsEmpty()); // 50 matches were already found
-    EXPECT_EQ(std::get<0>(reports.back()), 50);
+    EXPECT_EQ(log.last().current, 50);
 
     // The flag stays set: the next search ends at its first test, before any report.
-    on_report = nullptr;
+    log.then = nullptr;
     EXPECT_THAT(find("*.txt"), IsEmpty());
-    EXPECT_THAT(reports, IsEmpty());
+    EXPECT_THAT(log.reports, IsEmpty());
 }
 
 TEST_F(SearchTest, CancelWhileEnumeratingReturnsNothing)
@@ -161,11 +157,11 @@ TEST_F(SearchTest, CancelWhileEnumeratingReturnsNothing)
         write_file("f" + std::to_string(i), "x");
     auto flag = std::make_shared<CancelFlag>();
     engine.set_cancel_event(flag);
-    on_report = [&flag](std::int64_t, std::int64_t, const std::string&) { flag->set(); };
+    log.then = [&flag](const Report&) { flag->set(); };
     EXPECT_THAT(find("*"), IsEmpty());
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(log.reports.size(), 1u);
     flag->clear(); // a cleared shared flag lets the same engine search again
-    on_report = nullptr;
+    log.then = nullptr;
     EXPECT_THAT(find("*"), ::testing::SizeIs(5));
 }
 

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/core/text_format.h"
 
 namespace brisolt {
 namespace {
@@ -142,6 +145,32 @@ TEST(Wildcard, ArbitraryBytesNeverBreakTheMatcher)
     EXPECT_TRUE(wildcard_match("?", "\xC3"));
     EXPECT_TRUE(wildcard_match("??", "\xE2\x82"));
     EXPECT_TRUE(wildcard_match("[!x]", "\x80"));
+}
+
+// The matcher splits names into characters as text_format counts them: `?` takes exactly
+// the names that utf8_length counts as one character, `??` those it counts as two.
+TEST(Wildcard, QuestionMarksAgreeWithUtf8Length)
+{
+    std::vector<std::string> names;
+    for (int first = 0; first < 256; ++first) {
+        names.emplace_back(1, static_cast<char>(first));
+        for (int second = 0; second < 256; ++second)
+            names.push_back({static_cast<char>(first), static_cast<char>(second)});
+    }
+    for (const char* edge : {"\xE0\xA0\x80", "\xE0\x9F\xBF", "\xED\x9F\xBF", "\xED\xA0\x80", "\xEF\xBF\xBF",
+                             "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+                             "\xF0\x9F\x93", "\xE2\x82\x41"})
+        names.emplace_back(edge);
+    const WildcardPattern one("?");
+    const WildcardPattern two("??");
+    int mismatches = 0;
+    for (const std::string& name : names) {
+        const std::size_t length = utf8_length(name);
+        if ((one.matches(name) != (length == 1) || two.matches(name) != (length == 2)) && ++mismatches <= 10)
+            ADD_FAILURE() << "name of " << name.size() << " bytes, utf8_length " << length << ", first byte "
+                          << static_cast<int>(static_cast<unsigned char>(name[0]));
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,6 +13,7 @@
 
 #include "engine/core/file_categories.h"
 #include "engine/walk/scanning.h"
+#include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -24,7 +24,7 @@ using ::testing::IsEmpty;
 namespace brisolt {
 namespace {
 
-using Report = std::tuple<std::int64_t, std::int64_t, std::string>;
+using test::Report;
 
 struct SizeCase
 {
@@ -66,12 +66,8 @@ class StorageTest : public test::TempTree
 protected:
     StorageScanResult analyze(const fs::path& rel = {}, bool recursive = true, int top_n = 20)
     {
-        reports.clear();
-        analyzer.set_progress_callback([this](std::int64_t current, std::int64_t total, const std::string& message) {
-            reports.emplace_back(current, total, message);
-            if (on_report)
-                on_report(current, total, message);
-        });
+        log.clear();
+        log.attach(analyzer);
         return analyzer.analyze_directory(rel.empty() ? root() : path(rel), recursive, top_n);
     }
 
@@ -85,8 +81,7 @@ protected:
     }
 
     StorageAnalyzer analyzer;
-    std::vector<Report> reports;
-    std::function<void(std::int64_t, std::int64_t, const std::string&)> on_report;
+    test::ProgressLog log;
 };
 
 TEST_F(StorageTest, MissingOrNonFolderRootGivesEmptyResultWithoutReports)
@@ -97,7 +92,7 @@ TEST_F(StorageTest, MissingOrNonFolderRootGivesEmptyResultWithoutReports)
         EXPECT_FALSE(result.cancelled) << rel;
         EXPECT_EQ(result.info.total_files, 0) << rel;
         EXPECT_EQ(result.directories_scanned, 0) << rel;
-        EXPECT_THAT(reports, IsEmpty()) << rel;
+        EXPECT_THAT(log.reports, IsEmpty()) << rel;
     }
     // A set flag does not turn the missing root into a cancelled scan: that test comes first.
     analyzer.cancel();
@@ -156,9 +151,7 @@ TEST_F(StorageTest, TreeDeeperThanTheFoldersKeptOpenIsMeasuredWhole)
     }
     const std::size_t descriptors = open_descriptors();
     std::size_t most_open = 0;
-    on_report = [&](std::int64_t, std::int64_t, const std::string&) {
-        most_open = std::max(most_open, open_descriptors());
-    };
+    log.then = [&](const Report&) { most_open = std::max(most_open, open_descriptors()); };
     const StorageScanResult result = analyze();
     // The last report comes while the deepest file is measured.
     EXPECT_LE(most_open, descriptors + 66) << "a bounded number of folders is kept open";
@@ -242,29 +235,20 @@ TEST_F(StorageTest, ProgressFollowsTheCadenceOnOneScale)
         write_file("d" + std::to_string(i % 3 + 1) + "/f" + std::to_string(i), "x");
 
     analyze();
-    std::vector<Report> enumeration, measuring, folders;
-    for (const Report& r : reports) {
-        const std::string& message = std::get<2>(r);
-        if (message.rfind("Enumerando", 0) == 0)
-            enumeration.push_back(r);
-        else if (message.rfind("Analizando", 0) == 0)
-            measuring.push_back(r);
-        else if (message.rfind("Revisando", 0) == 0)
-            folders.push_back(r);
-    }
-    EXPECT_THAT(enumeration, ElementsAre(Report{1, 0, "Enumerando archivos… 1"}));
+    EXPECT_THAT(log.starting_with("Enumerando"), ElementsAre(Report{1, 0, "Enumerando archivos… 1"}));
+    const std::vector<Report> measuring = log.starting_with("Analizando");
     ASSERT_EQ(measuring.size(), 5u);
-    EXPECT_EQ(measuring[0], Report(0, 63, "Analizando 60 archivos…"));
+    EXPECT_EQ(measuring[0], (Report{0, 63, "Analizando 60 archivos…"}));
     std::vector<std::int64_t> numbers;
     for (std::size_t i = 1; i < measuring.size(); ++i) {
-        numbers.push_back(std::get<0>(measuring[i]));
-        EXPECT_EQ(std::get<1>(measuring[i]), 63);
+        numbers.push_back(measuring[i].current);
+        EXPECT_EQ(measuring[i].total, 63);
     }
     EXPECT_THAT(numbers, ElementsAre(1, 25, 50, 60));
-    EXPECT_EQ(std::get<2>(measuring[2]).rfind("Analizando 25 de 60 · f", 0), 0u) << std::get<2>(measuring[2]);
-    EXPECT_THAT(folders, ElementsAre(Report{61, 63, "Revisando carpetas 1 de 3"},
-                                     Report{63, 63, "Revisando carpetas 3 de 3"}));
-    EXPECT_EQ(reports.back(), Report(63, 63, "Finalizando análisis…"));
+    EXPECT_EQ(measuring[2].message.rfind("Analizando 25 de 60 · f", 0), 0u) << measuring[2].message;
+    EXPECT_THAT(log.starting_with("Revisando"), ElementsAre(Report{61, 63, "Revisando carpetas 1 de 3"},
+                                                            Report{63, 63, "Revisando carpetas 3 de 3"}));
+    EXPECT_EQ(log.last(), (Report{63, 63, "Finalizando análisis…"}));
 }
 
 TEST_F(StorageTest, EnumerationReportsGroupThousands)
@@ -272,13 +256,9 @@ TEST_F(StorageTest, EnumerationReportsGroupThousands)
     for (int i = 0; i < 1000; ++i)
         write_file("f" + std::to_string(i), "");
     analyze();
-    EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
-                            [](const Report& r) { return std::get<2>(r).rfind("Enumerando", 0) == 0; }),
-              11); // 1, 100, ..., 1000
-    EXPECT_NE(std::find(reports.begin(), reports.end(), Report(1000, 0, "Enumerando archivos… 1,000")),
-              reports.end());
-    EXPECT_NE(std::find(reports.begin(), reports.end(), Report(0, 1000, "Analizando 1,000 archivos…")),
-              reports.end());
+    EXPECT_EQ(log.starting_with("Enumerando").size(), 11u); // 1, 100, ..., 1000
+    EXPECT_TRUE(log.contains({1000, 0, "Enumerando archivos… 1,000"}));
+    EXPECT_TRUE(log.contains({0, 1000, "Analizando 1,000 archivos…"}));
 }
 
 TEST_F(StorageTest, EmptyFoldersAreThoseWithoutAnyEntry)
@@ -299,7 +279,8 @@ TEST_F(StorageTest, EmptyRootReportsZeroWorkAndIsNotItsOwnEmptyFolder)
 {
     const StorageScanResult result = analyze();
     EXPECT_THAT(result.info.empty_directories, IsEmpty());
-    EXPECT_THAT(reports, ElementsAre(Report{0, 0, "Analizando 0 archivos…"}, Report{0, 0, "Finalizando análisis…"}));
+    EXPECT_THAT(log.reports,
+                ElementsAre(Report{0, 0, "Analizando 0 archivos…"}, Report{0, 0, "Finalizando análisis…"}));
 }
 
 TEST_F(StorageTest, LinksAreMeasuredByTargetAndBrokenLinksNowhere)
@@ -364,20 +345,20 @@ TEST_F(StorageTest, NamesThatAreNotUtf8AreKeptAsBytes)
     EXPECT_EQ(result.info.by_extension.at(".tx\xFF"), 4);
     ASSERT_EQ(result.info.empty_directories.size(), 1u);
     EXPECT_EQ(result.info.empty_directories[0], path(bad_dir));
-    for (const Report& r : reports) // messages are ready to show: valid UTF-8
-        EXPECT_EQ(std::get<2>(r).find('\xFF'), std::string::npos);
+    EXPECT_EQ(log.count_if([](const Report& r) { return r.message.find('\xFF') != std::string::npos; }), 0u)
+        << "messages are ready to show: valid UTF-8";
 }
 
 TEST_F(StorageTest, CancelDuringEnumerationLeavesEverythingEmpty)
 {
     for (int i = 0; i < 5; ++i)
         write_file("f" + std::to_string(i), "x");
-    on_report = [this](std::int64_t, std::int64_t, const std::string&) { analyzer.cancel(); };
+    log.then = [this](const Report&) { analyzer.cancel(); };
     const StorageScanResult result = analyze();
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.info.total_files, 0);
     EXPECT_EQ(result.directories_scanned, 0);
-    EXPECT_EQ(reports.size(), 1u); // the first enumeration report, then nothing
+    EXPECT_EQ(log.reports.size(), 1u); // the first enumeration report, then nothing
 }
 
 TEST_F(StorageTest, CancelWhileMeasuringKeepsWhatWasMeasured)
@@ -385,8 +366,8 @@ TEST_F(StorageTest, CancelWhileMeasuringKeepsWhatWasMeasured)
     for (int i = 0; i < 60; ++i)
         write_file("f" + std::to_string(i), "xx");
     make_tree({"sub"});
-    on_report = [this](std::int64_t current, std::int64_t total, const std::string&) {
-        if (total > 0 && current == 25)
+    log.then = [this](const Report& report) {
+        if (report.total > 0 && report.current == 25)
             analyzer.cancel();
     };
     const StorageScanResult result = analyze();
@@ -395,7 +376,7 @@ TEST_F(StorageTest, CancelWhileMeasuringKeepsWhatWasMeasured)
     EXPECT_EQ(result.info.total_size, 50);
     EXPECT_EQ(result.directories_scanned, 1);
     EXPECT_THAT(result.info.largest_files, IsEmpty());
-    EXPECT_NE(std::get<2>(reports.back()), "Finalizando análisis…");
+    EXPECT_NE(log.last().message, "Finalizando análisis…");
 }
 
 TEST_F(StorageTest, CancelWhileMeasuringLeavesOutExtensionsNoFileHadYet)
@@ -403,8 +384,8 @@ TEST_F(StorageTest, CancelWhileMeasuringLeavesOutExtensionsNoFileHadYet)
     const char* extensions[] = {".mp3", ".ZIP", ".txt", ".png", ".c", ".pdf"};
     for (int i = 0; i < 40; ++i)
         write_file("f" + std::to_string(i) + extensions[i % 6], "x");
-    on_report = [this](std::int64_t current, std::int64_t total, const std::string&) {
-        if (total > 0 && current == 1)
+    log.then = [this](const Report& report) {
+        if (report.total > 0 && report.current == 1)
             analyzer.cancel();
     };
     const StorageScanResult result = analyze();
@@ -431,8 +412,8 @@ TEST_F(StorageTest, CancelWhileCheckingFoldersStopsBeforeTheNext)
     for (int i = 0; i < 30; ++i)
         dirs.push_back("empty" + std::to_string(i));
     make_tree(dirs);
-    on_report = [this](std::int64_t current, std::int64_t, const std::string& message) {
-        if (message.rfind("Revisando", 0) == 0 && current == 1)
+    log.then = [this](const Report& report) {
+        if (report.message.rfind("Revisando", 0) == 0 && report.current == 1)
             analyzer.cancel();
     };
     const StorageScanResult result = analyze();
@@ -441,10 +422,10 @@ TEST_F(StorageTest, CancelWhileCheckingFoldersStopsBeforeTheNext)
     EXPECT_THAT(result.info.largest_files, IsEmpty());
 
     // The flag stays set: the next scan stops at its first test.
-    on_report = nullptr;
+    log.then = nullptr;
     const StorageScanResult again = analyze();
     EXPECT_TRUE(again.cancelled);
-    EXPECT_THAT(reports, IsEmpty());
+    EXPECT_THAT(log.reports, IsEmpty());
     analyzer.reset_cancel();
     EXPECT_FALSE(analyze().cancelled);
 }

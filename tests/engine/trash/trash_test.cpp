@@ -11,12 +11,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -28,7 +28,7 @@ using ::testing::IsEmpty;
 namespace brisolt {
 namespace {
 
-using Report = std::tuple<std::int64_t, std::int64_t, std::string>;
+using test::Report;
 
 /// What a deletion run in a child process did, read back in the test process.
 struct DeleteRun
@@ -42,11 +42,11 @@ struct DeleteRun
 /// Runs delete_files and writes what it did as tab-separated lines (names hold no tabs).
 std::string run_and_describe(const std::vector<fs::path>& files, const std::function<bool()>& is_cancelled)
 {
+    test::ProgressLog log;
+    const DeleteResult result = delete_files(files, is_cancelled, log.callback());
     std::ostringstream out;
-    const DeleteResult result = delete_files(files, is_cancelled,
-                                             [&out](std::int64_t current, std::int64_t total, const std::string& m) {
-                                                 out << "R\t" << current << '\t' << total << '\t' << m << '\n';
-                                             });
+    for (const Report& report : log.reports)
+        out << "R\t" << report.current << '\t' << report.total << '\t' << report.message << '\n';
     out << "N\t" << result.requested << '\n';
     for (const fs::path& p : result.deleted)
         out << "D\t" << p.native() << '\n';
@@ -66,7 +66,7 @@ DeleteRun parse(const std::string& text)
         for (std::string field; std::getline(parts, field, '\t');)
             fields.push_back(field);
         if (fields[0] == "R")
-            run.reports.emplace_back(std::stoll(fields[1]), std::stoll(fields[2]), fields[3]);
+            run.reports.push_back({std::stoll(fields[1]), std::stoll(fields[2]), fields[3]});
         else if (fields[0] == "N")
             run.requested = std::stoll(fields[1]);
         else if (fields[0] == "D")
@@ -209,7 +209,7 @@ TEST_F(TrashTest, MissingFilesEndInErrorsAndTheRunGoesOn)
     ASSERT_EQ(run.errors.size(), 1u);
     EXPECT_EQ(run.errors[0].first, gone);
     EXPECT_THAT(run.errors[0].second, HasSubstr("No such file"));
-    EXPECT_EQ(run.reports.back(), Report(2, 3, "Finalizando eliminación…"));
+    EXPECT_EQ(run.reports.back(), (Report{2, 3, "Finalizando eliminación…"}));
 }
 
 TEST_F(TrashTest, AVolumeWithoutTrashRefusesTheFileWhichStays)

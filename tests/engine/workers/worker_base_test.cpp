@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/workers/worker_result.h"
+
 namespace brisolt {
 namespace {
 

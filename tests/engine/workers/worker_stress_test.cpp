@@ -19,6 +19,7 @@
 #include "engine/workers/file_workers.h"
 #include "engine/history/history.h"
 #include "engine/workers/scan_workers.h"
+#include "engine/workers/worker_result.h"
 #include "tests/support/private_trash.h"
 #include "tests/support/temp_tree.h"
 

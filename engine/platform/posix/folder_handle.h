@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/platform/entry_size.h"
+#include "engine/platform/file_identity.h"
+#include "engine/platform/posix/unique_fd.h"
+
+namespace brisolt {
+
+/// What a folder is opened for.
+enum class FolderAccess
+{
+    LOOKUP, ///< only to look names up in: needs no read permission on the folder
+    LIST,   ///< also to read it (its entries, its file system)
+};
+
+/// One open folder and lookups of names relative to it (a helper of the POSIX platform
+/// sources). A lookup through the handle is allowed exactly when one through the full
+/// path would be, and spares the system the walk down the whole path. The handle keeps
+/// the folder it opened: if that folder is moved or replaced, lookups still go to it.
+/// When opening fails the handle holds nothing and every lookup of a name through it
+/// fails. (As with any *at() call, an absolute path ignores the folder.)
+/// Lookups allocate nothing and are inline: they sit on the scans' hot paths.
+/// Move-only; closes its folder when it goes.
+class FolderHandle
+{
+public:
+    FolderHandle() noexcept = default;
+
+    /// Opens the folder `path` (whole, or relative to the working folder). With
+    /// `follow_link` false a symbolic link at `path` itself is not followed, and the open
+    /// fails: "is it a link?" is part of the open itself, so a folder swapped for a link
+    /// between listing and entering is still not entered.
+    static FolderHandle open(const char* path, FolderAccess access, bool follow_link = true) noexcept
+    {
+        return FolderHandle(UniqueFd(::open(path, _flags(access, follow_link))));
+    }
+
+    /// The working folder, not opened and never closed: lookups through it take whole paths
+    /// (or paths relative to the working folder), for callers that hold no folder.
+    static FolderHandle working_folder() noexcept { return FolderHandle(UniqueFd(AT_FDCWD)); }
+
+    /// Whether the handle leads to a folder; false when opening failed.
+    bool is_open() const noexcept { return _fd.valid() || _fd.get() == AT_FDCWD; }
+
+    /// The folder's descriptor, for platform sources that read the folder or ask about its
+    /// file system; it stays owned by the handle.
+    int descriptor() const noexcept { return _fd.get(); }
+
+    /// Opens `path` relative to this folder (one name or several) as open() would open it.
+    FolderHandle open_folder(const char* path, FolderAccess access, bool follow_link = true) const noexcept
+    {
+        return FolderHandle(UniqueFd(::openat(_fd.get(), path, _flags(access, follow_link))));
+    }
+
+    /// One stat of the entry `name`; with `follow_links` a link is judged by its target.
+    /// False when the system refuses (missing, broken link followed, no permission).
+    bool stat(const char* name, bool follow_links, struct stat& info) const noexcept
+    {
+        return ::fstatat(_fd.get(), name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+    /// Size and kind of what `name` leads to (links followed); nullopt when the system refuses.
+    std::optional<EntryStat> measure(const char* name) const noexcept
+    {
+        struct stat info;
+        if (!stat(name, true, info))
+            return std::nullopt;
+        return EntryStat{static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
+    }
+
+    /// Identity (device and inode), size and kind of the file `name` leads to (links
+    /// followed); nullopt when the system refuses.
+    std::optional<IdentifiedFile> identify(const char* name) const noexcept
+    {
+        struct stat info;
+        if (!stat(name, true, info))
+            return std::nullopt;
+        IdentifiedFile file;
+        file.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+        file.size = static_cast<std::int64_t>(info.st_size);
+        file.is_regular = S_ISREG(info.st_mode);
+        return file;
+    }
+
+    /// Whether something exists at `name`, links followed (a broken link is absent); any
+    /// error counts as absent. An existence test needs no attributes: faccessat skips
+    /// filling a stat record.
+    bool present(const char* name) const noexcept
+    {
+        return ::faccessat(_fd.get(), name, F_OK, AT_EACCESS) == 0;
+    }
+
+private:
+    explicit FolderHandle(UniqueFd fd) noexcept : _fd(std::move(fd)) {}
+
+    static int _flags(FolderAccess access, bool follow_link) noexcept
+    {
+        // O_PATH needs no read permission: a lookup relative to it is allowed exactly when
+        // a lookup through the full path would be.
+        const int how = access == FolderAccess::LOOKUP ? O_PATH : O_RDONLY | O_NONBLOCK;
+        return how | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+    }
+
+    UniqueFd _fd;
+};
+
+} // namespace brisolt

@@ -1,0 +1,129 @@
+// What the Duplicates, Storage and Search pages share, checked on each of them.
+#include "ui/views/scan_page.h"
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/support/dialog_answers.h"
+#include "ui/views/duplicates_view.h"
+#include "ui/views/search_view.h"
+#include "ui/views/storage_view.h"
+#include "ui/widgets/live_scan_panel.h"
+
+namespace brisolt {
+namespace {
+
+struct PageCase
+{
+    const char* name;
+    ScanPage* (*make)();
+    /// The section's criteria, in the order Tab visits them.
+    std::vector<QWidget*> (*criteria)(ScanPage* page);
+    const char* dialog_caption;
+    const char* start_text;
+    const char* busy_text;
+};
+
+void PrintTo(const PageCase& page, std::ostream* out)
+{
+    *out << page.name;
+}
+
+const PageCase PAGE_CASES[] = {
+    {"duplicates", []() -> ScanPage* { return new DuplicatesView; },
+     [](ScanPage* page) {
+         auto* view = static_cast<DuplicatesView*>(page);
+         return std::vector<QWidget*>{view->recursive_check, view->min_size_spin};
+     },
+     "Elegir carpeta", "Iniciar análisis", "Analizando…"},
+    {"storage", []() -> ScanPage* { return new StorageView; }, [](ScanPage*) { return std::vector<QWidget*>{}; },
+     "Elegir directorio", "Iniciar análisis de almacenamiento", "Analizando…"},
+    {"search", []() -> ScanPage* { return new SearchView; },
+     [](ScanPage* page) {
+         auto* view = static_cast<SearchView*>(page);
+         return std::vector<QWidget*>{view->name_input, view->ext_input, view->min_size, view->max_size};
+     },
+     "Elegir directorio", "Iniciar búsqueda", "Buscando…"},
+};
+
+class ScanPageTest : public ::testing::TestWithParam<PageCase>
+{
+protected:
+    void SetUp() override
+    {
+        page.reset(GetParam().make());
+        criteria = GetParam().criteria(page.get());
+    }
+
+    QString text(const char* utf8) const { return QString::fromUtf8(utf8); }
+
+    std::unique_ptr<ScanPage> page;
+    std::vector<QWidget*> criteria;
+};
+
+TEST_P(ScanPageTest, TabGoesFromTheFolderThroughTheCriteriaToTheStartButton)
+{
+    std::vector<QWidget*> expected{page->folder_input, page->browse_btn};
+    expected.insert(expected.end(), criteria.begin(), criteria.end());
+    expected.push_back(page->scan_btn);
+
+    // The whole focus chain of the page, keeping the controls above (a spin box's own
+    // line edit and the results' widgets are not among them).
+    std::vector<QWidget*> visited;
+    QWidget* widget = page.get();
+    do {
+        if (std::find(expected.begin(), expected.end(), widget) != expected.end())
+            visited.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != page.get());
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_P(ScanPageTest, BusyLocksTheChooserAndTheCriteriaAndIdleGivesThemBack)
+{
+    page->set_busy(true);
+    EXPECT_EQ(page->scan_btn->text(), text(GetParam().busy_text));
+    EXPECT_FALSE(page->scan_btn->isEnabled());
+    EXPECT_FALSE(page->browse_btn->isEnabled());
+    for (QWidget* control : criteria)
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    EXPECT_FALSE(page->live_panel->isHidden());
+
+    page->set_busy(false);
+    EXPECT_EQ(page->scan_btn->text(), text(GetParam().start_text));
+    EXPECT_FALSE(page->scan_btn->isEnabled()) << "still no folder to start on";
+    EXPECT_TRUE(page->browse_btn->isEnabled());
+    for (QWidget* control : criteria)
+        EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+    EXPECT_TRUE(page->live_panel->isHidden());
+}
+
+TEST_P(ScanPageTest, TheChooserSetsTheFolderAndACancelledOneKeepsIt)
+{
+    test::DialogAnswers dialogs;
+    dialogs.folder = QStringLiteral("/tmp/chosen");
+    page->browse_btn->click();
+    dialogs.folder.clear();
+    page->browse_btn->click();
+
+    EXPECT_EQ(dialogs.captions, QStringList(2, text(GetParam().dialog_caption)));
+    EXPECT_EQ(page->folder(), std::filesystem::path("/tmp/chosen"));
+    EXPECT_EQ(page->folder_input->text(), QStringLiteral("/tmp/chosen"));
+    EXPECT_TRUE(page->scan_btn->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ScanPageTest, ::testing::ValuesIn(PAGE_CASES),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace brisolt

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+
+#include <QList>
+#include <QWidget>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace brisolt {
+
+class LiveScanPanel;
+
+/// The Spanish source texts of a scan page (translated later with the rest of the window).
+struct ScanPageTexts
+{
+    const char* title;              ///< page title
+    const char* subtitle;           ///< line under the title
+    const char* folder_label;       ///< label of the folder row
+    const char* folder_placeholder; ///< folder field before a folder is chosen
+    const char* folder_dialog;      ///< caption of the folder chooser
+    const char* start;              ///< start button at rest
+    const char* busy;               ///< start button while busy
+    const char* live_title;         ///< title of the live panel while busy
+};
+
+/// What the Duplicates, Storage and Search pages share: a title, the live scan panel, a
+/// settings card (folder row, the section's criteria, start button), then the section's
+/// results, which take the free height once shown. A page never starts work: the start
+/// button asks for the section's request, and the window calls set_busy,
+/// update_scan_progress and the section's show_results back. GUI thread only.
+///
+/// A section builds its page in its constructor: its criteria go into settings_rows(),
+/// then finish_settings() adds the start button and add_results() the results.
+class ScanPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// Enters or leaves the busy state of the section's work: the start button is disabled
+    /// and reads the busy text, the folder chooser and the criteria are disabled, and the
+    /// live panel runs. Criteria keep their values; results on show stay on show.
+    void set_busy(bool busy);
+    /// Passes one progress report to the live panel.
+    void update_scan_progress(std::int64_t current, std::int64_t total, const QString& message);
+
+    /// The folder chosen for the next run (empty before the first choice).
+    const std::filesystem::path& folder() const { return _folder; }
+    /// Sets the folder as if the user had picked it in the folder chooser.
+    void set_folder(const std::filesystem::path& folder);
+
+    // Children, owned through the Qt parent chain.
+    LiveScanPanel* live_panel = nullptr;
+    QLineEdit* folder_input = nullptr;
+    QPushButton* browse_btn = nullptr;
+    QPushButton* scan_btn = nullptr;
+
+protected:
+    ScanPage(const ScanPageTexts& texts, QWidget* parent);
+
+    /// The settings card, parent of the section's criteria widgets.
+    QFrame* settings_card() const { return _settings_card; }
+    /// The layout of the settings card, for the section's criteria rows.
+    QVBoxLayout* settings_rows() const { return _settings_rows; }
+    /// Adds the start button under the criteria; `criteria` are disabled while busy.
+    void finish_settings(std::initializer_list<QWidget*> criteria);
+    /// Adds the section's results under the settings card (stretch 1), then the stretch
+    /// that takes the free height while the results are hidden.
+    void add_results(QWidget* results);
+
+    /// Emits the section's request; called by the start button once a folder is chosen.
+    virtual void request_scan() = 0;
+
+private:
+    void _choose_folder();
+    void _start_scan();
+
+    ScanPageTexts _texts;
+    QVBoxLayout* _page = nullptr;          ///< the page's column (owned by the page)
+    QFrame* _settings_card = nullptr;
+    QVBoxLayout* _settings_rows = nullptr; ///< owned by the settings card
+    QList<QWidget*> _criteria;             ///< the section's criteria (children of the card)
+    std::filesystem::path _folder;
+};
+
+} // namespace brisolt
