@@ -2,14 +2,14 @@
 // candidate read whole on the calling thread), first-chunk screening, and screening with
 // two helper threads. The tree is $BRISOLT_DUPLICATES_TREE (bench/compare.sh generates
 // them under bench/data/); otherwise a small tree is generated under the temporary folder.
+#include "engine/duplicates/duplicates.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
-
-#include "engine/duplicates/duplicates.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,8 @@
 //   file_engine_bench --organize SRC DEST           organizes every file of SRC into DEST by
 //                                                   category and prints the wall time in ms
 
+#include "engine/files/file_engine.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -20,10 +22,9 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
-#include "engine/files/file_engine.h"
 #include "engine/files/file_hash.h"
+
+#include <benchmark/benchmark.h>
 
 namespace fs = std::filesystem;
 

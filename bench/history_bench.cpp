@@ -1,16 +1,16 @@
 // The cost of recording into a full history: 100 entries of 1,000 pairs each, about
 // 15 MB of history.json. Each recording drops the oldest entry and rewrites the whole
 // file crash-safely (temporary file, fsync, rename, folder fsync).
+#include "engine/history/history.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
 #include <unistd.h>
 
-#include <benchmark/benchmark.h>
-
-#include "engine/history/history.h"
 #include "engine/history/history_json.h"
+
+#include <benchmark/benchmark.h>
 
 namespace fs = std::filesystem;
 
@@ -38,8 +38,7 @@ brisolt::PathPairs batch(int number)
 class ScratchFolder
 {
 public:
-    explicit ScratchFolder(const fs::path& base)
-        : _path(base / ("brisolt-history-bench-" + std::to_string(::getpid())))
+    explicit ScratchFolder(const fs::path& base) : _path(base / ("brisolt-history-bench-" + std::to_string(::getpid())))
     {
         fs::remove_all(_path);
         fs::create_directories(_path);

@@ -1,16 +1,16 @@
 // Walking a tree with iter_entries, side by side with `find DIR -printf ''`.
 // The tree is $BRISOLT_WALK_TREE when set (bench/walk_vs_find.sh builds 200,000 files);
 // otherwise a small tree is generated under the temporary folder.
+#include "engine/walk/scanning.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/wait.h>
-
-#include "engine/walk/scanning.h"
 
 namespace fs = std::filesystem;
 

@@ -2,22 +2,22 @@
 // `du -sb` and `find` over the same tree. The tree is $BRISOLT_BENCH_TREE when set
 // (bench/make_trees.py DEST small builds 200,000 files in nested folders); otherwise a tree
 // of 20,000 files is generated once under the temporary folder with a fixed seed.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "engine/storage/storage.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 #include "engine/search/search.h"
-#include "engine/storage/storage.h"
 #include "engine/search/wildcard.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 

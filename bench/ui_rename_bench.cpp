@@ -35,8 +35,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <benchmark/benchmark.h>
-
 #include "engine/files/file_engine.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
@@ -44,6 +42,8 @@
 #include "ui/widgets/file_row.h"
 #include "ui/widgets/operation_preview.h"
 #include "ui/widgets/progress_panel.h"
+
+#include <benchmark/benchmark.h>
 
 namespace fs = std::filesystem;
 
@@ -262,7 +262,8 @@ void BM_RenameCancelLatency(benchmark::State& state)
         Q_EMIT window.rename_view->renameRequested(files, operation);
         QElapsedTimer clock;
         clock.start();
-        while (window.progress->progress_bar->value() < 20 && window.operation_active() && clock.elapsed() < DEADLINE_MS)
+        while (window.progress->progress_bar->value() < 20 && window.operation_active() &&
+               clock.elapsed() < DEADLINE_MS)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!window.operation_active()) {
             state.SkipWithError("the rename ended before the cancel");
@@ -272,8 +273,8 @@ void BM_RenameCancelLatency(benchmark::State& state)
         const auto connection = QObject::connect(window.progress, &brisolt::ProgressPanel::cancelRequested,
                                                  [&] { reacted_ns = clock.nsecsElapsed(); });
         const qint64 clicked_ns = clock.nsecsElapsed();
-        QMetaObject::invokeMethod(window.progress->cancel, [&window] { window.progress->cancel->click(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window.progress->cancel, [&window] { window.progress->cancel->click(); }, Qt::QueuedConnection);
         wait_until_idle(window);
         const qint64 ended_ns = clock.nsecsElapsed();
         QObject::disconnect(connection);

@@ -10,33 +10,32 @@
 //       window (button click to shown result) and prints the wall time in ms, the longest
 //       stall of the GUI thread's event loop in ms (how late a cancel click could be
 //       handled), the number of groups and the number of progress reports shown.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
 
-#include <algorithm>
-#include <cstdio>
-
 #include <QApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
-#include <benchmark/benchmark.h>
-
 #include "engine/duplicates/duplicates.h"
 #include "engine/storage/storage.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
-#include "ui/widgets/live_scan_panel.h"
-#include "ui/widgets/progress_panel.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
+#include "ui/widgets/live_scan_panel.h"
+#include "ui/widgets/progress_panel.h"
+
+#include <benchmark/benchmark.h>
 
 namespace fs = std::filesystem;
 
@@ -63,7 +62,7 @@ brisolt::DuplicateScanResult duplicate_result()
 brisolt::StorageScanResult storage_result()
 {
     brisolt::StorageScanResult result;
-    const char* categories[] = {"documents", "images", "audio",      "video", "archives",
+    const char* categories[] = {"documents", "images",      "audio", "video", "archives",
                                 "code",      "executables", "fonts", "other"};
     std::int64_t bytes = 1 << 20;
     for (const char* name : categories) {
@@ -107,8 +106,7 @@ private:
     brisolt::PathList _files;
 };
 
-template <typename View, typename Result>
-void run_show(benchmark::State& state, const Result& result, bool paint)
+template <typename View, typename Result> void run_show(benchmark::State& state, const Result& result, bool paint)
 {
     View view;
     view.resize(1100, 800);
@@ -158,8 +156,7 @@ void BM_LiveProgressReport(benchmark::State& state)
     for (auto _ : state) {
         ++index;
         const QString message = QStringLiteral("Calculando hash %1 de 100,000 · IMG_%2.jpg").arg(index).arg(index);
-        window.progress->update_progress(static_cast<double>(index % 100), message,
-                                         brisolt::ProgressState::PROCESSING);
+        window.progress->update_progress(static_cast<double>(index % 100), message, brisolt::ProgressState::PROCESSING);
         window.duplicates_view->update_scan_progress(index, 100000, message);
         QApplication::processEvents();
     }
@@ -251,8 +248,8 @@ int window_duplicates(const char* directory)
     std::printf("window_ms=%lld gui_thread_cpu_ms=%.0f process_cpu_ms=%.0f max_stall_while_running_ms=%lld "
                 "max_stall_ms=%lld (at %lld ms) groups=%zu counter_changes=%d\n",
                 static_cast<long long>(elapsed), gui_cpu, process_cpu, static_cast<long long>(longest_running_stall),
-                static_cast<long long>(longest_stall),
-                static_cast<long long>(longest_stall_at), result ? result->groups.size() : std::size_t{0}, reports);
+                static_cast<long long>(longest_stall), static_cast<long long>(longest_stall_at),
+                result ? result->groups.size() : std::size_t{0}, reports);
     return 0;
 }
 

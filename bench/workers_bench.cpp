@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include <benchmark/benchmark.h>
-
 #include "engine/workers/worker_base.h"
 #include "engine/workers/worker_result.h"
+
+#include <benchmark/benchmark.h>
 
 namespace brisolt {
 namespace {

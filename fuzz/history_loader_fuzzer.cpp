@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/history/history_json.h"
 #include "engine/core/text_format.h"
+#include "engine/history/history_json.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Feeds arbitrary patterns and names to the wildcard matcher. It must never crash or hang,
 // and on valid UTF-8 it must agree with a plain dynamic-programming matcher that decides
 // the same rules cell by cell (pattern position x name position).
+#include "engine/search/wildcard.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "engine/core/text_format.h"
-#include "engine/search/wildcard.h"
 
 namespace {
 
@@ -36,7 +37,13 @@ std::vector<char32_t> decode(std::string_view text) // valid UTF-8 only
 
 struct Token
 {
-    enum Kind { LITERAL, ONE, RUN, SET };
+    enum Kind
+    {
+        LITERAL,
+        ONE,
+        RUN,
+        SET
+    };
     explicit Token(Kind k, char32_t value = 0) : kind(k), c(value) {}
 
     Kind kind;

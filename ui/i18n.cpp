@@ -97,15 +97,13 @@ void translate_widget(QWidget* widget, const QString& code)
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         translate_text_widget(button, button->text(), code);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setPlaceholderText(
-            translate(captured(edit, PLACEHOLDER_PROPERTY, edit->placeholderText()), code));
+        edit->setPlaceholderText(translate(captured(edit, PLACEHOLDER_PROPERTY, edit->placeholderText()), code));
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         translate_list(list, code);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         translate_combo(combo, code);
     } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
-        spin->setSpecialValueText(
-            translate(captured(spin, SPECIAL_VALUE_PROPERTY, spin->specialValueText()), code));
+        spin->setSpecialValueText(translate(captured(spin, SPECIAL_VALUE_PROPERTY, spin->specialValueText()), code));
     } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
         translate_headers(table, code);
     }
@@ -170,8 +168,8 @@ void translate_tree(QWidget* root, const QString& code)
     for (QWidget* child : root->findChildren<QWidget*>())
         translate_widget(child, code);
     if (qobject_cast<QMainWindow*>(root) != nullptr) {
-        root->setWindowTitle(QString::fromUtf8(APP_NAME) + QStringLiteral(" · ")
-                             + translate(QString::fromUtf8(APP_SLOGAN), code));
+        root->setWindowTitle(QString::fromUtf8(APP_NAME) + QStringLiteral(" · ") +
+                             translate(QString::fromUtf8(APP_SLOGAN), code));
     }
 }
 

@@ -66,8 +66,8 @@ void save_language(const QString& code);
 /// widget items, combo box items and table column headers: item data under
 /// I18N_ITEM_ROLE); every call translates from those captured sources. A label showing a
 /// pixmap is left alone. Text typed into line edits and table cells are never touched.
-/// Combo box items that are not keys (the language names of the selector) keep their text. When root is a QMainWindow its
-/// title becomes "Brisolt Files · " and the translated slogan. GUI thread only.
+/// Combo box items that are not keys (the language names of the selector) keep their text. When root is a QMainWindow
+/// its title becomes "Brisolt Files · " and the translated slogan. GUI thread only.
 void translate_tree(QWidget* root, const QString& code);
 
 /// Item data role under which list widget and combo box items keep their source text.

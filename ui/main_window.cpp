@@ -20,8 +20,7 @@ namespace brisolt {
 
 MainWindow::MainWindow()
 {
-    setWindowTitle(QString::fromUtf8(APP_NAME) + QStringLiteral(" · ")
-                   + QString::fromUtf8(APP_SLOGAN));
+    setWindowTitle(QString::fromUtf8(APP_NAME) + QStringLiteral(" · ") + QString::fromUtf8(APP_SLOGAN));
     if (QFileInfo(logo_file()).isFile())
         setWindowIcon(QIcon(logo_file()));
     resize(1360, 840);

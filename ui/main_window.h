@@ -177,8 +177,8 @@ private:
     /// the end of an operation never cuts the thread off.
     std::shared_ptr<BaseWorker> _worker;
     SignalBridge* _signal_bridge = nullptr; ///< owned by the window (Qt parent)
-    std::optional<Operation> _operation; ///< the running operation; empty while none runs
-    bool _cancel_requested = false;      ///< the user asked to cancel the running operation
+    std::optional<Operation> _operation;    ///< the running operation; empty while none runs
+    bool _cancel_requested = false;         ///< the user asked to cancel the running operation
     /// What "Abrir resultado" / "Abrir carpeta" open (an engine path); empty: nothing.
     std::filesystem::path _result_path;
     /// The destination of the running organize run; empty for other operations.

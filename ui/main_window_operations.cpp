@@ -61,8 +61,7 @@ OperationInfo describe(Operation operation)
 }
 
 /// The messages of the first three error pairs, joined by "; ".
-template <typename Errors>
-QString first_errors(const Errors& errors)
+template <typename Errors> QString first_errors(const Errors& errors)
 {
     QStringList messages;
     for (std::size_t index = 0; index < errors.size() && index < 3; ++index)
@@ -75,7 +74,8 @@ QString first_errors(const Errors& errors)
 std::shared_ptr<HistoryManager> open_history()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::make_shared<HistoryManager>(path_from_local_file(QDir(folder).filePath(QStringLiteral("history.json"))));
+    return std::make_shared<HistoryManager>(
+        path_from_local_file(QDir(folder).filePath(QStringLiteral("history.json"))));
 }
 
 void MainWindow::_connect_signals()
@@ -127,8 +127,8 @@ void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
 void MainWindow::_delete_files(const PathList& files)
 {
     // Fixed Spanish texts: the question is not translated.
-    const QString question = QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.")
-                                 .arg(files.size());
+    const QString question =
+        QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.").arg(files.size());
     if (QMessageBox::question(this, QStringLiteral("Confirmar eliminación"), question,
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
@@ -212,7 +212,8 @@ void MainWindow::_on_progress(qint64 current, qint64 total, const QString& messa
         return;
     std::optional<double> percent;
     if (total > 0)
-        percent = static_cast<double>(static_cast<qint64>(static_cast<double>(current) / static_cast<double>(total) * 100.0));
+        percent =
+            static_cast<double>(static_cast<qint64>(static_cast<double>(current) / static_cast<double>(total) * 100.0));
     progress->update_progress(percent, message, ProgressState::PROCESSING);
     if (ScanPage* page = _active_scan_page())
         page->update_scan_progress(current, total, message);
@@ -223,25 +224,19 @@ void MainWindow::_on_completed(const WorkerData& result)
     _end_operation();
     if (const auto* operation = std::get_if<OperationResult>(&result))
         _handle_operation_result(*operation);
-    else if (const auto* duplicates = std::get_if<DuplicateScanResult>(&result))
-    {
+    else if (const auto* duplicates = std::get_if<DuplicateScanResult>(&result)) {
         duplicates_view->set_busy(false);
         duplicates_view->show_results(*duplicates);
         progress->hide();
-    }
-    else if (const auto* storage = std::get_if<StorageScanResult>(&result))
-    {
+    } else if (const auto* storage = std::get_if<StorageScanResult>(&result)) {
         storage_view->set_busy(false);
         storage_view->show_results(*storage);
         progress->hide();
-    }
-    else if (const auto* found = std::get_if<SearchResults>(&result))
-    {
+    } else if (const auto* found = std::get_if<SearchResults>(&result)) {
         search_view->set_busy(false);
         search_view->show_results(*found);
         progress->hide();
-    }
-    else if (const auto* deleted = std::get_if<DeleteResult>(&result))
+    } else if (const auto* deleted = std::get_if<DeleteResult>(&result))
         _handle_delete_result(*deleted);
     else
         progress->hide();
@@ -252,21 +247,16 @@ void MainWindow::_handle_operation_result(const OperationResult& result)
     rename_view->set_busy(false);
     organize_view->set_busy(false);
     _refresh_undo_button();
-    if (result.successful > 0)
-    {
+    if (result.successful > 0) {
         _result_path = _result_folder(result);
         progress->update_progress(100, QStringLiteral("%1 archivos procesados").arg(result.successful),
                                   ProgressState::COMPLETE);
-    }
-    else if (result.cancelled > 0)
+    } else if (result.cancelled > 0)
         progress->update_progress(0, QStringLiteral("Cancelado"), ProgressState::CANCELLED);
-    else if (result.skipped > 0 && result.errors.empty())
-    {
+    else if (result.skipped > 0 && result.errors.empty()) {
         _result_path = _result_destination;
         progress->update_progress(100, QStringLiteral("Sin cambios necesarios"), ProgressState::COMPLETE);
-    }
-    else
-    {
+    } else {
         const QString errors = first_errors(result.errors);
         progress->update_progress(0, errors.isEmpty() ? QStringLiteral("Error") : errors, ProgressState::FAILED);
     }
@@ -403,8 +393,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A batch is never cut off in the middle of a file or of a history save: ask the
     // running worker to stop and wait (bounded) for its thread before the window goes.
-    if (const std::shared_ptr<BaseWorker> worker = _worker)
-    {
+    if (const std::shared_ptr<BaseWorker> worker = _worker) {
         _cancel_operation();
         hide();
         worker->wait(CLOSE_WAIT_SECONDS);

@@ -56,8 +56,9 @@ QUrl url_from_path(const std::filesystem::path& path)
     const std::string& bytes = path.native();
     QUrl url;
     url.setScheme(QStringLiteral("file"));
-    url.setPath(QString::fromLatin1(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toPercentEncoding("/")),
-                QUrl::TolerantMode);
+    url.setPath(
+        QString::fromLatin1(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toPercentEncoding("/")),
+        QUrl::TolerantMode);
     return url;
 }
 

@@ -33,8 +33,7 @@ bool StartupProbe::install_if_requested(QObject* window)
     return true;
 }
 
-StartupProbe::StartupProbe(long long started_ns, QObject* parent)
-    : QObject(parent), _started_ns(started_ns)
+StartupProbe::StartupProbe(long long started_ns, QObject* parent) : QObject(parent), _started_ns(started_ns)
 {
 }
 

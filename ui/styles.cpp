@@ -68,9 +68,8 @@ void install_app_style(QApplication& app)
     // Families of similar width, in order of likeness; the last is present wherever
     // DejaVu is.
     QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
-                               {QStringLiteral("Selawik"), QStringLiteral("Noto Sans"),
-                                QStringLiteral("Open Sans"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("DejaVu Sans Condensed")});
+                               {QStringLiteral("Selawik"), QStringLiteral("Noto Sans"), QStringLiteral("Open Sans"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
     app.setStyleSheet(QString::fromUtf8(APP_QSS));
 }
 

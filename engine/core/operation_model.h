@@ -38,9 +38,9 @@ struct FileItem
     FileState state = FileState::PENDING;
     std::string error_message;
     std::int64_t size_bytes = 0;
-    std::string hash_value;  ///< lowercase hexadecimal digest
-    std::string extension;   ///< lowercased, with its period
-    std::string category;    ///< a FILE_CATEGORIES name or "other"
+    std::string hash_value; ///< lowercase hexadecimal digest
+    std::string extension;  ///< lowercased, with its period
+    std::string category;   ///< a FILE_CATEGORIES name or "other"
 
     explicit FileItem(std::filesystem::path path_, std::optional<std::filesystem::path> new_path_ = std::nullopt,
                       FileState state_ = FileState::PENDING, std::string error_message_ = {},
@@ -51,14 +51,14 @@ struct FileItem
 /// The settings of one batch rename.
 struct RenameOperation
 {
-    std::string mode = "prefix";  ///< "prefix", "suffix", "replace", "number" or "custom"
-    std::string prefix;           ///< put before the stem
-    std::string suffix;           ///< put after the stem
-    std::string find_text;        ///< searched in the stem (case-sensitive)
-    std::string replace_text;     ///< replacement for find_text
-    std::int64_t start_number = 1; ///< number of the first file of the list
-    std::int64_t padding = 2;      ///< minimum width of a number, sign included
-    std::string custom_pattern;   ///< {name}, {ext}, {number}, {index}
+    std::string mode = "prefix";    ///< "prefix", "suffix", "replace", "number" or "custom"
+    std::string prefix;             ///< put before the stem
+    std::string suffix;             ///< put after the stem
+    std::string find_text;          ///< searched in the stem (case-sensitive)
+    std::string replace_text;       ///< replacement for find_text
+    std::int64_t start_number = 1;  ///< number of the first file of the list
+    std::int64_t padding = 2;       ///< minimum width of a number, sign included
+    std::string custom_pattern;     ///< {name}, {ext}, {number}, {index}
     bool preserve_extension = true; ///< keep the name's extension
 };
 
@@ -75,11 +75,11 @@ struct MoveOperation
 /// successful + failed + skipped + cancelled == total.
 struct OperationResult
 {
-    std::int64_t total = 0;      ///< paths given to the operation
-    std::int64_t successful = 0; ///< files renamed or moved
-    std::int64_t failed = 0;     ///< files that could not be handled
-    std::int64_t skipped = 0;    ///< files whose target equals their own path
-    std::int64_t cancelled = 0;  ///< files not attempted after the cancel flag was set
+    std::int64_t total = 0;        ///< paths given to the operation
+    std::int64_t successful = 0;   ///< files renamed or moved
+    std::int64_t failed = 0;       ///< files that could not be handled
+    std::int64_t skipped = 0;      ///< files whose target equals their own path
+    std::int64_t cancelled = 0;    ///< files not attempted after the cancel flag was set
     std::vector<ErrorPair> errors; ///< one per failed file, input order
     PathPairs operations;          ///< one per successful file, input order
     std::string history_id;        ///< history entry that recorded operations, or empty

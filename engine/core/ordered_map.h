@@ -12,8 +12,7 @@ namespace brisolt {
 /// A small map that keeps its keys in the order in which each was first inserted.
 /// Iteration yields std::pair<Key, Value> entries (read-only) in that order. Lookups are
 /// hashed. Meant for a handful to a few thousand keys (each key is stored twice).
-template <typename Key, typename Value, typename Hash = std::hash<Key>>
-class OrderedMap
+template <typename Key, typename Value, typename Hash = std::hash<Key>> class OrderedMap
 {
 public:
     using value_type = std::pair<Key, Value>;

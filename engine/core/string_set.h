@@ -43,7 +43,7 @@ private:
     std::size_t _find(std::string_view text, std::size_t hash) const;
     void _rehash(std::size_t capacity);
 
-    std::vector<Element> _elements; ///< by number
+    std::vector<Element> _elements;    ///< by number
     std::vector<std::uint32_t> _slots; ///< number + 1, or 0 when empty; a power of two in size, at most half full
     std::string _bytes;
 };

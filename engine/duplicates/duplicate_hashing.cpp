@@ -149,9 +149,8 @@ private:
     {
         job = Job{};
         std::unique_lock<std::mutex> lock(_mutex);
-        _work_ready.wait(lock, [&] {
-            return _stop || !_rest.empty() || _next_first < _slots.size() || _in_flight == 0;
-        });
+        _work_ready.wait(lock,
+                         [&] { return _stop || !_rest.empty() || _next_first < _slots.size() || _in_flight == 0; });
         if (_stop)
             return false;
         std::uint64_t bytes = 0;
@@ -208,7 +207,7 @@ private:
     }
 
     DuplicateSlots& _slots;
-    std::mutex _mutex; // guards everything below; slots are touched by one job at a time
+    std::mutex _mutex;                   // guards everything below; slots are touched by one job at a time
     std::condition_variable _work_ready; // helpers wait here for jobs
     std::condition_variable _started;    // the calling thread waits here; woken early only on a stop
     std::size_t _next_first = 0;         // first rounds handed out so far (they go in candidate order)

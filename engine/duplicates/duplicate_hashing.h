@@ -22,7 +22,7 @@ struct HashCandidate
 /// How the digests are scheduled; the outcome does not depend on it (benchmarks compare).
 struct HashingOptions
 {
-    unsigned threads = 2;          // helper threads that read and digest; 0 digests on the calling thread
+    unsigned threads = 2;           // helper threads that read and digest; 0 digests on the calling thread
     bool screen_first_chunk = true; // read in rounds, first chunk first, and stop reading a file once no other
                                     // file of its size is alike so far (see DuplicateSlots)
 };

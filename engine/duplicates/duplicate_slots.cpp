@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "engine/files/file_hash.h"
 #include "engine/duplicates/range_comparison.h"
+#include "engine/files/file_hash.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +28,8 @@ std::uint64_t round_length(std::uint64_t fed)
 DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
                                const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
                                bool screen_first_chunk)
-    : _candidates(candidates), _bucket_ends(bucket_ends), _cancel_event(cancel_event),
-      _screen(screen_first_chunk), _slots(candidates.size()), _cohorts(bucket_ends.size())
+    : _candidates(candidates), _bucket_ends(bucket_ends), _cancel_event(cancel_event), _screen(screen_first_chunk),
+      _slots(candidates.size()), _cohorts(bucket_ends.size())
 {
     for (std::size_t b = 0; b < bucket_ends.size(); ++b) {
         Cohort& cohort = _cohorts[b];
@@ -127,8 +127,7 @@ FileDigester::FileDigester(DuplicateSlots& slots)
 void FileDigester::read_first_round(std::size_t index)
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
-    const bool screen =
-        _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
+    const bool screen = _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
     const std::uint64_t limit = screen ? HASH_CHUNK_SIZE : 0;
     _scratch.reset();
     bool ended = false;

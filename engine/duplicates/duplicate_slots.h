@@ -121,7 +121,7 @@ private:
     DuplicateSlots& _slots; // not owned
     std::vector<unsigned char> _buffer;
     std::vector<unsigned char> _other_buffer; // the leader's bytes while a member is compared
-    Sha256Stream _scratch; // reused for every first round of this thread
+    Sha256Stream _scratch;                    // reused for every first round of this thread
 };
 
 } // namespace brisolt

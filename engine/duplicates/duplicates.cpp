@@ -5,14 +5,14 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/name_parts.h"
+#include "engine/core/progress_cadence.h"
+#include "engine/core/text_format.h"
 #include "engine/duplicates/duplicate_candidates.h"
 #include "engine/duplicates/duplicate_hashing.h"
 #include "engine/files/file_hash.h"
 #include "engine/platform/file_identity.h"
-#include "engine/core/name_parts.h"
-#include "engine/core/progress_cadence.h"
 #include "engine/walk/scanning.h"
-#include "engine/core/text_format.h"
 
 namespace fs = std::filesystem;
 
@@ -128,8 +128,8 @@ std::int64_t DuplicateScanResult::total_wasted_bytes() const
     return total;
 }
 
-DuplicateScanResult DuplicateDetector::scan_directory(const fs::path& directory, bool recursive,
-                                                      std::int64_t min_size, const std::set<std::string>& extensions)
+DuplicateScanResult DuplicateDetector::scan_directory(const fs::path& directory, bool recursive, std::int64_t min_size,
+                                                      const std::set<std::string>& extensions)
 {
     DuplicateScanResult result;
     if (!is_folder(directory))

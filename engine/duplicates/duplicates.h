@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/duplicates/duplicate_hashing.h"
 #include "engine/core/engine_control.h"
+#include "engine/duplicates/duplicate_hashing.h"
 
 namespace brisolt {
 
@@ -81,8 +81,7 @@ private:
     /// Walks the tree, reports the enumeration and keeps the files that pass the filters;
     /// false when the flag stopped it.
     bool _enumerate(const std::filesystem::path& directory, bool recursive, std::int64_t min_size,
-                    const std::set<std::string>& extensions, std::vector<KeptFile>& kept,
-                    DuplicateScanResult& result);
+                    const std::set<std::string>& extensions, std::vector<KeptFile>& kept, DuplicateScanResult& result);
     HashingOutcome _hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
                          const std::function<void(std::size_t)>& announce);
 

@@ -11,10 +11,10 @@ namespace brisolt {
 /// How one stretch of two files compares.
 enum class RangeComparison
 {
-    SAME,               // equal bytes, and both files end at the same point if either ends
-    DIFFERENT,          // a byte or the end differs
-    FIRST_UNREADABLE,   // the first file could not be opened or read
-    SECOND_UNREADABLE,  // the second file could not be opened or read
+    SAME,              // equal bytes, and both files end at the same point if either ends
+    DIFFERENT,         // a byte or the end differs
+    FIRST_UNREADABLE,  // the first file could not be opened or read
+    SECOND_UNREADABLE, // the second file could not be opened or read
 };
 
 /// Compares bytes [offset, offset + length) of the files at `first` and `second` (native

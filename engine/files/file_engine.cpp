@@ -1,7 +1,7 @@
 #include "engine/files/file_engine.h"
 
-#include "engine/files/rename_rules.h"
 #include "engine/core/text_format.h"
+#include "engine/files/rename_rules.h"
 
 namespace brisolt {
 

@@ -56,7 +56,8 @@ public:
     /// The digest of every regular file of the list (links followed). Reports (index,
     /// total, name) before each one and (total, total, "") at the end. Files that
     /// cannot be read, vanish or are interrupted are simply missing from the map.
-    PathDigests compute_hashes(const std::vector<std::filesystem::path>& files, const std::string& algorithm = "sha256");
+    PathDigests compute_hashes(const std::vector<std::filesystem::path>& files,
+                               const std::string& algorithm = "sha256");
 
     /// The subfolder name `mode` gives `file` ("jpg", "no_extension", "images",
     /// "other"...), or empty for a mode without subfolders.

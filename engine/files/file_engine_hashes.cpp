@@ -1,7 +1,7 @@
 #include "engine/files/file_engine.h"
 
-#include "engine/files/file_hash.h"
 #include "engine/core/text_format.h"
+#include "engine/files/file_hash.h"
 
 namespace fs = std::filesystem;
 

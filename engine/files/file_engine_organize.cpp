@@ -2,9 +2,9 @@
 
 #include "engine/core/batch_outcome.h"
 #include "engine/core/file_categories.h"
-#include "engine/platform/file_move.h"
 #include "engine/core/name_parts.h"
 #include "engine/files/rename_rules.h"
+#include "engine/platform/file_move.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "engine/files/file_engine.h"
 
 #include "engine/core/batch_outcome.h"
-#include "engine/platform/no_replace_rename.h"
 #include "engine/files/rename_rules.h"
+#include "engine/platform/no_replace_rename.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include <openssl/evp.h>
-
 #include "engine/platform/file_reader.h"
+
+#include <openssl/evp.h>
 
 namespace fs = std::filesystem;
 

@@ -68,8 +68,7 @@ std::string joined(std::string_view first, std::string_view second, std::string_
 
 /// The first free <folder>/<stem>_<n><ext> of the taken `target`, trying n = `counter`,
 /// `counter` + 1, ...; `counter` is left at the n chosen.
-template <typename Taken>
-fs::path numbered_target(const fs::path& target, std::uint64_t& counter, const Taken& taken)
+template <typename Taken> fs::path numbered_target(const fs::path& target, std::uint64_t& counter, const Taken& taken)
 {
     // Built as text and parsed once, like the targets themselves: replace_filename costs
     // several times more.

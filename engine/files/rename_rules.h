@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/operation_model.h"
+#include "engine/core/string_set.h"
 #include "engine/platform/path_equality.h"
 #include "engine/platform/presence_probe.h"
-#include "engine/core/string_set.h"
 
 namespace brisolt {
 
@@ -85,7 +85,7 @@ private:
     explicit UsedTargets(PresenceProbe probe) : _probe(std::move(probe)) {}
 
     StringSet _keys;
-    PresenceProbe _probe; ///< presence on disk, by the folder most targets share
+    PresenceProbe _probe;                     ///< presence on disk, by the folder most targets share
     bool _remember_counters = false;          ///< set for previews, see for_preview()
     StringSet _numbered;                      ///< targets that needed a counter, exactly as given
     std::vector<std::uint64_t> _next_counter; ///< by number in _numbered: every lower counter is taken

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <openssl/evp.h>
-
 #include "engine/files/file_hash.h"
 #include "engine/platform/file_range_reader.h"
+
+#include <openssl/evp.h>
 
 namespace brisolt {
 
@@ -44,7 +44,9 @@ struct Sha256Stream::Context
     EVP_MD_CTX* evp;
 };
 
-Sha256Stream::Sha256Stream() : _context(std::make_unique<Context>()) {}
+Sha256Stream::Sha256Stream() : _context(std::make_unique<Context>())
+{
+}
 Sha256Stream::Sha256Stream(Sha256Stream&&) noexcept = default;
 Sha256Stream& Sha256Stream::operator=(Sha256Stream&&) noexcept = default;
 Sha256Stream::~Sha256Stream() = default;
@@ -76,8 +78,8 @@ Sha256Stream Sha256Stream::clone() const
 }
 
 bool feed_file(Sha256Stream& digest, const std::filesystem::path::string_type& path, std::uint64_t offset,
-               std::uint64_t limit,
-               std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size)
+               std::uint64_t limit, std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer,
+               std::size_t buffer_size)
 {
     FileRangeReader file(path, offset);
     std::uint64_t left = limit;

@@ -41,7 +41,7 @@ private:
 /// Returns true when the end of the file was reached; `fed` grows by the bytes digested. A
 /// file that cannot be opened or read raises std::filesystem::filesystem_error.
 bool feed_file(Sha256Stream& digest, const std::filesystem::path::string_type& path, std::uint64_t offset,
-               std::uint64_t limit,
-               std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer, std::size_t buffer_size);
+               std::uint64_t limit, std::uint64_t& fed, const CancelFlag& cancel_event, unsigned char* buffer,
+               std::size_t buffer_size);
 
 } // namespace brisolt

@@ -40,7 +40,7 @@ bool operator!=(const HistoryEntry& a, const HistoryEntry& b);
 /// HistoryManager that owns one guards it.
 struct HistoryRecord
 {
-    std::vector<HistoryEntry> entries;            ///< newest first
+    std::vector<HistoryEntry> entries;              ///< newest first
     std::int64_t max_entries = DEFAULT_MAX_ENTRIES; ///< the limit applied by add_entry
 
     /// Inserts `entry` at the front, then drops the oldest entries beyond max_entries

@@ -15,10 +15,14 @@ namespace {
 HistoryFileStatus status_of(SmallFileStatus status)
 {
     switch (status) {
-    case SmallFileStatus::read: return HistoryFileStatus::loaded;
-    case SmallFileStatus::missing: return HistoryFileStatus::missing;
-    case SmallFileStatus::not_regular: return HistoryFileStatus::not_a_file;
-    default: return HistoryFileStatus::unreadable;
+    case SmallFileStatus::read:
+        return HistoryFileStatus::loaded;
+    case SmallFileStatus::missing:
+        return HistoryFileStatus::missing;
+    case SmallFileStatus::not_regular:
+        return HistoryFileStatus::not_a_file;
+    default:
+        return HistoryFileStatus::unreadable;
     }
 }
 

@@ -24,13 +24,27 @@ void append_string(std::string& out, std::string_view text)
         out.append(text, plain_start, i - plain_start);
         plain_start = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             out += "\\u00";
             out += HEX[c >> 4];
@@ -156,8 +170,7 @@ std::optional<std::string> checked_history_fragment(const HistoryEntry& entry)
     return fragment;
 }
 
-HistoryDocument::HistoryDocument(const std::vector<std::optional<std::string>>& fragments,
-                                 std::int64_t max_entries)
+HistoryDocument::HistoryDocument(const std::vector<std::optional<std::string>>& fragments, std::int64_t max_entries)
 {
     const std::string eol(text_line_end());
     _opening = "{" + eol + "  \"entries\": [";

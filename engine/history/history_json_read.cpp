@@ -8,9 +8,9 @@
 
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/text_format.h"
+
+#include <nlohmann/json.hpp>
 
 namespace brisolt {
 namespace {
@@ -20,19 +20,19 @@ using Json = nlohmann::json;
 /// What a value stands for, from where it sits in the document.
 enum class Slot
 {
-    document,       ///< the whole document: must be an object
-    lone_entry,     ///< a document that is one entry object (history_entry_loads_back)
-    ignored,        ///< a member the history does not use, and anything inside it
-    entry_list,     ///< the top-level "entries"
-    entry,          ///< one element of the entry list
-    id,             ///< the members of an entry
+    document,   ///< the whole document: must be an object
+    lone_entry, ///< a document that is one entry object (history_entry_loads_back)
+    ignored,    ///< a member the history does not use, and anything inside it
+    entry_list, ///< the top-level "entries"
+    entry,      ///< one element of the entry list
+    id,         ///< the members of an entry
     operation_type,
     timestamp,
     description,
-    pair_list,      ///< the "entries" of an entry
-    pair,           ///< one element of a pair list
-    path,           ///< one element of a pair
-    limit,          ///< the top-level "max_entries"
+    pair_list, ///< the "entries" of an entry
+    pair,      ///< one element of a pair list
+    path,      ///< one element of a pair
+    limit,     ///< the top-level "max_entries"
 };
 
 /// One open object or array: what it is, and for an object, where its next value goes.
@@ -136,11 +136,16 @@ Slot HistoryReader::_slot() const
     switch (top.container) {
     case Slot::document:
     case Slot::lone_entry:
-    case Slot::entry: return top.member;
-    case Slot::entry_list: return Slot::entry;
-    case Slot::pair_list: return Slot::pair;
-    case Slot::pair: return Slot::path;
-    default: return Slot::ignored;
+    case Slot::entry:
+        return top.member;
+    case Slot::entry_list:
+        return Slot::entry;
+    case Slot::pair_list:
+        return Slot::pair;
+    case Slot::pair:
+        return Slot::path;
+    default:
+        return Slot::ignored;
     }
 }
 
@@ -153,22 +158,37 @@ void HistoryReader::_value_seen(Slot slot)
         _record.entries.clear();
         _bad_entries = true;
         break;
-    case Slot::entry: _bad_entries = true; break;
-    case Slot::id: _draft.bad_id = true; break;
-    case Slot::operation_type: _draft.bad_type = true; break;
-    case Slot::timestamp: _draft.bad_timestamp = true; break;
-    case Slot::description: _draft.bad_description = true; break;
+    case Slot::entry:
+        _bad_entries = true;
+        break;
+    case Slot::id:
+        _draft.bad_id = true;
+        break;
+    case Slot::operation_type:
+        _draft.bad_type = true;
+        break;
+    case Slot::timestamp:
+        _draft.bad_timestamp = true;
+        break;
+    case Slot::description:
+        _draft.bad_description = true;
+        break;
     case Slot::pair_list:
         _draft.entry.entries.clear();
         _draft.bad_pairs = true;
         break;
-    case Slot::pair: _draft.bad_pairs = true; break;
+    case Slot::pair:
+        _draft.bad_pairs = true;
+        break;
     case Slot::path:
         _bad_pair = true;
         _pair.emplace_back();
         break;
-    case Slot::limit: _bad_limit = true; break;
-    default: break;
+    case Slot::limit:
+        _bad_limit = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -186,14 +206,25 @@ bool HistoryReader::string(string_t& value)
     const Slot slot = _slot();
     std::string* text = nullptr;
     switch (slot) {
-    case Slot::id: text = &_draft.entry.id; _draft.has_id = true; _draft.bad_id = false; break;
-    case Slot::operation_type: text = &_draft.entry.operation_type; _draft.has_type = true; _draft.bad_type = false; break;
+    case Slot::id:
+        text = &_draft.entry.id;
+        _draft.has_id = true;
+        _draft.bad_id = false;
+        break;
+    case Slot::operation_type:
+        text = &_draft.entry.operation_type;
+        _draft.has_type = true;
+        _draft.bad_type = false;
+        break;
     case Slot::timestamp:
         text = &_draft.entry.timestamp;
         _draft.has_timestamp = true;
         _draft.bad_timestamp = false;
         break;
-    case Slot::description: text = &_draft.entry.description; _draft.bad_description = false; break;
+    case Slot::description:
+        text = &_draft.entry.description;
+        _draft.bad_description = false;
+        break;
     case Slot::path:
         // A path holding a NUL could not be handed to the system whole: the part before
         // the NUL would name another file.
@@ -201,7 +232,8 @@ bool HistoryReader::string(string_t& value)
             _bad_pair = true;
         _pair.push_back(std::move(value));
         return true;
-    default: return _scalar();
+    default:
+        return _scalar();
     }
     *text = std::move(value);
     return true;
@@ -248,7 +280,8 @@ bool HistoryReader::start_array(std::size_t)
     const Slot slot = _slot();
     switch (slot) {
     case Slot::document:
-    case Slot::lone_entry: return false;
+    case Slot::lone_entry:
+        return false;
     case Slot::entry_list:
         _record.entries.clear();
         _bad_entries = false;

@@ -23,8 +23,7 @@ bool newer(const HistoryEntry& a, const HistoryEntry& b)
 
 } // namespace
 
-std::vector<MergedEntry> merge_histories(const std::vector<HistoryEntry>& ours,
-                                         const std::vector<HistoryEntry>& theirs,
+std::vector<MergedEntry> merge_histories(const std::vector<HistoryEntry>& ours, const std::vector<HistoryEntry>& theirs,
                                          const std::unordered_set<std::string>& synced)
 {
     const std::unordered_set<std::string> our_ids = ids_of(ours);
@@ -47,8 +46,8 @@ std::vector<MergedEntry> merge_histories(const std::vector<HistoryEntry>& ours,
     std::size_t a = 0;
     std::size_t b = 0;
     while (a < kept_ours.size() || b < kept_theirs.size()) {
-        const bool take_ours = b == kept_theirs.size() ||
-                               (a < kept_ours.size() && !newer(theirs[kept_theirs[b]], ours[kept_ours[a]]));
+        const bool take_ours =
+            b == kept_theirs.size() || (a < kept_ours.size() && !newer(theirs[kept_theirs[b]], ours[kept_ours[a]]));
         if (take_ours)
             merged.push_back({true, kept_ours[a++]});
         else

@@ -28,8 +28,7 @@ struct MergedEntry
 /// - every other entry is kept once (ours where both hold it).
 /// The two lists are interleaved newest first by timestamp, keeping each one's own order;
 /// equal timestamps go by id, so two copies that merge the same lists agree. Pure.
-std::vector<MergedEntry> merge_histories(const std::vector<HistoryEntry>& ours,
-                                         const std::vector<HistoryEntry>& theirs,
+std::vector<MergedEntry> merge_histories(const std::vector<HistoryEntry>& ours, const std::vector<HistoryEntry>& theirs,
                                          const std::unordered_set<std::string>& synced);
 
 } // namespace brisolt

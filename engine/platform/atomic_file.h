@@ -59,8 +59,7 @@ struct FileStamp
 
     bool operator==(const FileStamp& other) const
     {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified_ns == other.modified_ns;
+        return device == other.device && inode == other.inode && size == other.size && modified_ns == other.modified_ns;
     }
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };

@@ -22,10 +22,7 @@ struct PathHash
 
 struct PathEqual
 {
-    bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const
-    {
-        return paths_equal(a, b);
-    }
+    bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const { return paths_equal(a, b); }
 };
 
 /// A set of used target paths, compared with the platform's path equality.

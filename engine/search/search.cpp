@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/platform/entry_size.h"
-#include "engine/walk/enumerated_tree.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
-#include "engine/walk/scanning.h"
 #include "engine/core/text_format.h"
+#include "engine/platform/entry_size.h"
 #include "engine/search/wildcard.h"
+#include "engine/walk/enumerated_tree.h"
+#include "engine/walk/scanning.h"
 
 namespace fs = std::filesystem;
 

@@ -88,8 +88,8 @@ WildcardPattern::WildcardPattern(std::string_view pattern)
 
 /// Parses the set opening at chars[open]. Returns the index after its closing `]`, or 0
 /// when the set is never closed (the `[` is then an ordinary character).
-std::size_t WildcardPattern::_parse_set(const std::vector<char32_t>& chars,
-                                        const std::vector<std::size_t>& next_close, std::size_t open)
+std::size_t WildcardPattern::_parse_set(const std::vector<char32_t>& chars, const std::vector<std::size_t>& next_close,
+                                        std::size_t open)
 {
     std::size_t start = open + 1;
     const bool negated = start < chars.size() && chars[start] == U'!';
@@ -129,8 +129,8 @@ bool WildcardPattern::_token_matches(const Token& token, char32_t c) const
         return true;
     case Kind::SET: {
         const auto begin = _ranges.begin() + token.first;
-        const bool listed = std::any_of(begin, begin + token.count,
-                                        [c](const Range& r) { return r.low <= c && c <= r.high; });
+        const bool listed =
+            std::any_of(begin, begin + token.count, [c](const Range& r) { return r.low <= c && c <= r.high; });
         return listed != token.negated;
     }
     case Kind::ANY_RUN:

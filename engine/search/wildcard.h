@@ -31,13 +31,19 @@ public:
     bool matches(std::string_view name) const;
 
 private:
-    enum class Kind : std::uint8_t { LITERAL, ANY_ONE, ANY_RUN, SET };
+    enum class Kind : std::uint8_t
+    {
+        LITERAL,
+        ANY_ONE,
+        ANY_RUN,
+        SET
+    };
     struct Token
     {
         Kind kind = Kind::LITERAL;
-        bool negated = false;       ///< SET only
-        char32_t value = 0;    ///< LITERAL only
-        std::uint32_t first = 0;    ///< SET only: its ranges are _ranges[first, first + count)
+        bool negated = false;    ///< SET only
+        char32_t value = 0;      ///< LITERAL only
+        std::uint32_t first = 0; ///< SET only: its ranges are _ranges[first, first + count)
         std::uint32_t count = 0;
     };
     struct Range

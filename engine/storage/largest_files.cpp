@@ -4,7 +4,9 @@
 
 namespace brisolt {
 
-LargestFiles::LargestFiles(int count) : _count(static_cast<std::size_t>(std::max(count, 0))) {}
+LargestFiles::LargestFiles(int count) : _count(static_cast<std::size_t>(std::max(count, 0)))
+{
+}
 
 bool LargestFiles::_ranks_above(const Kept& a, const Kept& b)
 {

@@ -19,8 +19,7 @@ public:
 
     /// Offers the next file of the stream: its size, and a call that gives its path, made
     /// only when the file is kept. Files that rank below the kept ones are dropped.
-    template <typename MakePath>
-    void offer(std::int64_t size, MakePath make_path)
+    template <typename MakePath> void offer(std::int64_t size, MakePath make_path)
     {
         const std::uint64_t order = _offered++;
         if (_would_keep(size))

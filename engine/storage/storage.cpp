@@ -4,16 +4,16 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/platform/directory_listing.h"
-#include "engine/platform/entry_size.h"
 #include "engine/core/file_categories.h"
-#include "engine/storage/largest_files.h"
 #include "engine/core/name_list.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
-#include "engine/walk/scanning.h"
 #include "engine/core/string_set.h"
 #include "engine/core/text_format.h"
+#include "engine/platform/directory_listing.h"
+#include "engine/platform/entry_size.h"
+#include "engine/storage/largest_files.h"
+#include "engine/walk/scanning.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +86,8 @@ struct StorageAnalyzer::Survey
         // Spellings are looked up as they stand; each is lowercased only once.
         const std::size_t spelling = spellings.intern(extension_of(name));
         if (spelling == lowered_of_spelling.size())
-            lowered_of_spelling.push_back(static_cast<std::uint32_t>(extensions.intern(ascii_lower(spellings[spelling]))));
+            lowered_of_spelling.push_back(
+                static_cast<std::uint32_t>(extensions.intern(ascii_lower(spellings[spelling]))));
         return lowered_of_spelling[spelling];
     }
 
@@ -109,12 +110,12 @@ struct StorageAnalyzer::Survey
         folder_had_entries.push_back(false);
     }
 
-    std::deque<FileRecord> files; // in enumeration order; grows without copying what it holds
-    StringSet spellings;          // extensions as the names spell them
+    std::deque<FileRecord> files;                   // in enumeration order; grows without copying what it holds
+    StringSet spellings;                            // extensions as the names spell them
     std::vector<std::uint32_t> lowered_of_spelling; // by spelling: its number in `extensions`
     StringSet extensions; // lowercased, numbered in the order in which measured files had them first
     ReportNames names;
-    NameList folder_paths;               // the folders handed out, in enumeration order
+    NameList folder_paths;                // the folders handed out, in enumeration order
     std::vector<bool> folder_had_entries; // by folder: whether anything was found inside it
     LargestFiles largest;
 };
@@ -184,7 +185,8 @@ bool StorageAnalyzer::_measure(const Survey& survey, std::int64_t work, StorageI
             break;
         }
         if (is_item_report(++number, files))
-            _report_progress(number, work, "Analizando " + format_count(number) + of_files + display_text(survey.names.of(number)));
+            _report_progress(number, work,
+                             "Analizando " + format_count(number) + of_files + display_text(survey.names.of(number)));
         if (file.extension != NOT_MEASURED) {
             totals[file.extension].bytes += file.size;
             totals[file.extension].files += 1;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/engine_control.h"
-#include "engine/platform/entry_size.h"
 #include "engine/core/ordered_map.h"
+#include "engine/platform/entry_size.h"
 
 namespace brisolt {
 
@@ -22,20 +22,20 @@ using SizedPath = std::pair<std::filesystem::path, std::int64_t>;
 /// The statistics of one storage scan. Plain value; belongs to whoever holds it.
 struct StorageInfo
 {
-    std::int64_t total_files = 0;              ///< files that could be measured
-    std::int64_t total_size = 0;               ///< sum of their sizes, in bytes
-    SizeMap by_extension;                      ///< bytes per lowercased extension ("" = none)
-    SizeMap by_category;                       ///< bytes per category name (categorize_extension)
-    SizeMap by_category_count;                 ///< files per category name
-    std::vector<SizedPath> largest_files;      ///< the largest files, largest first (ties: scan order)
+    std::int64_t total_files = 0;                         ///< files that could be measured
+    std::int64_t total_size = 0;                          ///< sum of their sizes, in bytes
+    SizeMap by_extension;                                 ///< bytes per lowercased extension ("" = none)
+    SizeMap by_category;                                  ///< bytes per category name (categorize_extension)
+    SizeMap by_category_count;                            ///< files per category name
+    std::vector<SizedPath> largest_files;                 ///< the largest files, largest first (ties: scan order)
     std::vector<std::filesystem::path> empty_directories; ///< folders without any entry, scan order
 };
 
 /// The outcome of analyze_directory.
 struct StorageScanResult
 {
-    StorageInfo info;                    ///< the statistics
-    bool cancelled = false;              ///< the scan stopped because the cancel flag was set
+    StorageInfo info;                     ///< the statistics
+    bool cancelled = false;               ///< the scan stopped because the cancel flag was set
     std::int64_t directories_scanned = 0; ///< folder entries found below the chosen folder
 };
 
@@ -63,8 +63,7 @@ public:
     /// comes back marked cancelled with what was gathered so far (largest_files stays
     /// empty: it is filled at the very end). Names are kept as the bytes found. Each file's
     /// size is read when the enumeration meets it; the measuring stage tallies those sizes.
-    StorageScanResult analyze_directory(const std::filesystem::path& directory, bool recursive = true,
-                                        int top_n = 20);
+    StorageScanResult analyze_directory(const std::filesystem::path& directory, bool recursive = true, int top_n = 20);
 
     /// Total bytes of the regular files at every depth below `directory` (links judged and
     /// measured by their target; links to folders not entered). Entries that cannot be

@@ -3,8 +3,8 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/platform/recycle_bin.h"
 #include "engine/core/text_format.h"
+#include "engine/platform/recycle_bin.h"
 
 namespace fs = std::filesystem;
 

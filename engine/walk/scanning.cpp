@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/directory_listing.h"
 #include "engine/core/name_list.h"
+#include "engine/platform/directory_listing.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ struct Folder
     std::size_t first_subdir = 0; // the number its first subfolder was handed out with
     NameList subdirs;
     NameList files;
-    std::size_t next_subdir = 0; // the next subfolder to visit once everything is handed out
+    std::size_t next_subdir = 0;               // the next subfolder to visit once everything is handed out
     std::unique_ptr<DirectoryListing> listing; // open while entries or subfolders are left; may be null
 };
 
@@ -198,10 +198,10 @@ private:
 
     fs::path _root;
     CancelFlagPtr _cancel_event;
-    std::vector<Folder> _folders; // the folder being handed out and its ancestors, deepest last
-    std::vector<Folder> _spare;   // folders done with, kept for their buffers
-    std::string _prefix;          // the prefix of the next folder, while it is put together
-    std::size_t _next_handed = 0; // index into subdirs, then files, of the deepest folder
+    std::vector<Folder> _folders;    // the folder being handed out and its ancestors, deepest last
+    std::vector<Folder> _spare;      // folders done with, kept for their buffers
+    std::string _prefix;             // the prefix of the next folder, while it is put together
+    std::size_t _next_handed = 0;    // index into subdirs, then files, of the deepest folder
     std::size_t _folders_handed = 0; // entries handed out with is_file false
     bool _started = false;
 };
@@ -210,8 +210,7 @@ class SingleFolderListing final : public EntrySource
 {
 public:
     SingleFolderListing(fs::path directory, CancelFlagPtr cancel_event)
-        : _directory(std::move(directory)), _prefix(path_prefix_of(_directory)),
-          _cancel_event(std::move(cancel_event))
+        : _directory(std::move(directory)), _prefix(path_prefix_of(_directory)), _cancel_event(std::move(cancel_event))
     {
     }
 
@@ -303,8 +302,7 @@ EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlag
     return EntrySequence(make_source(directory, recursive, std::move(cancel_event)));
 }
 
-void for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event,
-                    const EntryVisitor& visit)
+void for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event, const EntryVisitor& visit)
 {
     const std::unique_ptr<EntrySource> source = make_source(directory, recursive, std::move(cancel_event));
     for (NamedEntry entry; source->advance_name(entry);) {

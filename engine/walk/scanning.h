@@ -28,7 +28,7 @@ struct NamedEntry
     /// a separator where one is needed, so that the entry's path is `prefix` + `name`. The
     /// same for every entry of one folder.
     std::string_view prefix;
-    std::string_view name;                     ///< followed by a NUL
+    std::string_view name; ///< followed by a NUL
     /// The folder the entry is in, as a number: 0 for the folder given, n for the n-th
     /// entry handed out with `is_file` false.
     std::size_t folder_number = 0;
@@ -116,11 +116,11 @@ private:
 /// Recursive mode: a top-down, depth-first, pre-order walk. Each folder is listed once and
 /// completely before anything of it is handed out; it stays open while subfolders of it
 /// are left to visit, which are opened through it (at most 64 folders are held open so,
-/// deeper ones are opened by their full paths): first its subfolders (folders and links to folders) as (path, false), then
-/// everything else as (path, true) - links to files, broken links, special files and
-/// entries whose kind cannot be read included - each group in listing order; then each
-/// subfolder is visited with its whole subtree in turn. A subfolder that is a symbolic
-/// link is handed out but never entered, so a link to an ancestor cannot make the walk loop.
+/// deeper ones are opened by their full paths): first its subfolders (folders and links to folders) as (path, false),
+/// then everything else as (path, true) - links to files, broken links, special files and entries whose kind cannot be
+/// read included - each group in listing order; then each subfolder is visited with its whole subtree in turn. A
+/// subfolder that is a symbolic link is handed out but never entered, so a link to an ancestor cannot make the walk
+/// loop.
 ///
 /// Single-folder mode: the entries of `directory` in listing order, with `is_file` true only
 /// for a regular file that is not a link; entries whose kind cannot be read are left out.

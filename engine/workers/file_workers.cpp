@@ -30,8 +30,7 @@ RenameWorker::RenameWorker(std::vector<std::filesystem::path> files, RenameOpera
     _wire_engine(_engine);
 }
 
-std::shared_ptr<RenameWorker> RenameWorker::create(std::vector<std::filesystem::path> files,
-                                                   RenameOperation operation,
+std::shared_ptr<RenameWorker> RenameWorker::create(std::vector<std::filesystem::path> files, RenameOperation operation,
                                                    std::shared_ptr<HistoryManager> history_manager)
 {
     return std::shared_ptr<RenameWorker>(

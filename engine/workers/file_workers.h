@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/operation_model.h"
 #include "engine/files/file_engine.h"
 #include "engine/history/history.h"
-#include "engine/core/operation_model.h"
 #include "engine/workers/worker_base.h"
 
 namespace brisolt {
@@ -26,8 +26,7 @@ namespace brisolt {
 class RenameWorker final : public BaseWorker
 {
 public:
-    static std::shared_ptr<RenameWorker> create(std::vector<std::filesystem::path> files,
-                                                RenameOperation operation,
+    static std::shared_ptr<RenameWorker> create(std::vector<std::filesystem::path> files, RenameOperation operation,
                                                 std::shared_ptr<HistoryManager> history_manager = nullptr);
 
     /// The base cancel, then the engine's (the same shared flag).
@@ -51,8 +50,7 @@ private:
 class OrganizeWorker final : public BaseWorker
 {
 public:
-    static std::shared_ptr<OrganizeWorker> create(std::vector<std::filesystem::path> files,
-                                                  MoveOperation operation,
+    static std::shared_ptr<OrganizeWorker> create(std::vector<std::filesystem::path> files, MoveOperation operation,
                                                   std::shared_ptr<HistoryManager> history_manager = nullptr);
 
     /// The base cancel, then the engine's (the same shared flag).

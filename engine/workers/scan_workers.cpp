@@ -8,9 +8,8 @@
 namespace brisolt {
 
 DuplicateScanWorker::DuplicateScanWorker(std::optional<std::filesystem::path> directory,
-                                         std::optional<std::vector<std::filesystem::path>> files,
-                                         bool recursive, std::int64_t min_size,
-                                         std::optional<std::set<std::string>> extensions)
+                                         std::optional<std::vector<std::filesystem::path>> files, bool recursive,
+                                         std::int64_t min_size, std::optional<std::set<std::string>> extensions)
     : _directory(std::move(directory)), _files(std::move(files)), _recursive(recursive), _min_size(min_size),
       _extensions(std::move(extensions))
 {
@@ -22,8 +21,8 @@ DuplicateScanWorker::create(std::optional<std::filesystem::path> directory,
                             std::optional<std::vector<std::filesystem::path>> files, bool recursive,
                             std::int64_t min_size, std::optional<std::set<std::string>> extensions)
 {
-    return std::shared_ptr<DuplicateScanWorker>(new DuplicateScanWorker(
-        std::move(directory), std::move(files), recursive, min_size, std::move(extensions)));
+    return std::shared_ptr<DuplicateScanWorker>(
+        new DuplicateScanWorker(std::move(directory), std::move(files), recursive, min_size, std::move(extensions)));
 }
 
 void DuplicateScanWorker::cancel()
@@ -48,8 +47,7 @@ StorageScanWorker::StorageScanWorker(std::filesystem::path directory, bool recur
     _wire_engine(_analyzer);
 }
 
-std::shared_ptr<StorageScanWorker> StorageScanWorker::create(std::filesystem::path directory, bool recursive,
-                                                             int top_n)
+std::shared_ptr<StorageScanWorker> StorageScanWorker::create(std::filesystem::path directory, bool recursive, int top_n)
 {
     return std::shared_ptr<StorageScanWorker>(new StorageScanWorker(std::move(directory), recursive, top_n));
 }

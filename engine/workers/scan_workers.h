@@ -28,10 +28,10 @@ class DuplicateScanWorker final : public BaseWorker
 public:
     /// `min_size` in bytes; `extensions` lowercase with their period (".jpg"), absent or
     /// empty for any extension.
-    static std::shared_ptr<DuplicateScanWorker>
-    create(std::optional<std::filesystem::path> directory,
-           std::optional<std::vector<std::filesystem::path>> files = {}, bool recursive = true,
-           std::int64_t min_size = 0, std::optional<std::set<std::string>> extensions = {});
+    static std::shared_ptr<DuplicateScanWorker> create(std::optional<std::filesystem::path> directory,
+                                                       std::optional<std::vector<std::filesystem::path>> files = {},
+                                                       bool recursive = true, std::int64_t min_size = 0,
+                                                       std::optional<std::set<std::string>> extensions = {});
 
     /// The base cancel, then the detector's (the same shared flag).
     void cancel() override;
@@ -41,8 +41,8 @@ protected:
 
 private:
     DuplicateScanWorker(std::optional<std::filesystem::path> directory,
-                        std::optional<std::vector<std::filesystem::path>> files, bool recursive,
-                        std::int64_t min_size, std::optional<std::set<std::string>> extensions);
+                        std::optional<std::vector<std::filesystem::path>> files, bool recursive, std::int64_t min_size,
+                        std::optional<std::set<std::string>> extensions);
 
     const std::optional<std::filesystem::path> _directory;
     const std::optional<std::vector<std::filesystem::path>> _files;

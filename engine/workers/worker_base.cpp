@@ -44,15 +44,17 @@ std::string_view to_string(WorkerState state)
     return "idle";
 }
 
-BaseWorker::BaseWorker() : _result(std::make_unique<WorkerResult>()) {}
+BaseWorker::BaseWorker() : _result(std::make_unique<WorkerResult>())
+{
+}
 
 BaseWorker::~BaseWorker() = default;
 
-void BaseWorker::set_callbacks(ProgressCallback on_progress, CompletedCallback on_completed,
-                               ErrorCallback on_error, CancelledCallback on_cancelled)
+void BaseWorker::set_callbacks(ProgressCallback on_progress, CompletedCallback on_completed, ErrorCallback on_error,
+                               CancelledCallback on_cancelled)
 {
-    auto callbacks = std::make_shared<const Callbacks>(Callbacks{
-        std::move(on_progress), std::move(on_completed), std::move(on_error), std::move(on_cancelled)});
+    auto callbacks = std::make_shared<const Callbacks>(
+        Callbacks{std::move(on_progress), std::move(on_completed), std::move(on_error), std::move(on_cancelled)});
     std::lock_guard<std::mutex> lock(_mutex);
     _callbacks = std::move(callbacks);
 }

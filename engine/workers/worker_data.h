@@ -26,7 +26,7 @@ using SearchResults = std::vector<std::filesystem::path>;
 ///
 /// By worker: OperationResult (rename, organize), PathDigests (hashing),
 /// DuplicateScanResult, StorageScanResult, SearchResults, DeleteResult.
-using WorkerData = std::variant<std::monostate, OperationResult, PathDigests, DuplicateScanResult,
-                                StorageScanResult, SearchResults, DeleteResult>;
+using WorkerData = std::variant<std::monostate, OperationResult, PathDigests, DuplicateScanResult, StorageScanResult,
+                                SearchResults, DeleteResult>;
 
 } // namespace brisolt

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +18,7 @@ class PrivateTrash : public ::testing::Environment
 {
 public:
     explicit PrivateTrash(const std::string& tag)
-        : _home(std::filesystem::temp_directory_path() /
-                ("brisolt-" + tag + "-" + std::to_string(::getpid())))
+        : _home(std::filesystem::temp_directory_path() / ("brisolt-" + tag + "-" + std::to_string(::getpid())))
     {
         _current_home() = _home;
     }

@@ -55,11 +55,7 @@ public:
         };
     }
 
-    template <typename Engine>
-    void attach(Engine& engine)
-    {
-        engine.set_progress_callback(callback());
-    }
+    template <typename Engine> void attach(Engine& engine) { engine.set_progress_callback(callback()); }
 
     void clear() { reports.clear(); }
 
@@ -84,8 +80,7 @@ public:
     }
 
     /// How many reports satisfy `predicate`.
-    template <typename Predicate>
-    std::size_t count_if(Predicate predicate) const
+    template <typename Predicate> std::size_t count_if(Predicate predicate) const
     {
         return static_cast<std::size_t>(std::count_if(reports.begin(), reports.end(), predicate));
     }

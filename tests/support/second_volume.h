@@ -18,7 +18,9 @@ public:
     SecondVolumeFolder()
     {
         const std::filesystem::path base = "/dev/shm";
-        struct stat here {}, there {};
+        struct stat here
+        {
+        }, there{};
         if (::stat(std::filesystem::temp_directory_path().c_str(), &here) != 0 || ::stat(base.c_str(), &there) != 0) {
             _reason = "/dev/shm is not available as a second volume";
             return;

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <sys/wait.h>
 
 namespace brisolt::test {
 

@@ -3,10 +3,10 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/text_format.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "engine/core/text_format.h"
 
 namespace brisolt::scan {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "engine/files/file_hash.h"
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace brisolt::scan {
 namespace {

@@ -9,12 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/isolated_home.h"
 #include "tests/ui/support/app_state.h"
 #include "ui/i18n.h"
 #include "ui/resource_files.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -97,8 +97,8 @@ TEST_F(AboutTest, TranslatesItsTextsIntoTheSavedLanguage)
 TEST_F(AboutTest, ContactBlocksKeepTheirEnglishHeadingsAndThreeLinks)
 {
     const QString html = about_contact_html();
-    for (const char* part : {"<b>Website</b>", "<b>Support</b>", "<b>Donations</b>", "mailto:support@brisolt.app",
-                             ">Apoyar Brisolt</a>"})
+    for (const char* part :
+         {"<b>Website</b>", "<b>Support</b>", "<b>Donations</b>", "mailto:support@brisolt.app", ">Apoyar Brisolt</a>"})
         EXPECT_TRUE(html.contains(q(part))) << part;
     EXPECT_EQ(html.count(QStringLiteral("<a href=")), 3);
     EXPECT_EQ(html.count(QStringLiteral("<br><br>")), 2);

@@ -9,12 +9,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
-#include "ui/views/duplicate_group_widget.h"
 #include "tests/ui/support/dialog_answers.h"
+#include "ui/views/duplicate_group_widget.h"
 #include "ui/widgets/live_scan_panel.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {

@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -77,15 +77,13 @@ TEST_P(FileDropZoneTest, AnnouncesWhatADropHolds)
 
     if (drop.expected_files.empty())
         EXPECT_EQ(files.count(), 0);
-    else
-    {
+    else {
         ASSERT_EQ(files.count(), 1);
         EXPECT_EQ(files.at(0).at(0).value<PathList>(), paths_of(drop.expected_files));
     }
     if (drop.expected_folder.empty())
         EXPECT_EQ(folder.count(), 0);
-    else
-    {
+    else {
         ASSERT_EQ(folder.count(), 1);
         EXPECT_EQ(folder.at(0).at(0).value<std::filesystem::path>(), path(drop.expected_folder));
     }
@@ -132,8 +130,8 @@ TEST_F(FileDropZoneBehaviourTest, KeepsTheBytesOfNamesThatAreNotUtf8)
 {
     const std::filesystem::path odd = write_file(std::string("caf\xe9.txt"), "x");
     QSignalSpy files(&zone, &FileDropZone::filesSelected);
-    const QUrl url = QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(root().string()).toPercentEncoding("/") +
-                                       "/caf%E9.txt");
+    const QUrl url = QUrl::fromEncoded(
+        QByteArray("file://") + QByteArray::fromStdString(root().string()).toPercentEncoding("/") + "/caf%E9.txt");
     ASSERT_TRUE(test::drop_urls(&zone, {url}));
     ASSERT_EQ(files.count(), 1);
     EXPECT_EQ(files.at(0).at(0).value<PathList>(), PathList{odd});
@@ -156,7 +154,8 @@ TEST_F(FileDropZoneBehaviourTest, DialogsEmitTheirChoiceAndNothingWhenCancelled)
     EXPECT_EQ(files.at(0).at(0).value<PathList>(), (PathList{"/x/b.txt", "/x/a.txt"})) << "dialog order is kept";
     ASSERT_EQ(folder.count(), 1);
     EXPECT_EQ(folder.at(0).at(0).value<std::filesystem::path>(), std::filesystem::path("/x"));
-    EXPECT_EQ(dialogs.captions, (QStringList{"Elegir archivos", "Elegir carpeta", "Elegir archivos", "Elegir carpeta"}));
+    EXPECT_EQ(dialogs.captions,
+              (QStringList{"Elegir archivos", "Elegir carpeta", "Elegir archivos", "Elegir carpeta"}));
 }
 
 } // namespace

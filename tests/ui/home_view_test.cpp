@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/drop_events.h"
 #include "tests/ui/support/section_printer.h"
 #include "ui/widgets/file_drop_zone.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {

@@ -19,13 +19,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/isolated_home.h"
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/ui_sources.h"
 #include "tests/ui/support/ui_test_env.h"
 #include "ui/app_info.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -47,8 +47,7 @@ const TranslateCase TRANSLATE_CASES[] = {
     {"home_en", "Inicio", "en", "Home"},
     {"home_pt", "Inicio", "pt", "Início"},
     {"home_es", "Inicio", "es", "Inicio"},
-    {"tool_card_two_lines",
-     "Renombrar\nRenombra archivos en lotes con prefijos, sufijos o patrones.", "en",
+    {"tool_card_two_lines", "Renombrar\nRenombra archivos en lotes con prefijos, sufijos o patrones.", "en",
      "Rename\nBatch rename files with prefixes, suffixes, or patterns."},
     {"empty_second_line_kept", "Inicio\n", "en", "Home\n"},
     {"empty_lines_between", "Inicio\n\nBuscar", "pt", "Início\n\nBuscar"},
@@ -213,32 +212,81 @@ const char* const SHOWN_AS_THEY_ARE[] = {
     // The language selector's name for screen readers, in all three languages at once.
     "Idioma / Language / Idioma",
     // Set while an operation runs, after the window was translated.
-    "Preparando renombrado…", "Preparando organización…", "Preparando papelera…", "Preparando búsqueda…",
-    "Preparando eliminación segura…", "Enviando archivos a la papelera", "Eliminar",
-    "¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.", "%1 archivos procesados",
-    "Sin cambios necesarios", "%1 archivos enviados a la papelera", "Buscando archivos duplicados",
-    "Enumerando archivos y carpetas…", "%1 grupos · %2 duplicados · %3 recuperables", "Buscando…",
-    "Buscando archivos", "%1 archivos · %2", " · mostrando los primeros %1", "Midiendo el almacenamiento",
-    "Esperando a que termine la tarea actual", "Procesando…", "%1 archivos encontrados", "%1 de %2 elementos",
-    "%1 archivos", "%1 archivos · mostrando %2",
+    "Preparando renombrado…",
+    "Preparando organización…",
+    "Preparando papelera…",
+    "Preparando búsqueda…",
+    "Preparando eliminación segura…",
+    "Enviando archivos a la papelera",
+    "Eliminar",
+    "¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.",
+    "%1 archivos procesados",
+    "Sin cambios necesarios",
+    "%1 archivos enviados a la papelera",
+    "Buscando archivos duplicados",
+    "Enumerando archivos y carpetas…",
+    "%1 grupos · %2 duplicados · %3 recuperables",
+    "Buscando…",
+    "Buscando archivos",
+    "%1 archivos · %2",
+    " · mostrando los primeros %1",
+    "Midiendo el almacenamiento",
+    "Esperando a que termine la tarea actual",
+    "Procesando…",
+    "%1 archivos encontrados",
+    "%1 de %2 elementos",
+    "%1 archivos",
+    "%1 archivos · mostrando %2",
     // Captions of the folder choosers.
-    "Elegir carpeta de destino", "Elegir directorio",
+    "Elegir carpeta de destino",
+    "Elegir directorio",
     // On rows and groups made for each result.
-    "Quitar", "Hash: ", "%1 archivos · %2 cada uno",
+    "Quitar",
+    "Hash: ",
+    "%1 archivos · %2 cada uno",
 };
 
 // Keys that no text of the window uses: rows the table holds for texts no screen has.
 // Listed here, they are known; a new unused key fails the test below, and so does an
 // entry that comes into use or leaves the table.
 const char* const KEYS_NO_SCREEN_SHOWS[] = {
-    "Aceptar", "Agrega archivos para renombrar", "Analizar almacenamiento", "Aplicar", "Archivos a organizar",
-    "Archivos a renombrar", "Archivos duplicados", "Archivos eliminados", "Archivos procesados",
-    "Busca archivos por nombre o contenido.", "Buscar archivos", "Buscar duplicados", "Destino",
-    "Directorios vacíos", "Enviado a papelera", "Enviar a papelera", "Errores", "Esta acción no se puede deshacer.",
-    "Grupos de duplicados", "Hash",
-    "Listo", "No hay operaciones para deshacer", "No se pudo deshacer", "No se pudo eliminar", "Nombre",
-    "Nuevo nombre", "Operación deshecha", "Original", "Procesando", "Progreso", "Resultados", "Ruta",
-    "Seleccionar todo", "Sin archivos", "Tamaño máximo", "Tamaño mínimo", "¿Eliminar los archivos seleccionados?",
+    "Aceptar",
+    "Agrega archivos para renombrar",
+    "Analizar almacenamiento",
+    "Aplicar",
+    "Archivos a organizar",
+    "Archivos a renombrar",
+    "Archivos duplicados",
+    "Archivos eliminados",
+    "Archivos procesados",
+    "Busca archivos por nombre o contenido.",
+    "Buscar archivos",
+    "Buscar duplicados",
+    "Destino",
+    "Directorios vacíos",
+    "Enviado a papelera",
+    "Enviar a papelera",
+    "Errores",
+    "Esta acción no se puede deshacer.",
+    "Grupos de duplicados",
+    "Hash",
+    "Listo",
+    "No hay operaciones para deshacer",
+    "No se pudo deshacer",
+    "No se pudo eliminar",
+    "Nombre",
+    "Nuevo nombre",
+    "Operación deshecha",
+    "Original",
+    "Procesando",
+    "Progreso",
+    "Resultados",
+    "Ruta",
+    "Seleccionar todo",
+    "Sin archivos",
+    "Tamaño máximo",
+    "Tamaño mínimo",
+    "¿Eliminar los archivos seleccionados?",
 };
 
 QStringList as_list(const char* const* texts, std::size_t count)
@@ -262,8 +310,8 @@ TEST(TranslationSources, EveryTextTheWindowShowsIsAKey)
                                    << missing.join(QLatin1Char('\n')).toStdString();
 
     for (const QString& text : known) {
-        const bool in_sources = std::any_of(texts.begin(), texts.end(),
-                                            [&text](const SourceText& source) { return source.text == text; });
+        const bool in_sources =
+            std::any_of(texts.begin(), texts.end(), [&text](const SourceText& source) { return source.text == text; });
         EXPECT_TRUE(in_sources) << "no longer in ui/, drop it from the list: " << text.toStdString();
         EXPECT_TRUE(keys_of(text).isEmpty()) << "now translated, drop it from the list: " << text.toStdString();
     }
@@ -366,8 +414,7 @@ TEST(TranslationTables, KeepTheGivenWordingOfTellingRows)
     const Row rows[] = {
         {"Almacenamiento", "Storage", "Armazenamento"},
         {"TU ESPACIO DE ARCHIVOS", "YOUR FILE WORKSPACE", "SEU ESPAÇO DE ARQUIVOS"},
-        {"Elige una herramienta o suelta archivos para comenzar.",
-         "Choose a tool or drop files to get started.",
+        {"Elige una herramienta o suelta archivos para comenzar.", "Choose a tool or drop files to get started.",
          "Escolha uma ferramenta ou solte arquivos para começar."},
         {"Configura un cambio válido; los nombres vacíos, sin cambios o no permitidos se omiten.",
          "Configure a valid change; empty, unchanged, or invalid names are skipped.",
@@ -377,8 +424,7 @@ TEST(TranslationTables, KeepTheGivenWordingOfTellingRows)
          "Sem alterações: os arquivos já estão no destino selecionado."},
         {"Aplicar renombrado", "Apply rename", "Aplicar renomeação"},
         {"Aplicar organización", "Apply organization", "Aplicar organização"},
-        {"Iniciar análisis de almacenamiento", "Start storage analysis",
-         "Iniciar análise de armazenamento"},
+        {"Iniciar análisis de almacenamiento", "Start storage analysis", "Iniciar análise de armazenamento"},
         {"Iniciar búsqueda", "Start search", "Iniciar busca"},
         {"Eliminar seleccionados", "Delete selected", "Excluir selecionados"},
         {"Enviar a papelera", "Send to trash", "Enviar para lixeira"},
@@ -399,8 +445,7 @@ TEST(TranslationTables, KeepTheGivenWordingOfTellingRows)
          "A desktop app for renaming, organizing, and finding duplicate files.",
          "Um aplicativo para renomear, organizar e encontrar arquivos duplicados."},
         {"Confirmar eliminación", "Confirm deletion", "Confirmar exclusão"},
-        {"Esta acción no se puede deshacer.", "This action cannot be undone.",
-         "Esta ação não pode ser desfeita."},
+        {"Esta acción no se puede deshacer.", "This action cannot be undone.", "Esta ação não pode ser desfeita."},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(EN.value(q(row.es)), q(row.en)) << row.es;
@@ -438,12 +483,10 @@ TEST_F(SavedLanguageTest, DefaultsToSpanishAndKeepsWhatWasStored)
 TEST_F(SavedLanguageTest, WithoutAUsableStoreReadsSpanishAndSavesNothing)
 {
     // No folder can be created below a character device, not even by root.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QStringLiteral("/dev/null/brisolt-settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null/brisolt-settings"));
     save_language(QStringLiteral("en"));
     const QString language = current_language();
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       test::ui_test_home() + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, test::ui_test_home() + QStringLiteral("/config"));
     EXPECT_EQ(language, QStringLiteral("es"));
     EXPECT_EQ(current_language(), QStringLiteral("es"));
 }

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/support/ui_test_env.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt::test {
 
@@ -18,7 +18,6 @@ public:
     void SetUp() override { qputenv("HOME", ui_test_home().toUtf8()); }
 };
 
-inline ::testing::Environment* const ISOLATED_HOME =
-    ::testing::AddGlobalTestEnvironment(new IsolatedHome);
+inline ::testing::Environment* const ISOLATED_HOME = ::testing::AddGlobalTestEnvironment(new IsolatedHome);
 
 } // namespace brisolt::test

@@ -1,9 +1,9 @@
 #include "ui/widgets/live_scan_panel.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,10 @@ namespace {
 class LiveScanPanelTest : public ::testing::Test
 {
 protected:
-    LiveScanPanelTest() { panel.start(QStringLiteral("Buscando archivos"), QStringLiteral("Enumerando archivos y carpetas…")); }
+    LiveScanPanelTest()
+    {
+        panel.start(QStringLiteral("Buscando archivos"), QStringLiteral("Enumerando archivos y carpetas…"));
+    }
 
     bool bar_busy() const { return panel.progress_bar->minimum() == 0 && panel.progress_bar->maximum() == 0; }
 

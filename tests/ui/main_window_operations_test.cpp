@@ -14,12 +14,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/drop_events.h"
@@ -36,6 +34,8 @@
 #include "ui/widgets/live_scan_panel.h"
 #include "ui/widgets/operation_preview.h"
 #include "ui/widgets/progress_panel.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -257,8 +257,7 @@ TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
     ASSERT_TRUE(QTest::qWaitFor([this] { return status().contains("Renombrando") || !window->operation_active(); },
                                 DEADLINE_MS));
     window->progress->cancel->click();
-    if (window->operation_active())
-    {
+    if (window->operation_active()) {
         EXPECT_EQ(status(), "Cancelando de forma segura…");
         EXPECT_FALSE(window->progress->cancel->isEnabled());
     }
@@ -271,8 +270,7 @@ TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
     const QJsonArray entries = history_entries();
     if (renamed == 0)
         EXPECT_TRUE(entries.isEmpty());
-    else
-    {
+    else {
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries[0].toObject().value("entries").toArray().size(), static_cast<qsizetype>(renamed))
             << "exactly the files renamed before the cancel are recorded";

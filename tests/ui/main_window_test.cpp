@@ -15,16 +15,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
-#include <QTest>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
-
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/source_tree.h"
 #include "tests/ui/isolated_home.h"
@@ -38,6 +34,9 @@
 #include "ui/views/home_view.h"
 #include "ui/views/rename_view.h"
 #include "ui/widgets/progress_panel.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace brisolt {
 namespace {
@@ -312,8 +311,10 @@ TEST_F(MainWindowTest, EverySidebarControlFitsAtTheMinimumSize)
 /// lines without a letter.
 bool covered(const QString& line)
 {
-    static const QStringList untranslated{QStringLiteral("BRISOLT FILES"), QStringLiteral("Español"),
-                                          QStringLiteral("English"), QStringLiteral("Português"),
+    static const QStringList untranslated{QStringLiteral("BRISOLT FILES"),
+                                          QStringLiteral("Español"),
+                                          QStringLiteral("English"),
+                                          QStringLiteral("Português"),
                                           QStringLiteral("{name}_{number}{ext}"),
                                           QStringLiteral("{name}, {number}, {ext}, {index}")};
     if (line.isEmpty() || untranslated.contains(line) || !line.contains(QRegularExpression(QStringLiteral("\\p{L}"))))
@@ -407,7 +408,9 @@ TEST_F(MainWindowTest, SaysAtStartWhenTheHistoryCannotBeSaved)
     EXPECT_EQ(window->progress->status_label->text(),
               q("Error: The history cannot be saved: it is kept only while the program is open."));
     EXPECT_FALSE(window->undo_button->isEnabled());
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_TRUE(::lstat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode)) << "left as it is";
 
     remove_history();

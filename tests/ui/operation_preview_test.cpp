@@ -8,10 +8,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/support/qt_helpers.h"
 #include "ui/widgets/file_row.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -21,8 +21,7 @@ using test::flush_deferred_deletes;
 PathPairs numbered_pairs(int count, const std::string& folder = "/data/in")
 {
     PathPairs pairs;
-    for (int index = 0; index < count; ++index)
-    {
+    for (int index = 0; index < count; ++index) {
         const std::string name = "f" + std::to_string(index) + ".txt";
         pairs.emplace_back(folder + "/" + name, "/data/out/new_" + name);
     }

@@ -9,14 +9,14 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
 #include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/file_row.h"
 #include "ui/widgets/operation_preview.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -40,7 +40,10 @@ protected:
         return targets;
     }
 
-    QString validation_text() const { return view.validation_label->isHidden() ? QString() : view.validation_label->text(); }
+    QString validation_text() const
+    {
+        return view.validation_label->isHidden() ? QString() : view.validation_label->text();
+    }
 
     PathList files;
     OrganizeView view;

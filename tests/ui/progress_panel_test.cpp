@@ -3,18 +3,18 @@
 #include <optional>
 #include <string>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QApplication>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "tests/ui/support/qt_helpers.h"
 #include "ui/styles.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -90,8 +90,8 @@ const StateCase STATE_CASES[] = {
      "Completado · 5 archivos procesados", "0111"},
     {"complete_without_value_or_text", std::nullopt, "", ProgressState::COMPLETE, 100, 100, "Completado · ", "0111"},
     {"error_with_value", 30.0, "disco lleno", ProgressState::FAILED, 100, 30, "Error: disco lleno", "0001"},
-    {"error_without_value_is_empty", std::nullopt, "sin permiso", ProgressState::FAILED, 100, -1,
-     "Error: sin permiso", "0001"},
+    {"error_without_value_is_empty", std::nullopt, "sin permiso", ProgressState::FAILED, 100, -1, "Error: sin permiso",
+     "0001"},
     {"cancelled_ignores_text", 0.0, "ignorado", ProgressState::CANCELLED, 100, 0, "Cancelado", "0001"},
     // A value outside the enumeration, as a cast could make.
     {"unknown_state_changes_bar_only", 77.0, "texto", static_cast<ProgressState>(99), 100, 77, "anterior", "1000"},
@@ -190,8 +190,9 @@ TEST_F(ProgressPanelTest, FollowUpButtonsOfACompleteOperationFitInsideThePanel)
     // With the application's button metrics: 22 px content, 8 px padding, 1 px border.
     qApp->setStyleSheet(QString::fromUtf8(APP_QSS));
     const auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
-    panel->update_progress(100.0, QStringLiteral("3 archivos procesados · un nombre de archivo muy largo que "
-                                                  "no cabe en la línea de estado del panel.txt"),
+    panel->update_progress(100.0,
+                           QStringLiteral("3 archivos procesados · un nombre de archivo muy largo que "
+                                          "no cabe en la línea de estado del panel.txt"),
                            ProgressState::COMPLETE);
     QTest::qWait(0);
     const QRect inside = panel->rect();

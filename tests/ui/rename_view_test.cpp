@@ -9,8 +9,6 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
@@ -19,6 +17,8 @@
 #include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/file_row.h"
 #include "ui/widgets/operation_preview.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {

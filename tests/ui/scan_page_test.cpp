@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/support/dialog_answers.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
 #include "ui/widgets/live_scan_panel.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {

@@ -1,6 +1,7 @@
 // The Duplicates, Storage and Search sections driven through the real window on real
 // temporary trees: buttons clicked, workers run, results, trash and cancel observed.
-#include "ui/main_window.h"
+#include <fstream>
+#include <set>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,19 +15,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <fstream>
-#include <set>
-
-#include <gtest/gtest.h>
-
 #include "tests/ui/isolated_home.h"
 #include "tests/ui/support/window_fixture.h"
+#include "ui/main_window.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
 #include "ui/widgets/live_scan_panel.h"
 #include "ui/widgets/progress_panel.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -185,9 +184,8 @@ TEST_F(ScanSectionsTest, StorageFiguresAndCategoryTableOfASmallTree)
     EXPECT_EQ(StorageView::stat_value(view->size_card)->text(), QStringLiteral("1000 B"));
     EXPECT_EQ(StorageView::stat_value(view->dirs_card)->text(), QStringLiteral("2"));
     ASSERT_EQ(view->category_table->rowCount(), 3);
-    const QStringList expected[] = {{"documents", "1", "750 B", "75.0%"},
-                                    {"images", "1", "250 B", "25.0%"},
-                                    {"other", "1", "0 B", "0.0%"}};
+    const QStringList expected[] = {
+        {"documents", "1", "750 B", "75.0%"}, {"images", "1", "250 B", "25.0%"}, {"other", "1", "0 B", "0.0%"}};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(view->category_table->item(row, column)->text(), expected[row][column]);
@@ -285,8 +283,8 @@ TEST_F(ScanSectionsTest, CancelledDeletionTakesTheTrashedFilesOutOfTheGroups)
 
     ModalWatcher watcher;
     view->delete_btn->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->live_panel->counter_label->text().contains(" de 999 "); },
-                                DEADLINE_MS));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->live_panel->counter_label->text().contains(" de 999 "); }, DEADLINE_MS));
     window->progress->cancel->click();
     ASSERT_TRUE(wait_until_idle());
     ASSERT_EQ(status(), QStringLiteral("Cancelado")) << "the deletion was stopped part-way";

@@ -9,11 +9,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/qt_helpers.h"
 #include "ui/widgets/live_scan_panel.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -30,8 +30,8 @@ protected:
     {
         PathList files;
         for (int i = 0; i < count; ++i)
-            files.push_back(write_file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0')).toStdString(),
-                                       std::string(bytes, 'x')));
+            files.push_back(
+                write_file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0')).toStdString(), std::string(bytes, 'x')));
         return files;
     }
 
@@ -125,7 +125,7 @@ TEST_F(SearchViewTest, BusyStateLocksTheCriteriaAndRunsThePanel)
     view.set_busy(true);
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Buscando…"));
     for (QWidget* control : std::initializer_list<QWidget*>{view.scan_btn, view.browse_btn, view.name_input,
-                                                             view.ext_input, view.min_size, view.max_size})
+                                                            view.ext_input, view.min_size, view.max_size})
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     EXPECT_EQ(view.live_panel->title_label->text(), QStringLiteral("Buscando archivos"));
     view.update_scan_progress(25, 60, QStringLiteral("Buscando 25 de 60 · a.txt"));

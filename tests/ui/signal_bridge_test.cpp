@@ -8,9 +8,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include "engine/workers/worker_result.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -34,9 +34,8 @@ struct Recorder
                 completed_total = std::get<OperationResult>(data).total;
             on_gui_thread = on_gui_thread && QThread::currentThread() == qApp->thread();
         });
-        QObject::connect(&bridge, &SignalBridge::error, &context, [this](const QString& message) {
-            events.push_back("error:" + message.toStdString());
-        });
+        QObject::connect(&bridge, &SignalBridge::error, &context,
+                         [this](const QString& message) { events.push_back("error:" + message.toStdString()); });
         QObject::connect(&bridge, &SignalBridge::cancelled, &context, [this] { events.push_back("cancelled"); });
     }
 
@@ -63,7 +62,8 @@ TEST(SignalBridgeTest, DeliversOnTheGuiThreadLatestProgressFirstThenTheFinalRepo
         callbacks.on_completed(WorkerData(result));
     });
     worker.join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.events.empty() && recorder.events.back() == "completed"; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !recorder.events.empty() && recorder.events.back() == "completed"; }, 5000));
 
     ASSERT_GE(recorder.events.size(), 2U);
     EXPECT_EQ(recorder.events.back(), "completed");

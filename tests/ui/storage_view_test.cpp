@@ -9,17 +9,18 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/qt_helpers.h"
 #include "ui/widgets/live_scan_panel.h"
 
+#include <gtest/gtest.h>
+
 namespace brisolt {
 namespace {
 
-StorageScanResult result_with_categories(std::initializer_list<std::tuple<const char*, std::int64_t, std::int64_t>> rows)
+StorageScanResult
+result_with_categories(std::initializer_list<std::tuple<const char*, std::int64_t, std::int64_t>> rows)
 {
     StorageScanResult result;
     for (const auto& [name, bytes, files] : rows) {
@@ -40,7 +41,10 @@ protected:
     {
         return view.category_table->cellWidget(row, 3)->findChild<QProgressBar*>();
     }
-    QString usage_percent(int row) const { return view.category_table->cellWidget(row, 3)->findChild<QLabel*>()->text(); }
+    QString usage_percent(int row) const
+    {
+        return view.category_table->cellWidget(row, 3)->findChild<QLabel*>()->text();
+    }
     /// The rows of the largest-files list, in order (the closing stretch is not a row).
     std::vector<QFrame*> largest_rows() const { return test::frames_in(view.large_layout); }
 
@@ -72,8 +76,8 @@ TEST_F(StorageViewTest, FiguresUseGroupedCountsAndSizeText)
 
 TEST_F(StorageViewTest, CategoriesByBytesWithTiesInScanOrder)
 {
-    view.show_results(result_with_categories(
-        {{"images", 250, 1}, {"audio", 500, 2}, {"documents", 250, 3}, {"other", 0, 4}}));
+    view.show_results(
+        result_with_categories({{"images", 250, 1}, {"audio", 500, 2}, {"documents", 250, 3}, {"other", 0, 4}}));
     ASSERT_EQ(view.category_table->rowCount(), 4);
     EXPECT_EQ(cell(0, 0), QStringLiteral("audio"));
     EXPECT_EQ(cell(1, 0), QStringLiteral("images"));

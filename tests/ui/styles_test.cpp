@@ -17,9 +17,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/support/ui_sources.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -27,10 +27,10 @@ namespace {
 /// One rule of the application's sheet.
 struct Rule
 {
-    int line = 0;           ///< 1-based line of APP_QSS
-    QString selector;       ///< as written: "QPushButton[primary=\"true\"]:hover"
-    QString declarations;   ///< "background: #076d65; border-color: #076d65;"
-    QStringList selectors;  ///< the comma-separated parts of `selector`
+    int line = 0;          ///< 1-based line of APP_QSS
+    QString selector;      ///< as written: "QPushButton[primary=\"true\"]:hover"
+    QString declarations;  ///< "background: #076d65; border-color: #076d65;"
+    QStringList selectors; ///< the comma-separated parts of `selector`
 };
 
 /// The rules of APP_QSS, one a line; a line that is not one rule fails the test.
@@ -93,8 +93,8 @@ struct CodeRoles
     QSet<QString> lookups;     ///< object names the code finds widgets by (findChild), not roles
     QSet<QString> sheet_names; ///< object names that a sheet of ui/ besides APP_QSS styles
     QSet<QString> sheet_properties;
-    QStringList unresolved;    ///< role arguments that are neither a literal nor nullptr
-    QString code;              ///< all the code, for telling which widget types it uses
+    QStringList unresolved; ///< role arguments that are neither a literal nor nullptr
+    QString code;           ///< all the code, for telling which widget types it uses
 };
 
 /// A helper function whose parameter `index` is a role of kind `property` (or a name).
@@ -305,12 +305,12 @@ TEST(AppStyleSheet, RoleRulesFollowTheStateRulesOfTheirType)
                 for (const QString& role_part : role_rule.selectors) {
                     const Specificity state = specificity_of(state_part);
                     const Specificity role = specificity_of(role_part);
-                    if (state.type.isEmpty() || state.role || !role.role || state.type != role.type || role.ids > 0
-                        || state.classes != role.classes)
+                    if (state.type.isEmpty() || state.role || !role.role || state.type != role.type || role.ids > 0 ||
+                        state.classes != role.classes)
                         continue;
                     ++pairs;
-                    EXPECT_LT(state_rule.line, role_rule.line) << state_part.toStdString() << " must come before "
-                                                               << role_part.toStdString();
+                    EXPECT_LT(state_rule.line, role_rule.line)
+                        << state_part.toStdString() << " must come before " << role_part.toStdString();
                 }
             }
         }

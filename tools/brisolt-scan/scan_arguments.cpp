@@ -29,8 +29,8 @@ std::int64_t parse_count(const std::string& option, const std::string& text, std
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end || value < 0 || value > limit)
-        throw UsageError("option " + option + " needs a whole number from 0 to " + std::to_string(limit) +
-                         ", not '" + text + "'");
+        throw UsageError("option " + option + " needs a whole number from 0 to " + std::to_string(limit) + ", not '" +
+                         text + "'");
     return value;
 }
 

@@ -34,8 +34,8 @@ QHBoxLayout* identity_row(QWidget* parent)
     row->addSpacing(8);
     auto* names = new QVBoxLayout;
     names->addWidget(make_label(QString::fromUtf8(APP_NAME), "pageTitle", parent));
-    names->addWidget(make_label(
-        brisolt::tr(QStringLiteral("Versión ") + QString::fromUtf8(APP_VERSION)), "muted", parent));
+    names->addWidget(
+        make_label(brisolt::tr(QStringLiteral("Versión ") + QString::fromUtf8(APP_VERSION)), "muted", parent));
     row->addLayout(names);
     row->addStretch();
     return row;
@@ -90,8 +90,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(description);
     layout->addSpacing(4);
     layout->addWidget(contact_label(this));
-    layout->addWidget(make_label(
-        QStringLiteral("© 2026 Brisolt · Free to use, made with care for tidy folders."), "muted", this));
+    layout->addWidget(
+        make_label(QStringLiteral("© 2026 Brisolt · Free to use, made with care for tidy folders."), "muted", this));
 
     auto* close = new QPushButton(brisolt::tr(QStringLiteral("Cerrar")), this);
     close->setProperty("primary", true);

@@ -18,8 +18,7 @@ constexpr int HASH_PREFIX_LENGTH = 12;
 
 DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int64_t largest,
                                            const std::vector<bool>& checked, QWidget* parent)
-    : QFrame(parent)
-    , _files(group.files)
+    : QFrame(parent), _files(group.files)
 {
     // The look comes from the page's sheet for this object name; a sheet without a
     // selector set here would also draw a border around every label and box inside.
@@ -34,10 +33,10 @@ DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int
 void DuplicateGroupWidget::_build_header(const DuplicateGroup& group, std::int64_t largest)
 {
     auto* row = new QHBoxLayout;
-    header_label = new QLabel(QStringLiteral("%1 archivos · %2 cada uno")
-                                  .arg(QString::number(static_cast<qulonglong>(group.files.size())),
-                                       size_text(group.size_bytes)),
-                              this);
+    header_label =
+        new QLabel(QStringLiteral("%1 archivos · %2 cada uno")
+                       .arg(QString::number(static_cast<qulonglong>(group.files.size())), size_text(group.size_bytes)),
+                   this);
     header_label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     row->addWidget(header_label);
     size_bar = make_size_bar(group.size_bytes, largest, this);

@@ -25,14 +25,10 @@ namespace {
 /// Groups built when a result is shown, and again each time the user nears the end.
 constexpr std::size_t GROUP_BATCH = 15;
 
-constexpr ScanPageTexts TEXTS{"Duplicados",
-                              "Encuentra y elimina archivos duplicados.",
-                              "Carpeta a analizar:",
-                              "Selecciona una carpeta",
-                              "Elegir carpeta",
-                              "Iniciar análisis",
-                              "Analizando…",
-                              "Buscando archivos duplicados"};
+constexpr ScanPageTexts TEXTS{"Duplicados",          "Encuentra y elimina archivos duplicados.",
+                              "Carpeta a analizar:", "Selecciona una carpeta",
+                              "Elegir carpeta",      "Iniciar análisis",
+                              "Analizando…",         "Buscando archivos duplicados"};
 
 const char* const GROUP_SHEET =
     "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
@@ -140,9 +136,8 @@ QWidget* DuplicatesView::_add_group_widget(std::size_t index, std::int64_t large
     auto* widget = new DuplicateGroupWidget(_result->groups[index], largest, _checked[index], list);
     const QList<QCheckBox*>& boxes = widget->boxes();
     for (qsizetype file = 0; file < boxes.size(); ++file) {
-        connect(boxes[file], &QCheckBox::toggled, this, [this, index, file](bool on) {
-            _checked[index][static_cast<std::size_t>(file)] = on;
-        });
+        connect(boxes[file], &QCheckBox::toggled, this,
+                [this, index, file](bool on) { _checked[index][static_cast<std::size_t>(file)] = on; });
     }
     _group_widgets.append(widget);
     return widget;

@@ -86,8 +86,8 @@ private:
     std::optional<DuplicateScanResult> _result;
     QList<DuplicateGroupWidget*> _group_widgets; ///< owned through groups_container
     std::vector<std::vector<bool>> _checked;     ///< per group, per file: the box is checked
-    QScrollArea* _groups_area = nullptr;          ///< holds groups_container
-    LazyList* _groups = nullptr;                  ///< builds the group widgets (child QObject)
+    QScrollArea* _groups_area = nullptr;         ///< holds groups_container
+    LazyList* _groups = nullptr;                 ///< builds the group widgets (child QObject)
 };
 
 } // namespace brisolt

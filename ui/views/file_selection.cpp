@@ -32,8 +32,7 @@ PathList regular_files_in(const std::filesystem::path& folder)
     PathList files;
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
-    {
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         if (is_regular(entries->path()))
             files.push_back(entries->path());
     }

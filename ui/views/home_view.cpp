@@ -67,10 +67,10 @@ void HomeView::_add_cards(QVBoxLayout* column)
 {
     auto* cards_column = new QVBoxLayout();
     cards_column->setSpacing(10);
-    for (std::size_t index = 0; index < TOOLS.size(); ++index)
-    {
+    for (std::size_t index = 0; index < TOOLS.size(); ++index) {
         const ToolCard& tool = TOOLS[index];
-        auto* card = new QPushButton(QString::fromUtf8(tool.title) + QLatin1Char('\n') + QString::fromUtf8(tool.description));
+        auto* card =
+            new QPushButton(QString::fromUtf8(tool.title) + QLatin1Char('\n') + QString::fromUtf8(tool.description));
         card->setProperty("toolCard", true);
         card->setMinimumHeight(70);
         const Section section = tool.section;

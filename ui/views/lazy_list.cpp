@@ -12,9 +12,7 @@
 namespace brisolt {
 
 LazyList::LazyList(QScrollArea* area, std::size_t batch_size, QObject* parent)
-    : QObject(parent)
-    , _area(area)
-    , _batch_size(std::max<std::size_t>(1, batch_size))
+    : QObject(parent), _area(area), _batch_size(std::max<std::size_t>(1, batch_size))
 {
     QScrollBar* bar = _area->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &LazyList::_schedule_check);

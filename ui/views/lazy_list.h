@@ -48,7 +48,7 @@ private:
     void _check_scroll();
     void _schedule_check();
 
-    QScrollArea* _area;            ///< not owned
+    QScrollArea* _area; ///< not owned
     std::size_t _batch_size;
     std::size_t _count = 0;
     std::size_t _built = 0;

@@ -29,8 +29,7 @@ QLabel* bold_label(const char* text)
 } // namespace
 
 OrganizeView::OrganizeView(QWidget* parent)
-    : FileBatchPage(QStringLiteral("Organizar"), QStringLiteral("Organiza archivos por extensión o categoría."),
-                    parent)
+    : FileBatchPage(QStringLiteral("Organizar"), QStringLiteral("Organiza archivos por extensión o categoría."), parent)
 {
     _add_mode_rows();
     _add_target_row();
@@ -76,8 +75,7 @@ void OrganizeView::_connect_editor()
     connect(mode_group, &QButtonGroup::idClicked, this, &OrganizeView::recompute_preview);
     connect(subfolder_check, &QCheckBox::toggled, this, &OrganizeView::recompute_preview);
     connect(browse_btn, &QPushButton::clicked, this, &OrganizeView::_choose_target);
-    connect(apply_btn, &QPushButton::clicked, this,
-            [this] { Q_EMIT organizeRequested(files(), build_operation()); });
+    connect(apply_btn, &QPushButton::clicked, this, [this] { Q_EMIT organizeRequested(files(), build_operation()); });
 }
 
 MoveOperation OrganizeView::build_operation() const
@@ -98,8 +96,7 @@ void OrganizeView::set_target_dir(const std::filesystem::path& folder)
 
 void OrganizeView::recompute_preview()
 {
-    if (files().empty() || _target_dir.empty())
-    {
+    if (files().empty() || _target_dir.empty()) {
         apply_btn->setEnabled(false);
         if (files().empty())
             validation_label->hide();

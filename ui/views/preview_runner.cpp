@@ -5,7 +5,9 @@
 
 namespace brisolt {
 
-PreviewRunner::PreviewRunner(QObject* parent) : QObject(parent) {}
+PreviewRunner::PreviewRunner(QObject* parent) : QObject(parent)
+{
+}
 
 PreviewRunner::~PreviewRunner()
 {

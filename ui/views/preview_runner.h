@@ -57,7 +57,7 @@ private:
     // Shared with the runner's thread, under _mutex.
     std::mutex _mutex;
     std::condition_variable _wake;
-    Job _waiting;                  ///< the job to run next, or empty
+    Job _waiting; ///< the job to run next, or empty
     std::uint64_t _waiting_generation = 0;
     bool _stopping = false;
 

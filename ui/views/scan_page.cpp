@@ -18,8 +18,7 @@ ScanPage::ScanPage(const ScanPageTexts& texts, QWidget* parent) : QWidget(parent
     _page->addWidget(live_panel);
     _settings_card = make_card(this, 10, &_settings_rows);
     _settings_rows->addLayout(make_folder_row(_settings_card, QString::fromUtf8(texts.folder_label),
-                                              QString::fromUtf8(texts.folder_placeholder), &folder_input,
-                                              &browse_btn));
+                                              QString::fromUtf8(texts.folder_placeholder), &folder_input, &browse_btn));
     _page->addWidget(_settings_card);
 }
 

@@ -81,7 +81,7 @@ private:
     void _start_scan();
 
     ScanPageTexts _texts;
-    QVBoxLayout* _page = nullptr;          ///< the page's column (owned by the page)
+    QVBoxLayout* _page = nullptr; ///< the page's column (owned by the page)
     QFrame* _settings_card = nullptr;
     QVBoxLayout* _settings_rows = nullptr; ///< owned by the settings card
     QList<QWidget*> _criteria;             ///< the section's criteria (children of the card)

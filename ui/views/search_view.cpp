@@ -141,8 +141,8 @@ std::vector<std::int64_t> SearchView::_measure_and_summarise()
             _shown_paths.push_back(_results[i]);
         }
     }
-    QString summary = QStringLiteral("%1 archivos · %2").arg(QString::number(static_cast<qulonglong>(_results.size())),
-                                                            size_text(total));
+    QString summary = QStringLiteral("%1 archivos · %2")
+                          .arg(QString::number(static_cast<qulonglong>(_results.size())), size_text(total));
     if (_results.size() > MAX_VISIBLE_RESULTS)
         summary += QStringLiteral(" · mostrando los primeros %1").arg(MAX_VISIBLE_RESULTS);
     summary_label->setText(summary);

@@ -75,7 +75,7 @@ private:
     PathList _results;
     PathList _shown_paths;
     QScrollArea* _results_area = nullptr; ///< holds results_container
-    LazyList* _rows = nullptr;             ///< builds the result rows (child QObject)
+    LazyList* _rows = nullptr;            ///< builds the result rows (child QObject)
 };
 
 } // namespace brisolt

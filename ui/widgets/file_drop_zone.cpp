@@ -25,8 +25,7 @@ namespace {
 PathList existing_local_paths(const QList<QUrl>& urls)
 {
     PathList paths;
-    for (const QUrl& url : urls)
-    {
+    for (const QUrl& url : urls) {
         std::filesystem::path path = path_from_url(url);
         std::error_code error;
         if (!path.empty() && std::filesystem::exists(path, error))

@@ -45,8 +45,8 @@ QString recent_item_of(const QString& message)
 QString recent_icon_for(const QString& item)
 {
     const QByteArray name = item.toUtf8();
-    const bool has_extension = !split_name(std::string_view(name.constData(), static_cast<std::size_t>(name.size())))
-                                    .extension.empty();
+    const bool has_extension =
+        !split_name(std::string_view(name.constData(), static_cast<std::size_t>(name.size()))).extension.empty();
     return has_extension ? QStringLiteral("📄") : QStringLiteral("📁");
 }
 
@@ -59,8 +59,7 @@ const QStringList& LiveScanPanel::frames()
     return FRAMES;
 }
 
-LiveScanPanel::LiveScanPanel(const QString& title, QWidget* parent)
-    : QFrame(parent)
+LiveScanPanel::LiveScanPanel(const QString& title, QWidget* parent) : QFrame(parent)
 {
     setProperty("card", true);
     // Always as tall as its content and at least MIN_HEIGHT (a strut in _build): a page short
@@ -115,8 +114,8 @@ void LiveScanPanel::_build(const QString& title)
     recent_layout = new QVBoxLayout(recent_container);
     recent_layout->setContentsMargins(0, 0, 0, 0);
     recent_layout->setSpacing(3);
-    placeholder = new QLabel(QStringLiteral("Los archivos y carpetas aparecerán aquí durante el análisis."),
-                             recent_container);
+    placeholder =
+        new QLabel(QStringLiteral("Los archivos y carpetas aparecerán aquí durante el análisis."), recent_container);
     placeholder->setObjectName(QStringLiteral("muted"));
     recent_layout->addWidget(placeholder);
     column->addWidget(recent_container);

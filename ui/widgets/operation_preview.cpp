@@ -62,8 +62,7 @@ void OperationPreview::_build()
 
     list_container->installEventFilter(this);
     scroll_area->viewport()->installEventFilter(this);
-    connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &OperationPreview::_build_rows_in_view);
+    connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &OperationPreview::_build_rows_in_view);
 }
 
 void OperationPreview::set_preview(const PathPairs& operations)
@@ -82,8 +81,7 @@ void OperationPreview::set_preview(const PathPairs& operations)
 
 void OperationPreview::clear()
 {
-    for (FileRow* row : _rows)
-    {
+    for (FileRow* row : _rows) {
         if (row == nullptr)
             continue;
         // Hidden now, deleted later: a row may be clearing itself from its own click.
@@ -113,7 +111,8 @@ FileRow* OperationPreview::row(std::size_t index)
 
 std::size_t OperationPreview::built_row_count() const
 {
-    return static_cast<std::size_t>(std::count_if(_rows.begin(), _rows.end(), [](FileRow* row) { return row != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(_rows.begin(), _rows.end(), [](FileRow* row) { return row != nullptr; }));
 }
 
 FileRow* OperationPreview::_build_row(std::size_t index)
@@ -128,9 +127,9 @@ FileRow* OperationPreview::_build_row(std::size_t index)
 int OperationPreview::_row_height()
 {
     // Every row has the same two-line shape, so one measured row gives them all.
-    if (_row_height_cache == 0)
-    {
-        FileRow sample(std::filesystem::path("/sample/name.txt"), std::filesystem::path("/sample/new.txt"), list_container);
+    if (_row_height_cache == 0) {
+        FileRow sample(std::filesystem::path("/sample/name.txt"), std::filesystem::path("/sample/new.txt"),
+                       list_container);
         sample.ensurePolished();
         _row_height_cache = sample.sizeHint().height();
     }
@@ -158,15 +157,12 @@ void OperationPreview::_build_rows_in_view()
 
 bool OperationPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize)
-    {
-        if (watched == list_container)
-        {
+    if (event->type() == QEvent::Resize) {
+        if (watched == list_container) {
             for (std::size_t index = 0; index < _rows.size(); ++index)
                 if (_rows[index] != nullptr)
                     _place(_rows[index], index);
-        }
-        else
+        } else
             _build_rows_in_view();
     }
     return QFrame::eventFilter(watched, event);

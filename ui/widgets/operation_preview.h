@@ -68,9 +68,9 @@ private:
     void _place(FileRow* row, std::size_t index) const;
     void _build_rows_in_view();
 
-    PathPairs _shown;             ///< the pairs the list holds, in order
-    std::vector<FileRow*> _rows;  ///< one slot per shown pair; null until built
-    int _row_height_cache = 0;    ///< height of one row, measured on the first built row
+    PathPairs _shown;            ///< the pairs the list holds, in order
+    std::vector<FileRow*> _rows; ///< one slot per shown pair; null until built
+    int _row_height_cache = 0;   ///< height of one row, measured on the first built row
 };
 
 } // namespace brisolt

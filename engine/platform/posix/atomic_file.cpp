@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
-#include <climits>
+#include "engine/platform/posix/unique_fd.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <unistd.h>
-
-#include "engine/platform/posix/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +98,9 @@ int write_all(int fd, const std::vector<std::string_view>& pieces) noexcept
 /// the default that the creation mask allowed.
 int keep_permissions(int fd, const fs::path& target) noexcept
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return 0;
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errno;
@@ -261,7 +262,9 @@ SmallFileStatus status_of(const struct stat& info, std::uint64_t max_bytes)
 SmallFile read_opened(int fd, std::uint64_t max_bytes)
 {
     SmallFile file;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0)
         return failed_with(errno);
     file.status = status_of(info, max_bytes);
@@ -295,7 +298,9 @@ std::size_t remove_atomic_temporaries(const fs::path& path) noexcept
             if (name.size() != prefix.size() + RANDOM_DIGITS || name.substr(0, prefix.size()) != prefix ||
                 !is_lower_hex(name.substr(prefix.size())))
                 continue;
-            struct stat info {};
+            struct stat info
+            {
+            };
             if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
                 ::unlinkat(::dirfd(listing), entry->d_name, 0) == 0)
                 ++removed;
@@ -309,7 +314,9 @@ std::size_t remove_atomic_temporaries(const fs::path& path) noexcept
 
 std::optional<FileStamp> regular_file_stamp(const fs::path& path) noexcept
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return stamp_of(info);
@@ -320,7 +327,9 @@ SmallFile read_regular_file(const fs::path& path, std::uint64_t max_bytes) noexc
     try {
         // A look first, so that a device is never opened at all; the descriptor is
         // checked again, for what may have been swapped in between.
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::stat(path.c_str(), &info) != 0)
             return errno == ENOENT || errno == ENOTDIR ? SmallFile{} : failed_with(errno);
         if (status_of(info, max_bytes) == SmallFileStatus::not_regular) {

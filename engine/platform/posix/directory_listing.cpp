@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <utility>
 
-#include <dirent.h>
-#include <sys/syscall.h>
-
 #include "engine/platform/posix/folder_handle.h"
+
+#include <sys/syscall.h>
 
 namespace fs = std::filesystem;
 
@@ -134,7 +134,9 @@ EntryKind DirectoryListing::kind_of(const char* name, bool follow_links) const
 {
     if (_handle == nullptr)
         return EntryKind::UNKNOWN;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (!as_handle(_handle)->folder.stat(name, follow_links, info))
         return EntryKind::UNKNOWN;
     return kind_from_mode(info.st_mode);

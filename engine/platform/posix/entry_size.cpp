@@ -41,7 +41,9 @@ struct EntrySizer::Folders
     FolderHandle loose;                   // the current folder when `open` is full
 };
 
-EntrySizer::EntrySizer() : _folders(std::make_unique<Folders>()) {}
+EntrySizer::EntrySizer() : _folders(std::make_unique<Folders>())
+{
+}
 
 EntrySizer::~EntrySizer() = default;
 

@@ -17,7 +17,9 @@ std::optional<IdentifiedFile> identify_file(const std::filesystem::path& path) n
     return FolderHandle::working_folder().identify(path.c_str());
 }
 
-FolderIdentifier::FolderIdentifier() : _folder(std::make_unique<Folder>()) {}
+FolderIdentifier::FolderIdentifier() : _folder(std::make_unique<Folder>())
+{
+}
 
 FolderIdentifier::~FolderIdentifier() = default;
 

@@ -3,16 +3,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <string>
-
 #include <fcntl.h>
-#include <sys/random.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 
 #include "engine/platform/no_replace_rename.h"
 #include "engine/platform/posix/unique_fd.h"
+
+#include <sys/random.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -156,7 +156,9 @@ std::error_code copy_then_delete(const fs::path& from, const fs::path& to) noexc
     UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid())
         return errno == ELOOP ? error_from(EXDEV) : error_from(errno);
-    struct stat source {};
+    struct stat source
+    {
+    };
     if (::fstat(in.get(), &source) != 0)
         return error_from(errno);
     if (!S_ISREG(source.st_mode))

@@ -1,9 +1,8 @@
 #include "engine/platform/file_range_reader.h"
 
 #include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "engine/platform/posix/unique_fd.h"

@@ -1,13 +1,13 @@
 #include "engine/platform/file_reader.h"
 
 #include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "engine/platform/posix/unique_fd.h"
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -27,7 +27,9 @@ FileReader::FileReader(const fs::path& path) : _path(path)
     file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid())
         throw_error("cannot open file", path, errno);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode))
         throw_error("cannot read file", path, EISDIR); // closed as the constructor unwinds
     // The kernel doubles its read-ahead for sequential access.

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <utility>
-
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 #include "engine/platform/entry_size.h"
 #include "engine/platform/file_identity.h"
 #include "engine/platform/posix/unique_fd.h"
+
+#include <sys/stat.h>
 
 namespace brisolt {
 
@@ -93,10 +93,7 @@ public:
     /// Whether something exists at `name`, links followed (a broken link is absent); any
     /// error counts as absent. An existence test needs no attributes: faccessat skips
     /// filling a stat record.
-    bool present(const char* name) const noexcept
-    {
-        return ::faccessat(_fd.get(), name, F_OK, AT_EACCESS) == 0;
-    }
+    bool present(const char* name) const noexcept { return ::faccessat(_fd.get(), name, F_OK, AT_EACCESS) == 0; }
 
 private:
     explicit FolderHandle(UniqueFd fd) noexcept : _fd(std::move(fd)) {}

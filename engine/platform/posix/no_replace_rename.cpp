@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/platform/posix/unique_fd.h"
+
+#include <sys/stat.h>
 
 namespace brisolt {
 namespace {
@@ -51,7 +51,9 @@ std::error_code rename_over_placeholder(const char* from, const char* to, bool i
 /// For file systems that refuse RENAME_NOREPLACE: a hard link cannot replace anything.
 std::error_code rename_by_link(const char* from, const char* to) noexcept
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(from, &info) != 0)
         return error_from(errno);
     const bool is_dir = S_ISDIR(info.st_mode);

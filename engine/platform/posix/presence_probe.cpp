@@ -5,14 +5,14 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/string_set.h"
+#include "engine/platform/directory_listing.h"
+#include "engine/platform/posix/folder_handle.h"
+
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
-
-#include "engine/platform/directory_listing.h"
-#include "engine/platform/posix/folder_handle.h"
-#include "engine/core/string_set.h"
 
 namespace brisolt {
 namespace {
@@ -20,9 +20,9 @@ namespace {
 /// One folder read whole.
 struct FolderListing
 {
-    StringSet sure;           ///< entries that exist, whatever they are
-    StringSet unsure;         ///< links and entries of unknown kind
-    bool complete = false;    ///< read to the end within the budget
+    StringSet sure;        ///< entries that exist, whatever they are
+    StringSet unsure;      ///< links and entries of unknown kind
+    bool complete = false; ///< read to the end within the budget
 };
 
 /// Whether a lookup of a name in the open `folder` finds exactly the entries that its
@@ -31,7 +31,9 @@ struct FolderListing
 bool listing_matches_lookups(const FolderHandle& folder)
 {
     const int fd = folder.descriptor();
-    struct statfs volume {};
+    struct statfs volume
+    {
+    };
     if (::fstatfs(fd, &volume) != 0)
         return false;
     const auto type = static_cast<unsigned long>(volume.f_type);
@@ -73,8 +75,7 @@ private:
     bool _read(const std::string& folder, FolderListing& listing);
 };
 
-const FolderListing* PresenceProbe::Listings::listing_of(const std::string& folder,
-                                                        const FolderHandle& handle)
+const FolderListing* PresenceProbe::Listings::listing_of(const std::string& folder, const FolderHandle& handle)
 {
     if (const auto known = folders.find(folder); known != folders.end())
         return known->second.complete ? &known->second : nullptr;
@@ -107,12 +108,14 @@ bool PresenceProbe::Listings::_read(const std::string& folder, FolderListing& li
 
 struct PresenceProbe::State
 {
-    std::string folder;              ///< the folder `handle` was opened for (maybe unsuccessfully)
-    FolderHandle handle;             ///< that folder, when it could be opened
+    std::string folder;               ///< the folder `handle` was opened for (maybe unsuccessfully)
+    FolderHandle handle;              ///< that folder, when it could be opened
     std::optional<Listings> listings; ///< folders read whole; none without a budget
 };
 
-PresenceProbe::PresenceProbe() : _state(std::make_unique<State>()) {}
+PresenceProbe::PresenceProbe() : _state(std::make_unique<State>())
+{
+}
 
 PresenceProbe::PresenceProbe(std::size_t listing_budget) : PresenceProbe()
 {

@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <new>
-#include <utility>
-
 #include <unistd.h>
+#include <utility>
 
 #include "engine/platform/open_file.h"
 
@@ -61,10 +60,7 @@ private:
 /// Reaches the owner that an OpenFile keeps inside it (see open_file.cpp).
 struct OpenFileAccess
 {
-    static UniqueFd& fd(OpenFile& file) noexcept
-    {
-        return *std::launder(reinterpret_cast<UniqueFd*>(file._room));
-    }
+    static UniqueFd& fd(OpenFile& file) noexcept { return *std::launder(reinterpret_cast<UniqueFd*>(file._room)); }
     static const UniqueFd& fd(const OpenFile& file) noexcept
     {
         return *std::launder(reinterpret_cast<const UniqueFd*>(file._room));

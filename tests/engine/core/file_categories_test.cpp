@@ -34,9 +34,9 @@ TEST(FileCategories, CategorizeExtension)
         const char* ext;
         const char* category;
     } cases[] = {
-        {".JPG", "images"}, {".jpg", "images"}, {".gz", "archives"}, {".tar.gz", "other"}, {"jpg", "other"},
-        {"", "other"},       {".", "other"},     {".Woff2", "fonts"}, {".yml", "code"},     {".csv", "documents"},
-        {".opus", "audio"},  {".m4v", "video"},  {".deb", "executables"},
+        {".JPG", "images"}, {".jpg", "images"}, {".gz", "archives"},     {".tar.gz", "other"}, {"jpg", "other"},
+        {"", "other"},      {".", "other"},     {".Woff2", "fonts"},     {".yml", "code"},     {".csv", "documents"},
+        {".opus", "audio"}, {".m4v", "video"},  {".deb", "executables"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(categorize_extension(c.ext), c.category) << c.ext;

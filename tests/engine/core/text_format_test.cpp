@@ -34,10 +34,13 @@ TEST(TextFormat, Utf8Validation)
     EXPECT_TRUE(is_valid_utf8("plain"));
     EXPECT_TRUE(is_valid_utf8("a\xC3\xB1o \xF0\x9F\x93\x81"));
     EXPECT_FALSE(is_valid_utf8("bad\xFF"));
-    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));         // overlong slash
-    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));     // surrogate
-    EXPECT_FALSE(is_valid_utf8("\xC3"));             // cut short
-    EXPECT_EQ(display_text("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));     // overlong slash
+    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80")); // surrogate
+    EXPECT_FALSE(is_valid_utf8("\xC3"));         // cut short
+    EXPECT_EQ(display_text("a\xFF"
+                           "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(utf8_length("a\xC3\xB1o"), 3u);
     EXPECT_EQ(utf8_length("\xFF\xFE"), 2u);
 }

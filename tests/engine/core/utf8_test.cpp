@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/text_format.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {

@@ -5,17 +5,16 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
-
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 #include "engine/files/file_hash.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -31,11 +30,8 @@ struct Schedule
 };
 
 const Schedule SCHEDULES[] = {
-    {"inline_whole_files", {0, false}},
-    {"inline_screened", {0, true}},
-    {"one_helper", {1, true}},
-    {"two_helpers", {2, true}},
-    {"two_helpers_whole_files", {2, false}},
+    {"inline_whole_files", {0, false}}, {"inline_screened", {0, true}},          {"one_helper", {1, true}},
+    {"two_helpers", {2, true}},         {"two_helpers_whole_files", {2, false}},
 };
 
 /// Sorted file names of a group, for comparisons that do not depend on listing order.
@@ -133,9 +129,9 @@ TEST_P(DuplicatesScheduleTest, LargeFilesThatDifferLateOrEarly)
         EXPECT_EQ(group.hash_value, compute_file_hash(group.files.front())) << "always the whole digest";
     }
     EXPECT_EQ(groups, (std::set<std::vector<std::string>>{{"copy.bin", "original.bin"},
-                                                           {"late_change.bin", "late_twin.bin"},
-                                                           {"exact_chunk_a", "exact_chunk_b"},
-                                                           {"last_byte_a", "last_byte_b"}}));
+                                                          {"late_change.bin", "late_twin.bin"},
+                                                          {"exact_chunk_a", "exact_chunk_b"},
+                                                          {"last_byte_a", "last_byte_b"}}));
     // Every candidate is reported, the screened-out ones included.
     EXPECT_EQ(log.reports.size(), 1u + 1u + 10u + 1u);
 }
@@ -266,9 +262,9 @@ TEST_F(DuplicatesTest, NoSharedSizeReportsZeroCandidates)
     write_file("tree/two", "22");
     const DuplicateScanResult result = scan();
     EXPECT_TRUE(result.groups.empty());
-    EXPECT_EQ(log.reports, (std::vector<Report>{{1, 0, "Enumerando archivos… 1"},
-                                                {0, 0, "Comparando contenido de 0 archivos…"},
-                                                {0, 0, ""}}));
+    EXPECT_EQ(log.reports,
+              (std::vector<Report>{
+                  {1, 0, "Enumerando archivos… 1"}, {0, 0, "Comparando contenido de 0 archivos…"}, {0, 0, ""}}));
 }
 
 TEST_F(DuplicatesTest, MinimumSizeExtensionsAndRecursion)
@@ -317,8 +313,8 @@ TEST_F(DuplicatesTest, LinksToOneFileNeverFormAGroup)
     EXPECT_EQ(std::count(group.begin(), group.end(), "real_copy.txt"), 1);
     EXPECT_EQ(paths_to_real.count(group[0] == "real_copy.txt" ? group[1] : group[0]), 1u);
 
-    const auto listed = detector.find_duplicates({path("tree/real.txt"), path("tree/soft_link.txt"),
-                                                  path("tree/real.txt"), path("tree/hard_link.txt")});
+    const auto listed = detector.find_duplicates(
+        {path("tree/real.txt"), path("tree/soft_link.txt"), path("tree/real.txt"), path("tree/hard_link.txt")});
     EXPECT_TRUE(listed.groups.empty()) << "a path given twice is one file";
 }
 

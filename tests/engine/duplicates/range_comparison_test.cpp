@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "engine/files/file_hash.h"
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 struct Case
 {
     const char* name;
-    const char* first;  // contents; nullptr: no such file
+    const char* first; // contents; nullptr: no such file
     const char* second;
     std::uint64_t offset;
     std::uint64_t length; // 0: to the end
@@ -55,8 +55,8 @@ protected:
 TEST_P(RangeComparisonTest, Compares)
 {
     const Case& row = GetParam();
-    EXPECT_EQ(compare_ranges(file("first", row.first), file("second", row.second), row.offset, row.length,
-                             cancel, first_buffer.data(), second_buffer.data(), first_buffer.size()),
+    EXPECT_EQ(compare_ranges(file("first", row.first), file("second", row.second), row.offset, row.length, cancel,
+                             first_buffer.data(), second_buffer.data(), first_buffer.size()),
               row.expected);
 }
 

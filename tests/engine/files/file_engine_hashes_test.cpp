@@ -1,9 +1,9 @@
 #include "engine/files/file_engine.h"
 
-#include <gtest/gtest.h>
-
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 

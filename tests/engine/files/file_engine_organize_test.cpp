@@ -1,18 +1,17 @@
 #include "engine/files/file_engine.h"
 
 #include <cerrno>
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/operation_summary.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/second_volume.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -112,7 +111,8 @@ TEST_F(FileEngineOrganizeTest, FilesAlreadyInPlaceAreSkipped)
     EXPECT_TRUE(engine.preview_organize({here}, into(path("D"), "none")).empty());
     EXPECT_TRUE(engine.preview_organize({sorted}, into(path("D"))).empty());
     EXPECT_EQ(summary(engine.execute_organize({here, sorted}, into(path("D"), "extension", false))),
-              "total=2 successful=1 failed=0 skipped=1 cancelled=0") << "b.jpg leaves its subfolder";
+              "total=2 successful=1 failed=0 skipped=1 cancelled=0")
+        << "b.jpg leaves its subfolder";
     EXPECT_EQ(summary(engine.execute_organize({here, path("D/b.jpg")}, into(path("D"), "none"))),
               "total=2 successful=0 failed=0 skipped=2 cancelled=0");
 }
@@ -134,11 +134,11 @@ TEST_F(FileEngineOrganizeTest, MissingFileIsNotAnnounced)
     log.attach(engine);
     const OperationResult result = engine.execute_organize({first, path("src/two.txt"), third}, into(path("D")));
     EXPECT_EQ(summary(result), "total=3 successful=2 failed=1 skipped=0 cancelled=0\ntwo.txt: File not found");
-    EXPECT_EQ(log.reports, (std::vector<Report>{{0, 3, "Organizando 1 de 3 · one.txt"},
-                                                {2, 3, "Organizando 3 de 3 · three.png"},
-                                                {3, 3, ""}}));
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/png/", "D/png/three.png", "D/txt/", "D/txt/one.txt",
-                                                     "src/"}));
+    EXPECT_EQ(log.reports,
+              (std::vector<Report>{
+                  {0, 3, "Organizando 1 de 3 · one.txt"}, {2, 3, "Organizando 3 de 3 · three.png"}, {3, 3, ""}}));
+    EXPECT_EQ(list_tree(),
+              (std::vector<std::string>{"D/", "D/png/", "D/png/three.png", "D/txt/", "D/txt/one.txt", "src/"}));
 }
 
 TEST_F(FileEngineOrganizeTest, FolderBlockedByAFileFailsOnlyItsFiles)
@@ -216,8 +216,8 @@ TEST_F(FileEngineOrganizeTest, CancelFromTheCallbackStopsAfterTheCurrentFile)
     };
     const OperationResult result = engine.execute_organize(files, into(path("D")));
     EXPECT_EQ(summary(result), "total=4 successful=2 failed=0 skipped=0 cancelled=2");
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/txt/", "D/txt/a.txt", "D/txt/b.txt", "src/",
-                                                     "src/c.txt", "src/d.txt"}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/txt/", "D/txt/a.txt", "D/txt/b.txt", "src/", "src/c.txt",
+                                                     "src/d.txt"}));
     EXPECT_EQ(log.reports.size(), 3u);
     EXPECT_EQ(log.reports.back(), (Report{4, 4, ""}));
 }
@@ -234,7 +234,9 @@ TEST_F(FileEngineOrganizeTest, MovesAcrossVolumesKeepingTheModificationTime)
     const OperationResult result = engine.execute_organize({file}, into(other.root(), "category"));
     EXPECT_EQ(result.operations, (PathPairs{{file, other.path("audio/song.mp3")}}));
     EXPECT_FALSE(fs::exists(file));
-    struct stat moved {};
+    struct stat moved
+    {
+    };
     ASSERT_EQ(::stat(other.path("audio/song.mp3").c_str(), &moved), 0);
     EXPECT_EQ(moved.st_size, 200'000);
     EXPECT_EQ(moved.st_mtim.tv_sec, times[1].tv_sec);

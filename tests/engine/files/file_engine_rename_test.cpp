@@ -1,16 +1,15 @@
 #include "engine/files/file_engine.h"
 
 #include <cerrno>
-
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/operation_summary.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -74,9 +73,9 @@ TEST_F(FileEngineRenameTest, PrefixBatchPreviewsThenRenames)
     EXPECT_EQ(summary(result), "total=2 successful=2 failed=0 skipped=0 cancelled=0");
     EXPECT_EQ(result.operations, expected);
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"2024_a.txt", "2024_b.jpg"}));
-    EXPECT_EQ(log.reports, (std::vector<Report>{{0, 2, "Renombrando 1 de 2 · a.txt"},
-                                                {1, 2, "Renombrando 2 de 2 · b.jpg"},
-                                                {2, 2, ""}}));
+    EXPECT_EQ(
+        log.reports,
+        (std::vector<Report>{{0, 2, "Renombrando 1 de 2 · a.txt"}, {1, 2, "Renombrando 2 de 2 · b.jpg"}, {2, 2, ""}}));
 }
 
 TEST_F(FileEngineRenameTest, MissingFileKeepsTheNumbersOfTheOthers)
@@ -91,9 +90,9 @@ TEST_F(FileEngineRenameTest, MissingFileKeepsTheNumbersOfTheOthers)
     const OperationResult result = engine.execute_rename(files, operation);
     EXPECT_EQ(summary(result), "total=3 successful=2 failed=1 skipped=0 cancelled=0\na.txt: File not found");
     EXPECT_EQ(result.errors.front().first, path("a.txt").native()) << "the path as it was passed in";
-    EXPECT_EQ(log.reports, (std::vector<Report>{{1, 3, "Renombrando 2 de 3 · b.txt"},
-                                                {2, 3, "Renombrando 3 de 3 · c.txt"},
-                                                {3, 3, ""}}));
+    EXPECT_EQ(
+        log.reports,
+        (std::vector<Report>{{1, 3, "Renombrando 2 de 3 · b.txt"}, {2, 3, "Renombrando 3 de 3 · c.txt"}, {3, 3, ""}}));
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"b_02.txt", "c_03.txt"}));
 }
 
@@ -130,8 +129,7 @@ TEST_F(FileEngineRenameTest, ExecutionSeesTargetsVacatedByEarlierRenames)
     write_file("1.txt", "one");
     write_file("2.txt", "two");
     const auto files = paths({"1.txt", "2.txt"});
-    EXPECT_EQ(engine.preview_rename(files, custom("{index}{ext}")),
-              pairs({{"1.txt", "0.txt"}, {"2.txt", "1_1.txt"}}));
+    EXPECT_EQ(engine.preview_rename(files, custom("{index}{ext}")), pairs({{"1.txt", "0.txt"}, {"2.txt", "1_1.txt"}}));
     const OperationResult result = engine.execute_rename(files, custom("{index}{ext}"));
     EXPECT_EQ(result.operations, pairs({{"1.txt", "0.txt"}, {"2.txt", "1.txt"}}));
     EXPECT_EQ(read_all("0.txt"), "one");
@@ -283,8 +281,8 @@ TEST_F(FileEngineRenameTest, CountsAreGroupedByThousands)
     log.attach(engine);
     const OperationResult result = engine.execute_rename(files, prefix("x_"));
     EXPECT_EQ(result.failed, 1233);
-    EXPECT_EQ(log.reports, (std::vector<Report>{{999, 1234, "Renombrando 1,000 de 1,234 · foto.jpg"},
-                                                {1234, 1234, ""}}));
+    EXPECT_EQ(log.reports,
+              (std::vector<Report>{{999, 1234, "Renombrando 1,000 de 1,234 · foto.jpg"}, {1234, 1234, ""}}));
 }
 
 } // namespace

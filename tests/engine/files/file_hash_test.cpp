@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {

@@ -3,10 +3,10 @@
 #include <random>
 #include <set>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/name_parts.h"
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -396,9 +396,9 @@ class UsedTargetsMixTest : public test::TempTree
 TEST_F(UsedTargetsMixTest, RandomBatchesMatchThePlainSearch)
 {
     // Names that are each other's numbered forms, in two folders, some of them on disk.
-    const std::vector<std::string> pool = {"a.txt",  "a_1.txt", "a_2.txt", "a_1_1.txt", "a_3.txt",   "A.txt",
-                                           "a",      "a_1",     ".a",      ".a_1",      "x.tar.gz",  "x.tar_1.gz",
-                                           "d/a.txt", "d/a_1.txt", "d/a_2.txt"};
+    const std::vector<std::string> pool = {"a.txt",    "a_1.txt",    "a_2.txt", "a_1_1.txt", "a_3.txt",
+                                           "A.txt",    "a",          "a_1",     ".a",        ".a_1",
+                                           "x.tar.gz", "x.tar_1.gz", "d/a.txt", "d/a_1.txt", "d/a_2.txt"};
     std::mt19937 random(20240611);
     for (int round = 0; round < 150; ++round) {
         const fs::path folder = "round" + std::to_string(round);
@@ -413,7 +413,8 @@ TEST_F(UsedTargetsMixTest, RandomBatchesMatchThePlainSearch)
         UsedTargets preview = UsedTargets::for_preview(targets.size());
         for (std::size_t index = 0; index < targets.size(); ++index)
             ASSERT_EQ(preview.claim(targets[index]), plain.claim(targets[index]))
-                << "round " << round << ", claim " << index << "\n" << test::describe(list_tree());
+                << "round " << round << ", claim " << index << "\n"
+                << test::describe(list_tree());
     }
 }
 

@@ -1,11 +1,10 @@
 #include "engine/history/history_file.h"
 
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
 #include "engine/history/history_json.h"
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/source_tree.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "tests/support/source_tree.h"
 
 namespace brisolt {
 namespace {
@@ -25,12 +25,16 @@ std::string read_data(const std::string& name)
 /// a Windows path, an empty pair list and both timestamp forms.
 HistoryRecord golden_record()
 {
-    HistoryEntry rename{"0f8fad5b-d9cb-469f-a165-70867728950e", "rename", "2026-03-14T09:26:53.589793",
-                        {{"/home/ana/Fotos/IMG 0001.jpg", "/home/ana/Fotos/viaje_01.jpg"},
-                         {"/home/ana/Música/año \"nuevo\"/canción 🎵.mp3",
-                          "/home/ana/Música/tab\there\nline\rcr\bback\fform.mp3"},
-                         {"C:\\Users\\Ana\\informe.txt", std::string("ctl\x01\x1f\0del\x7f" "end", 13)}},
-                        ""};
+    HistoryEntry rename{
+        "0f8fad5b-d9cb-469f-a165-70867728950e",
+        "rename",
+        "2026-03-14T09:26:53.589793",
+        {{"/home/ana/Fotos/IMG 0001.jpg", "/home/ana/Fotos/viaje_01.jpg"},
+         {"/home/ana/Música/año \"nuevo\"/canción 🎵.mp3", "/home/ana/Música/tab\there\nline\rcr\bback\fform.mp3"},
+         {"C:\\Users\\Ana\\informe.txt", std::string("ctl\x01\x1f\0del\x7f"
+                                                     "end",
+                                                     13)}},
+        ""};
     HistoryEntry move{"7c9e6679-7425-40de-944b-e07fc1f90ae7", "move", "2026-03-14T09:26:53", {}, "a/b <nota>"};
     HistoryRecord record;
     record.entries = {rename, move};
@@ -41,7 +45,9 @@ HistoryRecord golden_record()
 HistoryRecord loadable_record()
 {
     HistoryRecord record = golden_record();
-    record.entries[0].entries[2].second = "ctl\x01\x1f" "del\x7f" "end";
+    record.entries[0].entries[2].second = "ctl\x01\x1f"
+                                          "del\x7f"
+                                          "end";
     return record;
 }
 
@@ -145,7 +151,7 @@ struct LoadCase
 {
     const char* name;
     std::string bytes;
-    bool loads;                  ///< whether parse_history accepts the bytes
+    bool loads;                                     ///< whether parse_history accepts the bytes
     std::int64_t max_entries = DEFAULT_MAX_ENTRIES; ///< the limit, when it loads
 };
 

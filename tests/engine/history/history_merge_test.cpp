@@ -27,7 +27,10 @@ struct MergeCase
 
 const MergeCase MERGE_CASES[] = {
     {"NothingOnDiskYet", {"a@30", "b@20"}, {}, {}, {"a", "b"}},
-    {"BothRecordedInterleaveByTime", {"a3@50", "a2@30", "a1@10", "x@05"}, {"b2@40", "b1@20", "x@05"}, {"x"},
+    {"BothRecordedInterleaveByTime",
+     {"a3@50", "a2@30", "a1@10", "x@05"},
+     {"b2@40", "b1@20", "x@05"},
+     {"x"},
      {"a3", "b2", "a2", "b1", "a1", "x"}},
     {"UndoneThereIsDroppedHere", {"n@40", "u@30", "k@20"}, {"k@20"}, {"u", "k"}, {"n", "k"}},
     {"UndoneHereStaysUndone", {"k@20"}, {"u@30", "k@20"}, {"u", "k"}, {"k"}},

@@ -4,28 +4,27 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <poll.h>
 #include <regex>
 #include <set>
-#include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "engine/history/history_file.h"
 #include "engine/history/history_json.h"
 #include "engine/history/history_stamp.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -92,8 +91,8 @@ public:
         std::string text;
         char buffer[4096];
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd ready{_out, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
                 return std::nullopt; // the destructor kills it
@@ -154,7 +153,8 @@ TEST_F(HistoryTest, RecordingMakesACompleteEntryAndSaves)
     EXPECT_FALSE(fs::exists(path("data"))) << "a missing file is not created by loading";
 
     const HistoryEntry rename = history.record_rename({{"/a/x.txt", "/a/y.txt"}, {"/a/ü 1.txt", "/a/ü 2.txt"}});
-    EXPECT_TRUE(std::regex_match(rename.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(rename.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_TRUE(std::regex_match(rename.timestamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?)")));
     EXPECT_EQ(rename.operation_type, "rename");
     EXPECT_EQ(rename.entries, (std::vector<HistoryPair>{{"/a/x.txt", "/a/y.txt"}, {"/a/ü 1.txt", "/a/ü 2.txt"}}));
@@ -470,7 +470,9 @@ protected:
     {
         std::vector<std::string> lines;
         for (const auto& entry : fs::recursive_directory_iterator(root())) {
-            struct stat info {};
+            struct stat info
+            {
+            };
             ::lstat(entry.path().c_str(), &info);
             std::string line = fs::relative(entry.path(), root()).string() + " type " +
                                std::to_string(info.st_mode & S_IFMT) + " device " + std::to_string(info.st_rdev);

@@ -1,15 +1,14 @@
 #include "engine/history/history.h"
 
 #include <chrono>
-
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "engine/history/history_json.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +42,8 @@ TEST_F(HistoryUndoTest, UndoesAChainLastPairFirst)
     const UndoResult result = history.undo(entry.id);
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "Operation undone successfully");
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"1.txt", "2.txt", "app/", "app/.history.json.lock", "app/history.json"}));
+    EXPECT_EQ(list_tree(),
+              (std::vector<std::string>{"1.txt", "2.txt", "app/", "app/.history.json.lock", "app/history.json"}));
     EXPECT_EQ(read_all("1.txt"), "one");
     EXPECT_EQ(read_all("2.txt"), "two");
     EXPECT_FALSE(history.can_undo());
@@ -162,7 +162,9 @@ TEST_F(HistoryUndoTest, RecreatesTheSourceFolderOfAnOrganizeRun)
 /// A folder on another volume than the test tree, or empty when there is none.
 fs::path other_volume_folder(const fs::path& tree)
 {
-    struct stat a {}, b {};
+    struct stat a
+    {
+    }, b{};
     const fs::path shm = "/dev/shm";
     if (::stat(shm.c_str(), &a) != 0 || ::stat(tree.c_str(), &b) != 0 || a.st_dev == b.st_dev)
         return {};
@@ -198,7 +200,8 @@ TEST_F(HistoryUndoTest, RefusedRenameIsReportedAndTheEntryStays)
 {
     write_file("locked/report.txt", "r");
     write_file("free/a.txt", "a");
-    HistoryManager(history_file()).record_rename(rename_all({{"free/a.txt", "free/b.txt"}, {"locked/report.txt", "locked/informe.txt"}}));
+    HistoryManager(history_file())
+        .record_rename(rename_all({{"free/a.txt", "free/b.txt"}, {"locked/report.txt", "locked/informe.txt"}}));
     open_to_everyone();
     fs::permissions(path("locked"), fs::perms(0755));
     const auto report = test::run_unprivileged([&]() -> std::string {
@@ -206,7 +209,8 @@ TEST_F(HistoryUndoTest, RefusedRenameIsReportedAndTheEntryStays)
             return "folder writable";
         HistoryManager history(history_file());
         const UndoResult result = history.undo_last();
-        return (result.success ? "success|" : "failure|") + result.message + "|" + std::to_string(history.get_history().size());
+        return (result.success ? "success|" : "failure|") + result.message + "|" +
+               std::to_string(history.get_history().size());
     });
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(*report, "failure|Failed to restore " + path("locked/informe.txt").string() + ": Permission denied|1");
@@ -238,7 +242,8 @@ TEST_F(HistoryUndoTest, PathHoldingANulIsNeverActedOn)
     // The system would take the new path only up to the NUL, which names another file.
     write_file("kept.txt", "kept");
     write_file("app/history.json", R"({"entries": [{"id": "i", "operation_type": "rename", "timestamp": "t",
-        "entries": [[")" + path("original.txt").string() + R"(", ")" + path("kept.txt").string() + R"(\u0000.part"]]}]})");
+        "entries": [[")" + path("original.txt").string() +
+                                       R"(", ")" + path("kept.txt").string() + R"(\u0000.part"]]}]})");
     HistoryManager history(history_file());
     EXPECT_FALSE(history.can_undo());
     const UndoResult result = history.undo_last();

@@ -5,15 +5,14 @@
 #include <csignal>
 #include <memory>
 #include <thread>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +25,9 @@ protected:
     /// The mode bits of `rel`, links not followed.
     unsigned mode_of(const std::string& rel) const
     {
-        struct stat info {};
+        struct stat info
+        {
+        };
         EXPECT_EQ(::lstat(path(rel).c_str(), &info), 0) << rel;
         return info.st_mode & 07777;
     }
@@ -135,15 +136,14 @@ TEST_F(AtomicFileTest, RemovesOnlyLeftoverTemporariesOfThatFile)
 {
     write_file("real/history.json", "{}");
     make_symlink("history.json", "real/history.json");
-    const std::vector<std::string> leftovers = {".history.json.tmp-0123456789abcdef", ".history.json.tmp-ffffffffffffffff"};
+    const std::vector<std::string> leftovers = {".history.json.tmp-0123456789abcdef",
+                                                ".history.json.tmp-ffffffffffffffff"};
     const std::vector<std::string> others = {
         ".history.json.tmp-0123456789abcde",   // one digit short
         ".history.json.tmp-0123456789abcdef0", // one digit more
         ".history.json.tmp-0123456789ABCDEF",  // not a name this program makes
-        ".history.json.tmp-0123456789abcdeg",
-        "history.json.tmp-0123456789abcdef",
-        ".other.json.tmp-0123456789abcdef",
-        ".history.json.lock",
+        ".history.json.tmp-0123456789abcdeg",  "history.json.tmp-0123456789abcdef",
+        ".other.json.tmp-0123456789abcdef",    ".history.json.lock",
     };
     for (const auto& name : leftovers)
         write_file("real/" + name, "partial");
@@ -185,10 +185,8 @@ TEST_F(AtomicFileTest, ReadsOnlyARegularFileWithinTheCap)
         SmallFileStatus status;
     };
     const Case cases[] = {
-        {"missing.json", SmallFileStatus::missing},
-        {"broken.json", SmallFileStatus::missing},
-        {"small.json/inside", SmallFileStatus::missing},
-        {"folder", SmallFileStatus::not_regular},
+        {"missing.json", SmallFileStatus::missing},      {"broken.json", SmallFileStatus::missing},
+        {"small.json/inside", SmallFileStatus::missing}, {"folder", SmallFileStatus::not_regular},
         {"fifo", SmallFileStatus::not_regular}, // with no writer, a blocking open would never return
         {"link-to-fifo", SmallFileStatus::not_regular},
     };

@@ -1,19 +1,18 @@
 #include "engine/platform/file_move.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 #include "tests/support/second_volume.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -72,7 +71,9 @@ TEST_F(FileMoveTest, MovesAcrossVolumesKeepingContentModeAndTimes)
     EXPECT_FALSE(fs::exists(source));
     EXPECT_EQ(names_in(other_volume().root()), (std::vector<std::string>{"photo.jpg"})) << "no temporary left";
     EXPECT_EQ(read_file(target), data);
-    struct stat moved {};
+    struct stat moved
+    {
+    };
     ASSERT_EQ(::stat(target.c_str(), &moved), 0);
     EXPECT_EQ(moved.st_mode & 07777, 0640u);
     EXPECT_EQ(moved.st_mtim.tv_sec, times[1].tv_sec);

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {

@@ -1,12 +1,11 @@
 #include "engine/platform/open_file.h"
 
+#include <fcntl.h>
 #include <utility>
 
-#include <fcntl.h>
+#include "engine/platform/posix/unique_fd.h"
 
 #include <gtest/gtest.h>
-
-#include "engine/platform/posix/unique_fd.h"
 
 namespace brisolt {
 namespace {
@@ -40,7 +39,9 @@ TEST(OpenFileTest, ClosesWhenItGoesAndMovingHandsTheFileOver)
         OpenFile second(std::move(first));
         EXPECT_FALSE(held_fd(first).valid()); // the moved-from state is the point
         EXPECT_EQ(held_fd(second).get(), fd);
-        { const OpenFile gone(std::move(first)); }
+        {
+            const OpenFile gone(std::move(first));
+        }
         EXPECT_TRUE(is_open(fd)) << "a moved-from handle closed the file";
     }
     EXPECT_FALSE(is_open(fd)) << "the handle did not close its file";

@@ -3,10 +3,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 

@@ -1,18 +1,17 @@
 #include "engine/search/search.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -68,8 +67,8 @@ TEST_F(SearchTest, ExtensionIsNormalised)
 
 TEST_F(SearchTest, PatternMatchesWholeNameCaseSensitively)
 {
-    make_tree({"deep/er"}, {"photo.jpg", "photo.JPG", "deep/er/x.jpg", "report_01", "report_1", "report_001",
-                            ".hidden.jpg"});
+    make_tree({"deep/er"},
+              {"photo.jpg", "photo.JPG", "deep/er/x.jpg", "report_01", "report_1", "report_001", ".hidden.jpg"});
     EXPECT_THAT(find("*.jpg"), UnorderedElementsAre("photo.jpg", "deep/er/x.jpg", ".hidden.jpg"));
     EXPECT_THAT(find("  report_??  "), ElementsAre("report_01"));
     EXPECT_THAT(find("deep*"), IsEmpty()); // the folder name is not a file name
@@ -85,7 +84,7 @@ TEST_F(SearchTest, SizeBoundsAreInclusive)
     EXPECT_THAT(find("", "", 1), UnorderedElementsAre("k1024", "m1", "m1plus"));
     EXPECT_THAT(find("", "", 0, 1), UnorderedElementsAre("k1023", "k1024", "m1"));
     EXPECT_THAT(find("", "", 1, 1), UnorderedElementsAre("k1024", "m1"));
-    EXPECT_THAT(find("", "", 2048, 1), IsEmpty()); // lower bound above the upper bound
+    EXPECT_THAT(find("", "", 2048, 1), IsEmpty());           // lower bound above the upper bound
     EXPECT_THAT(find("", "", -5, -1), ::testing::SizeIs(4)); // negative means no bound
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/text_format.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -34,11 +34,23 @@ const Case kCases[] = {
     {"QuestionTwo", "report_??", "report_01", true},
     {"QuestionTooShort", "report_??", "report_1", false},
     {"QuestionTooLong", "report_??", "report_001", false},
-    {"QuestionTakesAccentedLetter", "ca?a", "ca\xC3\xB1" "a", true},
+    {"QuestionTakesAccentedLetter", "ca?a",
+     "ca\xC3\xB1"
+     "a",
+     true},
     {"QuestionTakesEmoji", "?", "\xF0\x9F\x93\x81", true},
-    {"QuestionTakesOneStrayByte", "a?b", "a\xFF" "b", true},
-    {"QuestionDoesNotTakeTwoStrayBytes", "a?b", "a\xFF\xFE" "b", false},
-    {"StrayByteMatchesItself", "a\xFF*", "a\xFF" "b", true},
+    {"QuestionTakesOneStrayByte", "a?b",
+     "a\xFF"
+     "b",
+     true},
+    {"QuestionDoesNotTakeTwoStrayBytes", "a?b",
+     "a\xFF\xFE"
+     "b",
+     false},
+    {"StrayByteMatchesItself", "a\xFF*",
+     "a\xFF"
+     "b",
+     true},
     {"StrayByteIsNotACharacter", "a\xFF", "a\xC3\xBF", false},
     {"SetMember", "file[0-9].txt", "file7.txt", true},
     {"SetNonMember", "file[0-9].txt", "fileX.txt", false},
@@ -132,7 +144,8 @@ TEST(Wildcard, HostilePatternsStayBounded)
 TEST(Wildcard, ArbitraryBytesNeverBreakTheMatcher)
 {
     // Truncated sequences, overlongs, surrogates and lone continuation bytes in both inputs.
-    const char* awkward[] = {"\xC3", "\xE2\x82", "\xF0\x9F\x93", "\xC0\xAF", "\xED\xA0\x80", "\x80\x80", "[\xFF-", "*[!"};
+    const char* awkward[] = {"\xC3",         "\xE2\x82", "\xF0\x9F\x93", "\xC0\xAF",
+                             "\xED\xA0\x80", "\x80\x80", "[\xFF-",       "*[!"};
     for (const char* pattern : awkward) {
         for (const char* name : awkward) {
             const bool same = std::string(pattern) == name;
@@ -157,9 +170,9 @@ TEST(Wildcard, QuestionMarksAgreeWithUtf8Length)
         for (int second = 0; second < 256; ++second)
             names.push_back({static_cast<char>(first), static_cast<char>(second)});
     }
-    for (const char* edge : {"\xE0\xA0\x80", "\xE0\x9F\xBF", "\xED\x9F\xBF", "\xED\xA0\x80", "\xEF\xBF\xBF",
-                             "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
-                             "\xF0\x9F\x93", "\xE2\x82\x41"})
+    for (const char* edge :
+         {"\xE0\xA0\x80", "\xE0\x9F\xBF", "\xED\x9F\xBF", "\xED\xA0\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80",
+          "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF0\x9F\x93", "\xE2\x82\x41"})
         names.emplace_back(edge);
     const WildcardPattern one("?");
     const WildcardPattern two("??");

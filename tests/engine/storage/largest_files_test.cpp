@@ -41,9 +41,9 @@ TEST(LargestFilesTest, AgreesWithAStableSortOfTheWholeStream)
         {},
         {5},
         {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5},
-        {7, 7, 7, 7, 7, 7},             // all equal: the first ones stay, in order
-        {1, 2, 3, 4, 5, 6, 7, 8, 9},    // rising: every file displaces one
-        {9, 8, 7, 6, 5, 4, 3, 2, 1},    // falling
+        {7, 7, 7, 7, 7, 7},              // all equal: the first ones stay, in order
+        {1, 2, 3, 4, 5, 6, 7, 8, 9},     // rising: every file displaces one
+        {9, 8, 7, 6, 5, 4, 3, 2, 1},     // falling
         {0, 10, 0, 10, 5, 10, 5, 0, 10}, // ties among the kept and at the edge
     };
     for (const auto& sizes : streams) {

@@ -1,21 +1,20 @@
 #include "engine/storage/storage.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "engine/core/file_categories.h"
 #include "engine/walk/scanning.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -246,8 +245,8 @@ TEST_F(StorageTest, ProgressFollowsTheCadenceOnOneScale)
     }
     EXPECT_THAT(numbers, ElementsAre(1, 25, 50, 60));
     EXPECT_EQ(measuring[2].message.rfind("Analizando 25 de 60 · f", 0), 0u) << measuring[2].message;
-    EXPECT_THAT(log.starting_with("Revisando"), ElementsAre(Report{61, 63, "Revisando carpetas 1 de 3"},
-                                                            Report{63, 63, "Revisando carpetas 3 de 3"}));
+    EXPECT_THAT(log.starting_with("Revisando"),
+                ElementsAre(Report{61, 63, "Revisando carpetas 1 de 3"}, Report{63, 63, "Revisando carpetas 3 de 3"}));
     EXPECT_EQ(log.last(), (Report{63, 63, "Finalizando análisis…"}));
 }
 
@@ -293,8 +292,8 @@ TEST_F(StorageTest, LinksAreMeasuredByTargetAndBrokenLinksNowhere)
     make_symlink("folder_link", path("folder"));
 
     const StorageScanResult result = analyze();
-    EXPECT_EQ(result.info.total_files, 3);   // real, link, in.txt; the broken links are skipped
-    EXPECT_EQ(result.info.total_size, 131);  // 64 + 64 + 3; nothing through folder_link
+    EXPECT_EQ(result.info.total_files, 3);    // real, link, in.txt; the broken links are skipped
+    EXPECT_EQ(result.info.total_size, 131);   // 64 + 64 + 3; nothing through folder_link
     EXPECT_EQ(result.directories_scanned, 2); // folder and folder_link
     EXPECT_EQ(result.info.by_extension.at(".bin"), 128);
     EXPECT_FALSE(result.info.by_extension.contains(".odd")) << "a file that was not measured has no extension";
@@ -445,8 +444,8 @@ TEST_F(StorageTest, UnreadableFolderIsSkippedSilently)
         StorageAnalyzer child;
         const StorageScanResult result = child.analyze_directory(root());
         return std::to_string(result.info.total_files) + " " + std::to_string(result.info.total_size) + " " +
-               std::to_string(result.directories_scanned) + " " +
-               std::to_string(result.info.empty_directories.size()) + " " + (result.cancelled ? "c" : "-");
+               std::to_string(result.directories_scanned) + " " + std::to_string(result.info.empty_directories.size()) +
+               " " + (result.cancelled ? "c" : "-");
     });
     ::chmod(path("locked").c_str(), 0755);
     ASSERT_TRUE(text.has_value());

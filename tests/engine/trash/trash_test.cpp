@@ -1,9 +1,5 @@
 #include "engine/trash/trash.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,14 +7,17 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -135,7 +134,8 @@ protected:
         write_file("files/.keep", ""); // the files to delete live beside the trash, one volume
     }
 
-    DeleteRun remove(const std::vector<fs::path>& files, std::function<bool()> is_cancelled = [] { return false; })
+    DeleteRun remove(
+        const std::vector<fs::path>& files, std::function<bool()> is_cancelled = [] { return false; })
     {
         const auto text = run_in_child([&] { return run_and_describe(files, is_cancelled); });
         EXPECT_TRUE(text.has_value()) << "the deletion run crashed";
@@ -143,10 +143,7 @@ protected:
     }
 
     fs::path trashed(const std::string& name) const { return data_home / "Trash" / "files" / name; }
-    fs::path trash_info(const std::string& name) const
-    {
-        return data_home / "Trash" / "info" / (name + ".trashinfo");
-    }
+    fs::path trash_info(const std::string& name) const { return data_home / "Trash" / "info" / (name + ".trashinfo"); }
 
     fs::path data_home;
 };

@@ -1,6 +1,7 @@
 #include "engine/walk/scanning.h"
 
 #include <algorithm>
+#include <dirent.h>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -9,13 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -278,7 +277,8 @@ TEST_F(ScanningTest, FoldersAreListedOnlyWhenTheConsumerGetsThere)
     Entries rest;
     while (const ScanEntry* entry = sequence.next())
         rest.emplace_back(entry->path.lexically_relative(root()).string(), entry->is_file);
-    EXPECT_EQ(as_set(rest), (std::set<std::pair<std::string, bool>>{{"a/x", true}, {"a/b/y", true}, {"a/b/late", true}}));
+    EXPECT_EQ(as_set(rest),
+              (std::set<std::pair<std::string, bool>>{{"a/x", true}, {"a/b/y", true}, {"a/b/late", true}}));
     EXPECT_EQ(sequence.next(), nullptr);
 }
 

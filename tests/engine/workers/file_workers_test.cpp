@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "engine/files/file_hash.h"
 #include "engine/history/history.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/worker_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -98,14 +98,13 @@ TEST_F(FileWorkersTest, RenameCancelledAfterTheSecondFileStillRecordsTheDonePair
     EXPECT_EQ(outcome.state, WorkerState::CANCELLED);
     EXPECT_EQ(outcome.record.state, WorkerState::CANCELLED);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(outcome.record.data)); // the result was dropped
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/c.txt", "in/d.txt", "in/e.txt", "in/x_a.txt",
-                                                     "in/x_b.txt"}));
+    EXPECT_EQ(list_tree(),
+              (std::vector<std::string>{"in/", "in/c.txt", "in/d.txt", "in/e.txt", "in/x_a.txt", "in/x_b.txt"}));
 
     const auto entries = history->get_history();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].entries,
-              (std::vector<HistoryPair>{{files[0].string(), path("in/x_a.txt").string()},
-                                        {files[1].string(), path("in/x_b.txt").string()}}));
+    EXPECT_EQ(entries[0].entries, (std::vector<HistoryPair>{{files[0].string(), path("in/x_a.txt").string()},
+                                                            {files[1].string(), path("in/x_b.txt").string()}}));
     // The recorded pairs can be undone.
     EXPECT_TRUE(history->undo_last().success);
     EXPECT_EQ(list_tree(),
@@ -162,15 +161,13 @@ TEST_F(FileWorkersTest, OrganizeCompletesAndRecordsAMove)
 {
     const std::vector<fs::path> files{write_file("in/a.txt", "a"), write_file("in/b.jpg", "b"),
                                       write_file("in/README", "r")};
-    const WorkerOutcome outcome =
-        run_worker(OrganizeWorker::create(files, by_extension(path("out")), history));
+    const WorkerOutcome outcome = run_worker(OrganizeWorker::create(files, by_extension(path("out")), history));
 
     ASSERT_THAT(outcome.finals, ElementsAre("completed"));
     const OperationResult& result = operation_result(outcome);
     EXPECT_EQ(result.successful, 3);
-    EXPECT_EQ(list_tree(),
-              (std::vector<std::string>{"in/", "out/", "out/jpg/", "out/jpg/b.jpg", "out/no_extension/",
-                                        "out/no_extension/README", "out/txt/", "out/txt/a.txt"}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "out/", "out/jpg/", "out/jpg/b.jpg", "out/no_extension/",
+                                                     "out/no_extension/README", "out/txt/", "out/txt/a.txt"}));
     const auto entries = history->get_history();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].operation_type, "move");
@@ -181,21 +178,19 @@ TEST_F(FileWorkersTest, OrganizeCompletesAndRecordsAMove)
 TEST_F(FileWorkersTest, OrganizeCancelledPartWayRecordsTheMovesDone)
 {
     const auto files = make_files({"a.txt", "b.txt", "c.txt", "d.txt"});
-    std::shared_ptr<OrganizeWorker> worker =
-        OrganizeWorker::create(files, by_extension(path("out")), history);
+    std::shared_ptr<OrganizeWorker> worker = OrganizeWorker::create(files, by_extension(path("out")), history);
     const WorkerOutcome outcome = run_worker(worker, [&](const Report& report) {
         if (report.current == 0 && report.total == 4)
             worker->cancel();
     });
 
     EXPECT_THAT(outcome.finals, ElementsAre("cancelled"));
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/b.txt", "in/c.txt", "in/d.txt", "out/",
-                                                     "out/txt/", "out/txt/a.txt"}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/b.txt", "in/c.txt", "in/d.txt", "out/", "out/txt/",
+                                                     "out/txt/a.txt"}));
     const auto entries = history->get_history();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].operation_type, "move");
-    EXPECT_EQ(entries[0].entries,
-              (std::vector<HistoryPair>{{files[0].string(), path("out/txt/a.txt").string()}}));
+    EXPECT_EQ(entries[0].entries, (std::vector<HistoryPair>{{files[0].string(), path("out/txt/a.txt").string()}}));
 }
 
 TEST_F(FileWorkersTest, HashWorkerCompletesWithTheDigestOfEveryFile)

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include "tests/support/private_trash.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/worker_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -37,8 +37,7 @@ class ScanWorkersTest : public test::TempTree
 protected:
     /// Cancels `worker` from its first report that satisfies `when`.
     template <typename Worker>
-    static WorkerOutcome cancel_at(const std::shared_ptr<Worker>& worker,
-                                   std::function<bool(const Report&)> when)
+    static WorkerOutcome cancel_at(const std::shared_ptr<Worker>& worker, std::function<bool(const Report&)> when)
     {
         return run_worker(worker, [worker, when](const Report& report) {
             if (when(report))
@@ -82,12 +81,11 @@ TEST_F(ScanWorkersTest, DuplicateScanOfAFolderFindsTheGroups)
     // Not recursive, a minimum size and an extension set all reach the detector.
     const WorkerOutcome top = run_worker(DuplicateScanWorker::create(path("tree"), std::nullopt, false));
     EXPECT_THAT(duplicates_of(top).groups, IsEmpty());
-    const WorkerOutcome large =
-        run_worker(DuplicateScanWorker::create(path("tree"), std::nullopt, true, 100));
+    const WorkerOutcome large = run_worker(DuplicateScanWorker::create(path("tree"), std::nullopt, true, 100));
     ASSERT_EQ(duplicates_of(large).groups.size(), 1u);
     EXPECT_THAT(names_of(duplicates_of(large).groups[0].files), UnorderedElementsAre("big1.jpg", "big2.jpg"));
-    const WorkerOutcome texts = run_worker(
-        DuplicateScanWorker::create(path("tree"), std::nullopt, true, 0, std::set<std::string>{".txt"}));
+    const WorkerOutcome texts =
+        run_worker(DuplicateScanWorker::create(path("tree"), std::nullopt, true, 0, std::set<std::string>{".txt"}));
     ASSERT_EQ(duplicates_of(texts).groups.size(), 1u);
     EXPECT_THAT(names_of(duplicates_of(texts).groups[0].files), UnorderedElementsAre("a.txt", "b.txt"));
 }
@@ -120,8 +118,7 @@ TEST_F(ScanWorkersTest, DuplicateScanWithAFolderIgnoresTheList)
 
 TEST_F(ScanWorkersTest, DuplicateScanWithNothingToScanCompletesEmptyWithoutReports)
 {
-    for (const auto& files :
-         {std::optional<std::vector<fs::path>>(), std::optional<std::vector<fs::path>>({})}) {
+    for (const auto& files : {std::optional<std::vector<fs::path>>(), std::optional<std::vector<fs::path>>({})}) {
         const WorkerOutcome outcome = run_worker(DuplicateScanWorker::create(std::nullopt, files));
         ASSERT_THAT(outcome.finals, ElementsAre("completed"));
         const DuplicateScanResult& result = duplicates_of(outcome);
@@ -153,8 +150,7 @@ TEST_F(ScanWorkersTest, CancelledDuplicateScanEndsThroughOnCancelledAtEveryStage
 TEST_F(ScanWorkersTest, StorageScanWithDefaultsMeasuresTheWholeTreeAndKeepsTwentyLargest)
 {
     for (int i = 1; i <= 25; ++i)
-        write_file((i % 2 ? "tree/" : "tree/deep/er/") + std::to_string(i) + ".txt",
-                   std::string(i * 10, 'z'));
+        write_file((i % 2 ? "tree/" : "tree/deep/er/") + std::to_string(i) + ".txt", std::string(i * 10, 'z'));
     const WorkerOutcome outcome = run_worker(StorageScanWorker::create(path("tree")));
     ASSERT_THAT(outcome.finals, ElementsAre("completed"));
     const auto* result = std::get_if<StorageScanResult>(&outcome.data);
@@ -264,8 +260,7 @@ TEST_F(DeleteWorkerTest, CancelAfterThreeOfTenLeavesThoseThreeInTheTrash)
     const auto files = make_files("cancel", 10);
     std::shared_ptr<DeleteWorker> worker = DeleteWorker::create(files);
     // The report for the fourth file comes after its flag test: cancel on the third's report.
-    const WorkerOutcome outcome =
-        cancel_at(worker, [](const Report& r) { return r.current == 2 && r.total == 10; });
+    const WorkerOutcome outcome = cancel_at(worker, [](const Report& r) { return r.current == 2 && r.total == 10; });
     EXPECT_THAT(outcome.finals, ElementsAre("cancelled"));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(outcome.record.data));
     for (int i = 0; i < 10; ++i) {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/workers/worker_result.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt {
 namespace {
@@ -280,9 +280,7 @@ const FailureCase FAILURE_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RunFailureTest, ::testing::ValuesIn(FAILURE_CASES),
-                         [](const ::testing::TestParamInfo<FailureCase>& row_info) {
-                             return row_info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<FailureCase>& row_info) { return row_info.param.name; });
 
 TEST(BaseWorkerTest, BaseRunEndsInErrorWithEmptyText)
 {

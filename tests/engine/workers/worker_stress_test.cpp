@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "engine/workers/file_workers.h"
 #include "engine/history/history.h"
+#include "engine/workers/file_workers.h"
 #include "engine/workers/scan_workers.h"
 #include "engine/workers/worker_result.h"
 #include "tests/support/private_trash.h"
 #include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -129,8 +129,7 @@ protected:
         return files;
     }
 
-    std::shared_ptr<BaseWorker> make_worker(Kind kind, const fs::path& dir,
-                                            const std::vector<fs::path>& files)
+    std::shared_ptr<BaseWorker> make_worker(Kind kind, const fs::path& dir, const std::vector<fs::path>& files)
     {
         switch (kind) {
         case Kind::RENAME: {
@@ -199,8 +198,8 @@ protected:
         StressRun run;
         run.index = index;
         run.kind = static_cast<Kind>(index % static_cast<int>(Kind::COUNT));
-        run.mode = static_cast<CancelMode>((index / static_cast<int>(Kind::COUNT)) %
-                                           static_cast<int>(CancelMode::COUNT));
+        run.mode =
+            static_cast<CancelMode>((index / static_cast<int>(Kind::COUNT)) % static_cast<int>(CancelMode::COUNT));
         const fs::path dir = path("run-" + std::to_string(index));
         const auto files = make_run_tree(dir);
         run.kept = make_worker(run.kind, dir, files);
@@ -239,8 +238,7 @@ protected:
             run.kept.reset();
         }
         ASSERT_EQ(run.final_seen.wait_for(DEADLINE), std::future_status::ready) << label;
-        ASSERT_EQ(run.released.wait_for(DEADLINE), std::future_status::ready)
-            << label << ": worker never freed";
+        ASSERT_EQ(run.released.wait_for(DEADLINE), std::future_status::ready) << label << ": worker never freed";
 
         std::lock_guard<std::mutex> lock(run.tally->mutex);
         ASSERT_EQ(run.tally->finals.size(), 1u) << label;

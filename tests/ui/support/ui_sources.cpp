@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/source_tree.h"
+
+#include <gtest/gtest.h>
 
 namespace brisolt::test {
 namespace {
@@ -199,8 +199,8 @@ QStringList call_arguments(const QString& code, qsizetype open)
 
 QString literal_value(const QString& argument)
 {
-    static const QRegularExpression wrapped(QStringLiteral(
-        "^(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)\\s*\\((.*)\\)$"),
+    static const QRegularExpression wrapped(
+        QStringLiteral("^(?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)\\s*\\((.*)\\)$"),
         QRegularExpression::DotMatchesEverythingOption);
     const auto match = wrapped.match(argument);
     const QString inner = match.hasMatch() ? match.captured(1).trimmed() : argument;

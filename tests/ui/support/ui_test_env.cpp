@@ -1,13 +1,14 @@
 #include "tests/ui/support/ui_test_env.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <QByteArray>
 #include <QDir>
 #include <QStandardPaths>
 
-#include <cstdlib>
 #include <sys/stat.h>
-#include <filesystem>
-#include <string>
 
 namespace brisolt::test {
 namespace {

@@ -1,14 +1,14 @@
 // The one main() of the widget tests: headless platform, isolated user folders, then
 // the QApplication that every test of the process shares.
+#include <cstdlib>
+
 #include <QApplication>
 #include <QDir>
 
-#include <cstdlib>
-
-#include <gtest/gtest.h>
-
 #include "tests/ui/support/ui_test_env.h"
 #include "ui/app_info.h"
+
+#include <gtest/gtest.h>
 
 int main(int argc, char* argv[])
 {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -37,14 +37,10 @@ struct Case
 };
 
 const Case CASES[] = {
-    {"File", "file.txt", true, true, true},
-    {"Folder", "folder", true, true, false},
-    {"LinkToFile", "link", true, true, true},
-    {"LinkToFolder", "folder_link", true, true, false},
-    {"BrokenLink", "broken", false, true, false},
-    {"LinkLoop", "loop", false, true, false},
-    {"Missing", "missing", false, false, false},
-    {"TheFolderItself", ".", true, true, false},
+    {"File", "file.txt", true, true, true},       {"Folder", "folder", true, true, false},
+    {"LinkToFile", "link", true, true, true},     {"LinkToFolder", "folder_link", true, true, false},
+    {"BrokenLink", "broken", false, true, false}, {"LinkLoop", "loop", false, true, false},
+    {"Missing", "missing", false, false, false},  {"TheFolderItself", ".", true, true, false},
 };
 
 class FolderHandleLookupTest : public FolderHandleTest, public ::testing::WithParamInterface<Case>
@@ -58,14 +54,20 @@ TEST_P(FolderHandleLookupTest, AgreesWithTheWholePath)
     make_entries();
     const Case& row = GetParam();
     const std::string whole = path("top").native() + "/" + row.entry;
-    struct stat followed {};
-    struct stat entry {};
+    struct stat followed
+    {
+    };
+    struct stat entry
+    {
+    };
     ASSERT_EQ(::stat(whole.c_str(), &followed) == 0, row.followed_exists);
     ASSERT_EQ(::lstat(whole.c_str(), &entry) == 0, row.entry_exists);
     for (const auto access : {FolderAccess::LOOKUP, FolderAccess::LIST}) {
         const FolderHandle folder = FolderHandle::open(path("top").c_str(), access);
         ASSERT_TRUE(folder.is_open());
-        struct stat got {};
+        struct stat got
+        {
+        };
         EXPECT_EQ(folder.stat(row.entry, false, got), row.entry_exists);
         if (row.entry_exists) {
             EXPECT_EQ(got.st_ino, entry.st_ino);
@@ -98,9 +100,7 @@ TEST_P(FolderHandleLookupTest, AgreesWithTheWholePath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, FolderHandleLookupTest, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<Case>& row) {
-                             return std::string(row.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 TEST_F(FolderHandleTest, LinkToTheFolderItselfIsRefusedUnlessFollowed)
 {
@@ -111,8 +111,8 @@ TEST_F(FolderHandleTest, LinkToTheFolderItselfIsRefusedUnlessFollowed)
     EXPECT_TRUE(top.open_folder("folder_link", FolderAccess::LIST, true).is_open());
     EXPECT_FALSE(FolderHandle::open(path("top/folder_link").c_str(), FolderAccess::LOOKUP, false).is_open());
     EXPECT_FALSE(top.open_folder("file.txt", FolderAccess::LOOKUP).is_open()) << "a file is no folder";
-    const FolderHandle deeper = FolderHandle::open(root().c_str(), FolderAccess::LOOKUP).open_folder(
-        "top/folder", FolderAccess::LOOKUP);
+    const FolderHandle deeper =
+        FolderHandle::open(root().c_str(), FolderAccess::LOOKUP).open_folder("top/folder", FolderAccess::LOOKUP);
     ASSERT_TRUE(deeper.is_open()) << "a path of several names below the folder";
     write_file("top/folder/inner.txt");
     EXPECT_TRUE(deeper.present("inner.txt"));
@@ -124,7 +124,9 @@ TEST_F(FolderHandleTest, FolderThatCannotBeOpenedAnswersNothing)
     for (const char* rel : {"top/missing", "top/file.txt", "top/broken"}) {
         const FolderHandle folder = FolderHandle::open(path(rel).c_str(), FolderAccess::LOOKUP);
         EXPECT_FALSE(folder.is_open()) << rel;
-        struct stat info {};
+        struct stat info
+        {
+        };
         EXPECT_FALSE(folder.stat("file.txt", true, info)) << rel;
         EXPECT_FALSE(folder.present(".")) << rel;
         EXPECT_FALSE(folder.measure("file.txt")) << rel;

@@ -1,9 +1,8 @@
 #include "engine/platform/posix/unique_fd.h"
 
 #include <cerrno>
-#include <utility>
-
 #include <fcntl.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,9 @@ TEST(UniqueFdTest, MovedFromOwnerClosesNothing)
         UniqueFd first(fd);
         UniqueFd second(std::move(first));
         EXPECT_FALSE(first.valid()); // the moved-from state is the point
-        { const UniqueFd gone = std::move(first); }
+        {
+            const UniqueFd gone = std::move(first);
+        }
         EXPECT_TRUE(is_open(fd)) << "destroying a moved-from owner closed the descriptor";
         UniqueFd third;
         third = std::move(second);
