@@ -1,5 +1,8 @@
 // Benchmarks of the file engine on generated data in the system temporary folder:
 //   BM_PreviewRenamePrefix  preview_rename of 10,000 files in one folder (prefix mode)
+//   BM_PreviewRenameAllColliding  preview_rename of 2,000 to 16,000 files in one folder with
+//                           a pattern without placeholders: every file after the first
+//                           takes a numbered name
 //   BM_ComputeFileHash      compute_file_hash of a 1 GiB file in the page cache, beside
 //                           `openssl speed -evp sha256 -bytes 65536` on one core
 // Helper modes used by bench/organize_vs_mv.sh (not benchmarks):
@@ -77,6 +80,25 @@ void BM_PreviewRenamePrefix(benchmark::State& state)
     state.counters["files"] = RENAME_FILES;
 }
 BENCHMARK(BM_PreviewRenamePrefix)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PreviewRenameAllColliding(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const ScratchFolder folder("collide");
+    std::vector<fs::path> files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(folder.root() / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
+        write_bytes(files.back(), {});
+    }
+    brisolt::RenameOperation operation;
+    operation.mode = "custom";
+    operation.custom_pattern = "foto.jpg";
+    brisolt::FileEngine engine;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.preview_rename(files, operation));
+    state.counters["files"] = count;
+}
+BENCHMARK(BM_PreviewRenameAllColliding)->Unit(benchmark::kMillisecond)->Arg(2'000)->Arg(8'000)->Arg(16'000);
 
 /// The single-core SHA-256 figure of `openssl speed` for 64 KiB blocks, in bytes per second.
 double openssl_sha256_rate()

@@ -1,9 +1,15 @@
 // The Rename page and the window while a batch runs (offscreen platform, application
 // style sheet installed):
-//   BM_RenameKeystroke       one keystroke in the prefix field with 10,000 listed files:
-//                            preview recomputed (existence tests included), the list of
-//                            200 rows rebuilt (rows in view built, the rest on scrolling),
-//                            old rows deleted, page laid out and painted
+//   BM_RenameKeystroke       one keystroke in the prefix field with 10,000 listed files,
+//                            until its preview shows: preview recomputed off the GUI
+//                            thread (existence tests included), the list of 200 rows
+//                            rebuilt (rows in view built, the rest on scrolling), old
+//                            rows deleted, page laid out and painted; counter: longest
+//                            stall of the GUI thread
+//   BM_RenameTyping          five characters typed into the prefix field with 10,000
+//                            listed files, the event loop turning between keys, until the
+//                            preview of the final text shows; counters: longest stall of
+//                            the GUI thread, and whether the preview shown was the final one
 //   BM_RenamePreviewEngineOnly  the engine's share of that keystroke
 //   BM_RenameWindowRun       a 10,000-file rename through the window, start to final
 //                            report; counters: longest stall of the GUI thread, how often
@@ -14,6 +20,7 @@
 //                            worker's final report has ended the operation
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +39,7 @@
 #include "ui/main_window.h"
 #include "ui/styles.h"
 #include "ui/views/rename_view.h"
+#include "ui/widgets/file_row.h"
 #include "ui/widgets/operation_preview.h"
 #include "ui/widgets/progress_panel.h"
 
@@ -73,7 +81,17 @@ protected:
     }
 };
 
-/// Measures the longest time between two turns of the GUI thread's event loop.
+/// CPU time of the calling thread, in nanoseconds.
+qint64 thread_cpu_ns()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+/// Measures the longest time between two turns of the GUI thread's event loop, as wall
+/// time and as the GUI thread's own CPU time (what a turn costs; on a busy machine the
+/// wall time also holds the time the thread waited for a core).
 class StallMeter
 {
 public:
@@ -82,20 +100,37 @@ public:
         _timer.setInterval(0);
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             const qint64 now = _clock.nsecsElapsed();
+            const qint64 cpu = thread_cpu_ns();
             longest_ns = std::max(longest_ns, now - _last);
+            longest_cpu_ns = std::max(longest_cpu_ns, cpu - _last_cpu);
             _last = now;
+            _last_cpu = cpu;
         });
         _clock.start();
+        _last_cpu = thread_cpu_ns();
         _timer.start();
     }
 
     qint64 longest_ns = 0;
+    qint64 longest_cpu_ns = 0;
 
 private:
     QTimer _timer;
     QElapsedTimer _clock;
     qint64 _last = 0;
+    qint64 _last_cpu = 0;
 };
+
+/// Turns the event loop until the page shows the preview of its current settings.
+bool wait_for_preview(const brisolt::RenameView& view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (view.preview_pending() && clock.elapsed() < DEADLINE_MS)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents(); // deferred deletion of the old rows, layout, paint
+    return !view.preview_pending();
+}
 
 bool wait_until_idle(const brisolt::MainWindow& window)
 {
@@ -113,8 +148,9 @@ void BM_RenameKeystroke(benchmark::State& state)
     view.resize(1040, 680);
     view.show();
     view.add_files(files);
-    QApplication::processEvents();
+    wait_for_preview(view);
     bool typed = false;
+    StallMeter stalls;
     for (auto _ : state) {
         // Alternately type one character and erase it again: each is one keystroke.
         if (typed)
@@ -122,16 +158,47 @@ void BM_RenameKeystroke(benchmark::State& state)
         else
             view.prefix_input->insert(QStringLiteral("a"));
         typed = !typed;
-        QApplication::processEvents(); // deferred deletion of the old rows, layout, paint
+        if (!wait_for_preview(view))
+            state.SkipWithError("the preview did not come");
     }
     if (!typed) {
         view.prefix_input->insert(QStringLiteral("a"));
-        QApplication::processEvents();
+        wait_for_preview(view);
     }
     state.counters["rows_listed"] = static_cast<double>(view.preview->row_count());
     state.counters["rows_built"] = static_cast<double>(view.preview->built_row_count());
+    state.counters["longest_gui_stall_ms"] = static_cast<double>(stalls.longest_ns) / 1e6;
+    state.counters["longest_gui_turn_cpu_ms"] = static_cast<double>(stalls.longest_cpu_ns) / 1e6;
 }
 BENCHMARK(BM_RenameKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_RenameTyping(benchmark::State& state)
+{
+    const brisolt::PathList files = make_files(g_scratch / "typing");
+    brisolt::RenameView view;
+    view.resize(1040, 680);
+    view.show();
+    view.add_files(files);
+    wait_for_preview(view);
+    const QString typed = QStringLiteral("abcde");
+    bool final_shown = true;
+    StallMeter stalls;
+    for (auto _ : state) {
+        view.prefix_input->clear();
+        for (const QChar character : typed) {
+            view.prefix_input->insert(character);
+            QApplication::processEvents();
+        }
+        if (!wait_for_preview(view))
+            state.SkipWithError("the preview did not come");
+        const auto& shown = view.preview->row(0)->new_path();
+        final_shown = final_shown && shown && shown->filename().string().rfind(typed.toStdString(), 0) == 0;
+    }
+    state.counters["longest_gui_stall_ms"] = static_cast<double>(stalls.longest_ns) / 1e6;
+    state.counters["longest_gui_turn_cpu_ms"] = static_cast<double>(stalls.longest_cpu_ns) / 1e6;
+    state.counters["final_preview_shown"] = final_shown ? 1 : 0;
+}
+BENCHMARK(BM_RenameTyping)->Unit(benchmark::kMillisecond);
 
 /// The engine's share of a keystroke: preview_rename of the 10,000 files alone.
 void BM_RenamePreviewEngineOnly(benchmark::State& state)

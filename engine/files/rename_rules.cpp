@@ -66,19 +66,36 @@ std::string joined(std::string_view first, std::string_view second, std::string_
     return text;
 }
 
+/// The first free <folder>/<stem>_<n><ext> of the taken `target`, trying n = `counter`,
+/// `counter` + 1, ...; `counter` is left at the n chosen.
+template <typename Taken> fs::path numbered_target(const fs::path& target, std::uint64_t& counter, const Taken& taken)
+{
+    // Built as text and parsed once, like the targets themselves: replace_filename costs
+    // several times more.
+    const std::string_view whole = target.native();
+    const std::string_view name = file_name_of(target);
+    const std::string_view extension = extension_of(name);
+    const std::string_view head = whole.substr(0, whole.size() - extension.size());
+    for (;; ++counter) {
+        const std::string number = std::to_string(counter);
+        std::string text;
+        text.reserve(whole.size() + 1 + number.size());
+        text.append(head).append("_").append(number).append(extension);
+        fs::path candidate(std::move(text));
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 /// `target` when it is free, otherwise the first free <folder>/<stem>_<n><ext>.
 template <typename InUse, typename Present>
-fs::path free_target(fs::path target, const InUse& in_use, const Present& present)
+fs::path free_target(const fs::path& target, const InUse& in_use, const Present& present)
 {
     const auto taken = [&](const fs::path& candidate) { return in_use(candidate) || present(candidate); };
     if (!taken(target))
         return target;
-    const NameParts parts = split_name(file_name_of(target));
-    for (std::uint64_t counter = 1;; ++counter) {
-        target.replace_filename(parts.stem + "_" + std::to_string(counter) + parts.extension);
-        if (!taken(target))
-            return target;
-    }
+    std::uint64_t counter = 1;
+    return numbered_target(target, counter, taken);
 }
 
 } // namespace
@@ -171,6 +188,7 @@ UsedTargets UsedTargets::for_preview(std::size_t files)
     constexpr std::size_t LISTED_ENTRIES_PER_FILE = 4;
     UsedTargets used{PresenceProbe(files * LISTED_ENTRIES_PER_FILE)};
     used.reserve(files);
+    used._remember_counters = true;
     return used;
 }
 
@@ -183,8 +201,21 @@ fs::path UsedTargets::claim(fs::path target_path)
         _keys.insert(key);
         return target_path;
     }
-    fs::path target = free_target(
-        std::move(target_path), [&](const fs::path& candidate) { return contains(candidate); }, present);
+    const auto taken = [&](const fs::path& candidate) { return contains(candidate) || present(candidate); };
+    std::uint64_t from_one = 1;
+    std::uint64_t* counter = &from_one;
+    if (_remember_counters) {
+        // Every name below the remembered counter was taken when it was tried, and stays
+        // taken: the set only grows and the disk is read as a snapshot. Going on from there
+        // gives the name that counting from 1 would give, without trying the names before
+        // it again; counting from 1 for every file makes a batch of equal targets quadratic.
+        const std::size_t number = _numbered.intern(target_path.native());
+        if (number == _next_counter.size())
+            _next_counter.push_back(1);
+        counter = &_next_counter[number];
+    }
+    fs::path target = numbered_target(target_path, *counter, taken);
+    ++*counter; // the name just chosen is taken from now on
     _keys.insert(path_key(target));
     return target;
 }

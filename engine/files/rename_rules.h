@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/core/operation_model.h"
 #include "engine/core/string_set.h"
@@ -63,6 +64,10 @@ public:
     /// The set for a preview of `files` paths. Presence on disk may be answered from
     /// folder listings (a snapshot: right while nothing changes), read within a budget
     /// proportional to the batch; sources tested through probe() share those listings.
+    /// The search for a free numbered name goes on from where the last search for the
+    /// same target ended, so a batch of targets that all collide costs linear time; the
+    /// names are those of a search from 1 as long as nothing on disk goes away meanwhile.
+    /// (An execution, whose own renames vacate names, uses the default set instead.)
     static UsedTargets for_preview(std::size_t files);
 
     void reserve(std::size_t count) { _keys.reserve(count); }
@@ -80,7 +85,10 @@ private:
     explicit UsedTargets(PresenceProbe probe) : _probe(std::move(probe)) {}
 
     StringSet _keys;
-    PresenceProbe _probe; ///< presence on disk, by the folder most targets share
+    PresenceProbe _probe;                     ///< presence on disk, by the folder most targets share
+    bool _remember_counters = false;          ///< set for previews, see for_preview()
+    StringSet _numbered;                      ///< targets that needed a counter, exactly as given
+    std::vector<std::uint64_t> _next_counter; ///< by number in _numbered: every lower counter is taken
 };
 
 /// Whether something exists at `path`, links followed. One stat call; any error,

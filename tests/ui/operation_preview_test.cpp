@@ -145,6 +145,30 @@ TEST(FileRowTest, WithoutANewPathHasNoArrowAndNeverGrowsOne)
     EXPECT_EQ(row.findChildren<QLabel*>().size(), 3);
 }
 
+int row_icon_width()
+{
+    return FileRow("/data/in/a.txt").icon_label->width();
+}
+
+TEST(FileRowTest, TheIconIsMeasuredLikeAPlainLabelOfItsFont)
+{
+    // Rows share the measurement of their icon; each font keeps its own.
+    for (const char* style : {"font-size: 20px;", "font-size: 31px;"}) {
+        QLabel plain(QStringLiteral("📄"));
+        plain.setStyleSheet(QString::fromLatin1(style));
+        plain.setFixedWidth(row_icon_width());
+        plain.ensurePolished();
+        for (int round = 0; round < 2; ++round) {
+            FileRow row("/data/in/a.txt");
+            row.icon_label->setStyleSheet(QString::fromLatin1(style));
+            row.icon_label->ensurePolished();
+            EXPECT_EQ(row.icon_label->text(), QStringLiteral("📄"));
+            EXPECT_EQ(row.icon_label->sizeHint(), plain.sizeHint()) << style;
+            EXPECT_EQ(row.icon_label->minimumSizeHint(), plain.minimumSizeHint()) << style;
+        }
+    }
+}
+
 TEST(FileRowTest, MarksBytesThatAreNotUtf8)
 {
     FileRow row(std::string("/data/caf\xe9.txt"));

@@ -23,6 +23,8 @@
 namespace brisolt {
 namespace {
 
+constexpr int DEADLINE_MS = 30000;
+
 class RenameViewTest : public test::TempTree
 {
 protected:
@@ -145,6 +147,57 @@ TEST_F(RenameViewTest, CapsTheRowsButRequestsEveryFile)
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.at(0).at(0).value<PathList>().size(), 250U);
     EXPECT_EQ(requested.at(0).at(1).value<RenameOperation>().prefix, "z");
+}
+
+TEST_F(RenameViewTest, TypingQuicklyOnALongListShowsThePreviewOfTheFinalText)
+{
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < RenameView::INLINE_PREVIEW_FILES + 200; ++index)
+        names.push_back("f" + std::to_string(index) + ".txt");
+    view.add_files(make_files(names));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.preview_pending(); }, DEADLINE_MS));
+    EXPECT_EQ(count_text(), QStringLiteral("0 archivos"));
+
+    // Each keystroke asks for a preview; none is computed while the keys come in.
+    QTest::keyClicks(view.prefix_input, QStringLiteral("abc"));
+    QTest::keyClick(view.prefix_input, Qt::Key_Backspace);
+    QTest::keyClicks(view.prefix_input, QStringLiteral("d_"));
+    EXPECT_TRUE(view.preview_pending());
+    EXPECT_EQ(count_text(), QStringLiteral("0 archivos")) << "the earlier preview stays until the new one is ready";
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.preview_pending(); }, DEADLINE_MS));
+    std::vector<std::string> expected;
+    for (std::size_t index = 0; index < OperationPreview::MAX_VISIBLE_ROWS; ++index)
+        expected.push_back("abd_" + names[index]);
+    EXPECT_EQ(shown_new_names(), expected);
+    EXPECT_EQ(count_text(), QStringLiteral("1200 archivos · mostrando 200"));
+    EXPECT_TRUE(view.apply_btn->isEnabled());
+    EXPECT_FALSE(validation_shown());
+
+    // Back to a short list: its preview is computed on the spot, and the long list's
+    // preview asked for just before never replaces it (that one takes milliseconds; the
+    // wait gives it ample time to show up wrongly).
+    QTest::keyClick(view.prefix_input, Qt::Key_Backspace);
+    view.add_files(make_files({"short.txt"}));
+    EXPECT_FALSE(view.preview_pending());
+    const std::vector<std::string> short_list{"abdshort.txt"};
+    EXPECT_EQ(shown_new_names(), short_list);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return shown_new_names() != short_list; }, 1000));
+}
+
+TEST_F(RenameViewTest, ALongPreviewThatEndsAfterLimpiarLeavesTheDropPage)
+{
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index <= RenameView::INLINE_PREVIEW_FILES; ++index)
+        names.push_back("f" + std::to_string(index) + ".txt");
+    view.add_files(make_files(names));
+    QTest::keyClicks(view.prefix_input, QStringLiteral("x"));
+    view.clear_btn->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.preview_pending(); }, DEADLINE_MS));
+    EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
+    EXPECT_TRUE(count_text().isEmpty());
+    EXPECT_EQ(view.preview->row_count(), 0U);
+    EXPECT_FALSE(view.apply_btn->isEnabled());
 }
 
 TEST_F(RenameViewTest, LeavingBusyRecomputesFromTheSameList)

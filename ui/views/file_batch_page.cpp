@@ -72,9 +72,9 @@ void FileBatchPage::add_files(const PathList& files)
     PathList kept = regular_files(files);
     if (kept.empty())
         return;
-    _files = std::move(kept);
+    _files = std::make_shared<const PathList>(std::move(kept));
     stack->setCurrentWidget(editor_page);
-    Q_EMIT filesSelected(_files);
+    Q_EMIT filesSelected(*_files);
     recompute_preview();
 }
 
@@ -104,7 +104,7 @@ void FileBatchPage::hide_validation()
 
 void FileBatchPage::show_drop_page()
 {
-    _files.clear();
+    _files = std::make_shared<const PathList>();
     preview->clear();
     apply_btn->setEnabled(false);
     validation_label->hide();
@@ -120,10 +120,12 @@ void FileBatchPage::_choose_files()
 
 void FileBatchPage::_remove_file(const std::filesystem::path& file)
 {
-    if (!remove_path(_files, file))
+    PathList remaining = *_files;
+    if (!remove_path(remaining, file))
         return;
+    _files = std::make_shared<const PathList>(std::move(remaining));
     // Removing the last file leaves nothing to preview; the section's settings stay.
-    if (_files.empty())
+    if (_files->empty())
         show_drop_page();
     else
         recompute_preview();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include <QWidget>
 
@@ -22,8 +23,8 @@ class OperationPreview;
 /// holds the section's own settings, a preview, a validation line and the buttons
 /// "Limpiar", "Elegir archivos" and the section's apply button. A page changes nothing on
 /// disk: the window runs the batch the apply button asks for, keeping the page busy
-/// meanwhile. GUI thread only; previews are computed synchronously by the page's own
-/// FileEngine.
+/// meanwhile. GUI thread only; a section computes its previews with the page's own
+/// FileEngine, or elsewhere from shared_files().
 ///
 /// A section builds its editor in its constructor: its settings go into editor_rows(),
 /// then finish_editor() adds the shared bottom part.
@@ -43,7 +44,7 @@ public:
     void set_busy(bool busy);
 
     /// The files of the batch, in selection order.
-    const PathList& files() const { return _files; }
+    const PathList& files() const { return *_files; }
 
     // Children, owned through the Qt parent chain.
     QStackedWidget* stack = nullptr;
@@ -79,6 +80,9 @@ protected:
     void show_drop_page();
 
     FileEngine& engine() { return _engine; }
+    /// The same list as files(), for readers on other threads: it is replaced when the
+    /// files change, never changed in place.
+    std::shared_ptr<const PathList> shared_files() const { return _files; }
 
 private:
     QWidget* _build_drop_page();
@@ -86,7 +90,7 @@ private:
     void _remove_file(const std::filesystem::path& file);
 
     QVBoxLayout* _editor_rows = nullptr;
-    PathList _files;
+    std::shared_ptr<const PathList> _files = std::make_shared<const PathList>();
     FileEngine _engine; ///< used only for previews, on the GUI thread
 };
 

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/views/preview_runner.h"
 #include "ui/widgets/operation_preview.h"
 
 namespace brisolt {
@@ -46,6 +47,7 @@ RenameView::RenameView(QWidget* parent)
     _add_mode_row();
     editor_rows()->addWidget(_build_options());
     finish_editor(QStringLiteral("Aplicar renombrado"));
+    _previews = new PreviewRunner(this);
     _connect_editor();
 }
 
@@ -119,6 +121,11 @@ void RenameView::_connect_editor()
     for (QSpinBox* spin : {start_number, padding_spin})
         connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, &RenameView::recompute_preview);
     connect(apply_btn, &QPushButton::clicked, this, [this] { Q_EMIT renameRequested(files(), build_operation()); });
+    connect(_previews, &PreviewRunner::previewReady, this, [this](const PathPairs& pairs) {
+        // A list emptied meanwhile ("Limpiar", its last row removed) shows the drop page.
+        if (!files().empty())
+            _show_preview(pairs);
+    });
 }
 
 RenameOperation RenameView::build_operation() const
@@ -136,11 +143,28 @@ RenameOperation RenameView::build_operation() const
     return operation;
 }
 
+bool RenameView::preview_pending() const
+{
+    return _previews->pending();
+}
+
 void RenameView::recompute_preview()
 {
     if (files().empty())
         return;
-    const PathPairs pairs = engine().preview_rename(files(), build_operation());
+    if (files().size() <= INLINE_PREVIEW_FILES) {
+        _previews->drop(); // a longer list's preview still running is out of date
+        _show_preview(engine().preview_rename(files(), build_operation()));
+        return;
+    }
+    _previews->request([files = shared_files(), operation = build_operation()] {
+        // An engine of the runner's thread; previews keep no state in it.
+        return FileEngine().preview_rename(*files, operation);
+    });
+}
+
+void RenameView::_show_preview(const PathPairs& pairs)
+{
     preview->set_preview(pairs);
     apply_btn->setEnabled(!pairs.empty());
     if (pairs.empty())

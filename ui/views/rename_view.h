@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "engine/core/operation_model.h"
@@ -12,10 +13,17 @@ class QStackedWidget;
 
 namespace brisolt {
 
+class PreviewRunner;
+
 /// The page of the Rename section: collects files, lets the user pick one of five
 /// renaming modes and its options, and previews after every edit what the engine would
 /// do. It renames nothing: "Aplicar renombrado" emits renameRequested and the window runs
 /// the batch, keeping the view busy meanwhile (see FileBatchPage).
+///
+/// A list of up to INLINE_PREVIEW_FILES files is previewed on the spot, well within a
+/// frame. A longer one is previewed on a PreviewRunner's thread, so that typing never
+/// waits for it: the preview, the Apply button and the notice then show the result once
+/// it is ready, and only ever the result for the settings as they are now.
 class RenameView : public FileBatchPage
 {
     Q_OBJECT
@@ -25,11 +33,15 @@ public:
     static const char* const MODES[5];
     /// The text shown when no file would change.
     static const char* const NO_CHANGE_TEXT;
+    /// The longest list previewed on the GUI thread.
+    static constexpr std::size_t INLINE_PREVIEW_FILES = 1000;
 
     explicit RenameView(QWidget* parent = nullptr);
 
     /// A fresh operation from the current settings, texts exactly as typed.
     RenameOperation build_operation() const;
+    /// Whether a preview for the current settings is still being computed.
+    bool preview_pending() const;
 
     // Children, owned through the Qt parent chain.
     QComboBox* mode_combo = nullptr;
@@ -55,6 +67,9 @@ private:
     QWidget* _option_page(std::initializer_list<QWidget*> widgets, bool trailing_stretch = false);
     QLineEdit* _line_edit(const char* placeholder);
     void _connect_editor();
+    void _show_preview(const PathPairs& pairs);
+
+    PreviewRunner* _previews = nullptr; ///< owned through the Qt parent chain
 };
 
 } // namespace brisolt

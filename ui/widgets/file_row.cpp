@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,6 +13,34 @@
 namespace brisolt {
 
 namespace {
+
+/// A label measured once for all labels of the process with the same text, font and size
+/// limits: the row's icon is a colour emoji, and measuring one decodes its bitmap again
+/// for every new label, which was half the cost of building a row. GUI thread only.
+class SharedSizeLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return _measured().first; }
+    QSize minimumSizeHint() const override { return _measured().second; }
+
+private:
+    std::pair<QSize, QSize> _measured() const
+    {
+        static QHash<QString, std::pair<QSize, QSize>> sizes;
+        const QString key = QStringLiteral("%1|%2|%3x%4|%5x%6")
+                                .arg(font().key(), text())
+                                .arg(minimumWidth())
+                                .arg(minimumHeight())
+                                .arg(maximumWidth())
+                                .arg(maximumHeight());
+        auto found = sizes.constFind(key);
+        if (found == sizes.constEnd())
+            found = sizes.insert(key, {QLabel::sizeHint(), QLabel::minimumSizeHint()});
+        return *found;
+    }
+};
 
 QLabel* styled_label(const QString& text, const char* style, QWidget* parent, bool muted = false)
 {
@@ -47,7 +76,7 @@ void FileRow::_build()
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
 
-    icon_label = new QLabel(QStringLiteral("📄"), this);
+    icon_label = new SharedSizeLabel(QStringLiteral("📄"), this);
     icon_label->setStyleSheet(QStringLiteral("font-size: 20px;"));
     icon_label->setFixedWidth(30);
     row->addWidget(icon_label);

@@ -46,7 +46,9 @@ protected:
         return result;
     }
 
-    PathPairs pairs(const std::vector<std::pair<std::string, std::string>>& names) const
+    using PairNames = std::vector<std::pair<std::string, std::string>>;
+
+    PathPairs pairs(const PairNames& names) const
     {
         PathPairs result;
         for (const auto& [from, to] : names)
@@ -105,6 +107,21 @@ TEST_F(FileEngineRenameTest, CollisionsTakeNumberedNames)
     EXPECT_EQ(result.successful, 2);
     EXPECT_EQ(read_all("foto.jpg"), "already here");
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"IMG_3.jpg", "foto.jpg", "foto_1.jpg", "foto_2.jpg"}));
+}
+
+TEST_F(FileEngineRenameTest, PatternWithoutPlaceholdersNumbersEveryFileInOrder)
+{
+    make_tree({}, {"foto.jpg", "foto_2.jpg"});
+    std::vector<std::string> names;
+    PairNames expected;
+    for (int index = 0; index < 500; ++index) {
+        names.push_back("IMG_" + std::to_string(index) + ".jpg");
+        write_file(names.back());
+        // foto.jpg and foto_2.jpg are on disk already.
+        const int counter = index == 0 ? 1 : index + 2;
+        expected.emplace_back(names.back(), "foto_" + std::to_string(counter) + ".jpg");
+    }
+    EXPECT_EQ(engine.preview_rename(paths(names), custom("foto.jpg")), pairs(expected));
 }
 
 TEST_F(FileEngineRenameTest, ExecutionSeesTargetsVacatedByEarlierRenames)

@@ -1,5 +1,9 @@
 #include "engine/files/rename_rules.h"
 
+#include <random>
+#include <set>
+
+#include "engine/core/name_parts.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +245,186 @@ TEST_F(CheckCollisionTest, BrokenLinkCountsAsAbsent)
 TEST_F(CheckCollisionTest, RelativeTargetWithoutFolder)
 {
     EXPECT_EQ(check_collision("file.txt", PathSet{"file.txt"}), fs::path("file_1.txt"));
+}
+
+/// The plain search for a free name, from 1 on every call: the model that the batch sets
+/// must agree with, however they speed the search up.
+class PlainClaims
+{
+public:
+    fs::path claim(const fs::path& target)
+    {
+        const NameParts parts = split_name(target.filename().native());
+        fs::path candidate = target;
+        for (int counter = 1; _taken(candidate); ++counter)
+            candidate = target.parent_path() / (parts.stem + "_" + std::to_string(counter) + parts.extension);
+        _claimed.insert(candidate.native());
+        return candidate;
+    }
+
+private:
+    bool _taken(const fs::path& candidate) const
+    {
+        std::error_code ec;
+        return _claimed.count(candidate.native()) != 0 || fs::exists(candidate, ec);
+    }
+
+    std::set<std::string> _claimed;
+};
+
+struct ClaimCase
+{
+    const char* label;
+    std::vector<std::string> on_disk;      ///< files there before the batch
+    std::vector<std::string> broken_links; ///< links to nothing, there before the batch
+    std::vector<std::string> targets;      ///< claimed in this order
+    std::vector<std::string> expected;     ///< what each claim gives
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+const std::string LONGEST_STEM(MAX_NAME_BYTES - 4, 'n');
+
+const ClaimCase CLAIM_CASES[] = {
+    {"equal_targets_count_up", {"a.txt"}, {}, {"a.txt", "a.txt", "a.txt"}, {"a_1.txt", "a_2.txt", "a_3.txt"}},
+    {"disk_holds_some_numbers",
+     {"a.txt", "a_1.txt", "a_3.txt"},
+     {},
+     {"a.txt", "a.txt", "a.txt"},
+     {"a_2.txt", "a_4.txt", "a_5.txt"}},
+    {"numbered_name_claimed_first",
+     {"a.txt"},
+     {},
+     {"a_2.txt", "a.txt", "a.txt", "a.txt"},
+     {"a_2.txt", "a_1.txt", "a_3.txt", "a_4.txt"}},
+    {"collision_result_then_wanted_as_such",
+     {},
+     {},
+     {"a.txt", "a.txt", "a_1.txt", "a.txt", "a_1.txt"},
+     {"a.txt", "a_1.txt", "a_1_1.txt", "a_2.txt", "a_1_2.txt"}},
+    {"numbered_name_claimed_between_collisions",
+     {},
+     {},
+     {"a.txt", "a.txt", "a_3.txt", "a.txt", "a.txt"},
+     {"a.txt", "a_1.txt", "a_3.txt", "a_2.txt", "a_4.txt"}},
+    {"names_ending_in_a_number",
+     {"a_1.txt"},
+     {},
+     {"a_1.txt", "a_1.txt", "a.txt", "a.txt"},
+     {"a_1_1.txt", "a_1_2.txt", "a.txt", "a_2.txt"}},
+    {"each_extension_counts_alone",
+     {},
+     {},
+     {"a.txt", "a.jpg", "a", "a.txt", "a.jpg", "a", "a.txt"},
+     {"a.txt", "a.jpg", "a", "a_1.txt", "a_1.jpg", "a_1", "a_2.txt"}},
+    {"counter_before_the_last_extension",
+     {"x.tar.gz", "x.tar_1.gz"},
+     {},
+     {"x.tar.gz", "x.tar.gz"},
+     {"x.tar_2.gz", "x.tar_3.gz"}},
+    {"leading_period_is_no_extension", {".bashrc"}, {}, {".bashrc", ".bashrc"}, {".bashrc_1", ".bashrc_2"}},
+    {"letter_case_counts_here",
+     {},
+     {},
+     {"a.txt", "A.txt", "a.txt", "A.txt", "a.TXT"},
+     {"a.txt", "A.txt", "a_1.txt", "A_1.txt", "a.TXT"}},
+    {"folders_count_apart",
+     {"d/a.txt", "e/a.txt"},
+     {},
+     {"d/a.txt", "e/a.txt", "d/a.txt", "e/a.txt"},
+     {"d/a_1.txt", "e/a_1.txt", "d/a_2.txt", "e/a_2.txt"}},
+    {"broken_link_is_free", {"a.txt"}, {"a_1.txt", "a_2.txt"}, {"a.txt", "a_1.txt"}, {"a_1.txt", "a_1_1.txt"}},
+    {"interleaved_targets",
+     {"b.txt"},
+     {},
+     {"a.txt", "b.txt", "a.txt", "b.txt", "a.txt"},
+     {"a.txt", "b_1.txt", "a_1.txt", "b_2.txt", "a_2.txt"}},
+    {"longest_name_grows_past_the_limit",
+     {LONGEST_STEM + ".txt"},
+     {},
+     {LONGEST_STEM + ".txt", LONGEST_STEM + ".txt"},
+     {LONGEST_STEM + "_1.txt", LONGEST_STEM + "_2.txt"}},
+};
+
+class UsedTargetsTest : public test::TempTree, public ::testing::WithParamInterface<ClaimCase>
+{
+protected:
+    void make_disk(const ClaimCase& c)
+    {
+        for (const std::string& file : c.on_disk)
+            write_file(file);
+        for (const std::string& link : c.broken_links)
+            make_symlink(link, "nowhere");
+    }
+
+    /// What `claim` gives for each target, as names relative to the tree.
+    template <typename Claim>
+    std::vector<std::string> claims(const std::vector<std::string>& targets, Claim claim) const
+    {
+        std::vector<std::string> names;
+        for (const std::string& target : targets)
+            names.push_back(claim(path(target)).lexically_relative(root()).native());
+        return names;
+    }
+};
+
+TEST_P(UsedTargetsTest, EverySetGivesThePlainSearchResult)
+{
+    const ClaimCase& c = GetParam();
+    make_disk(c);
+    PlainClaims plain;
+    EXPECT_EQ(claims(c.targets, [&](const fs::path& target) { return plain.claim(target); }), c.expected)
+        << "the model itself";
+    UsedTargets preview = UsedTargets::for_preview(c.targets.size());
+    EXPECT_EQ(claims(c.targets, [&](const fs::path& target) { return preview.claim(target); }), c.expected)
+        << "the set of a preview";
+    UsedTargets execution;
+    EXPECT_EQ(claims(c.targets, [&](const fs::path& target) { return execution.claim(target); }), c.expected)
+        << "the set of an execution";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsedTargetsTest, ::testing::ValuesIn(CLAIM_CASES),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+class UsedTargetsMixTest : public test::TempTree
+{
+};
+
+TEST_F(UsedTargetsMixTest, RandomBatchesMatchThePlainSearch)
+{
+    // Names that are each other's numbered forms, in two folders, some of them on disk.
+    const std::vector<std::string> pool = {"a.txt",    "a_1.txt",    "a_2.txt", "a_1_1.txt", "a_3.txt",
+                                           "A.txt",    "a",          "a_1",     ".a",        ".a_1",
+                                           "x.tar.gz", "x.tar_1.gz", "d/a.txt", "d/a_1.txt", "d/a_2.txt"};
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 150; ++round) {
+        const fs::path folder = "round" + std::to_string(round);
+        for (const std::string& name : pool) {
+            if (random() % 3 == 0)
+                write_file(folder / name);
+        }
+        std::vector<fs::path> targets(40);
+        for (fs::path& target : targets)
+            target = path(folder / pool[random() % pool.size()]);
+        PlainClaims plain;
+        UsedTargets preview = UsedTargets::for_preview(targets.size());
+        for (std::size_t index = 0; index < targets.size(); ++index)
+            ASSERT_EQ(preview.claim(targets[index]), plain.claim(targets[index]))
+                << "round " << round << ", claim " << index << "\n"
+                << test::describe(list_tree());
+    }
+}
+
+TEST_F(UsedTargetsMixTest, ExecutionSetSeesNamesVacatedMeanwhile)
+{
+    make_tree({}, {"a.txt", "a_1.txt"});
+    UsedTargets used;
+    EXPECT_EQ(used.claim(path("a.txt")), path("a_2.txt"));
+    fs::remove(path("a_1.txt"));
+    EXPECT_EQ(used.claim(path("a.txt")), path("a_1.txt")) << "an execution renames one file after the other";
 }
 
 } // namespace
