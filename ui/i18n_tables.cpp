@@ -88,6 +88,7 @@ constexpr Row ROWS[] = {
     {"Tamaño mínimo (bytes)", "Minimum size (bytes)", "Tamanho mínimo (bytes)"},
     {"Iniciar análisis", "Start analysis", "Iniciar análise"},
     {"Analizando…", "Analyzing…", "Analisando…"},
+    {"Buscando…", "Searching…", "Pesquisando…"},
     {"No se encontraron duplicados", "No duplicates found", "Nenhum duplicado encontrado"},
     {"Grupos de duplicados", "Duplicate groups", "Grupos de duplicados"},
     {"Archivos duplicados", "Duplicate files", "Arquivos duplicados"},

@@ -14,15 +14,6 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-std::unordered_set<std::string> ids_of(const std::vector<HistoryEntry>& entries)
-{
-    std::unordered_set<std::string> ids;
-    ids.reserve(entries.size());
-    for (const auto& entry : entries)
-        ids.insert(entry.id);
-    return ids;
-}
-
 std::size_t limit_of(const HistoryRecord& record)
 {
     return static_cast<std::size_t>(record.max_entries >= 1 ? record.max_entries : DEFAULT_MAX_ENTRIES);
@@ -120,7 +111,7 @@ void HistoryManager::_load()
         fragments.reserve(load.record.entries.size());
         for (const auto& entry : load.record.entries)
             fragments.push_back(checked_history_fragment(entry));
-        _synced_ids = ids_of(load.record.entries);
+        _synced_ids = history_ids(load.record.entries);
         _history = std::move(load.record);
         _fragments = std::move(fragments);
         _disk_stamp = load.stamp;
@@ -212,7 +203,7 @@ HistoryFileStatus HistoryManager::_refresh(SaveMode mode)
     _disk_stamp.reset();
     if (disk.status != HistoryFileStatus::loaded)
         return disk.status;
-    std::unordered_set<std::string> on_disk = ids_of(disk.record.entries);
+    std::unordered_set<std::string> on_disk = history_ids(disk.record.entries);
     if (mode != SaveMode::replace)
         _merge(std::move(disk.record.entries), mode == SaveMode::merge_and_trim);
     _synced_ids = std::move(on_disk);

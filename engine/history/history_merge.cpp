@@ -3,15 +3,6 @@
 namespace brisolt {
 namespace {
 
-std::unordered_set<std::string> ids_of(const std::vector<HistoryEntry>& entries)
-{
-    std::unordered_set<std::string> ids;
-    ids.reserve(entries.size());
-    for (const auto& entry : entries)
-        ids.insert(entry.id);
-    return ids;
-}
-
 /// Whether `a` goes before `b` in a newest-first list. Timestamps of one format compare as
 /// text ("…:53" before "…:53.000001" in time, so after it here).
 bool newer(const HistoryEntry& a, const HistoryEntry& b)
@@ -23,11 +14,20 @@ bool newer(const HistoryEntry& a, const HistoryEntry& b)
 
 } // namespace
 
+std::unordered_set<std::string> history_ids(const std::vector<HistoryEntry>& entries)
+{
+    std::unordered_set<std::string> ids;
+    ids.reserve(entries.size());
+    for (const auto& entry : entries)
+        ids.insert(entry.id);
+    return ids;
+}
+
 std::vector<MergedEntry> merge_histories(const std::vector<HistoryEntry>& ours, const std::vector<HistoryEntry>& theirs,
                                          const std::unordered_set<std::string>& synced)
 {
-    const std::unordered_set<std::string> our_ids = ids_of(ours);
-    const std::unordered_set<std::string> their_ids = ids_of(theirs);
+    const std::unordered_set<std::string> our_ids = history_ids(ours);
+    const std::unordered_set<std::string> their_ids = history_ids(theirs);
     std::vector<std::size_t> kept_ours;
     for (std::size_t i = 0; i < ours.size(); ++i) {
         if (synced.count(ours[i].id) == 0 || their_ids.count(ours[i].id) != 0)

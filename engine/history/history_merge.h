@@ -18,6 +18,9 @@ struct MergedEntry
     bool operator==(const MergedEntry& other) const { return ours == other.ours && index == other.index; }
 };
 
+/// The ids of `entries`.
+std::unordered_set<std::string> history_ids(const std::vector<HistoryEntry>& entries);
+
 /// Joins the history that this process holds (`ours`) with the one that another running
 /// copy of the program left on disk (`theirs`), both newest first. `synced` holds the ids
 /// that were on disk when this process last read or wrote the file:

@@ -226,7 +226,6 @@ const char* const SHOWN_AS_THEY_ARE[] = {
     "Buscando archivos duplicados",
     "Enumerando archivos y carpetas…",
     "%1 grupos · %2 duplicados · %3 recuperables",
-    "Buscando…",
     "Buscando archivos",
     "%1 archivos · %2",
     " · mostrando los primeros %1",

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "tests/ui/support/app_state.h"
 #include "tests/ui/support/dialog_answers.h"
+#include "ui/i18n.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
@@ -120,6 +122,30 @@ TEST_P(ScanPageTest, TheChooserSetsTheFolderAndACancelledOneKeepsIt)
     EXPECT_EQ(page->folder(), std::filesystem::path("/tmp/chosen"));
     EXPECT_EQ(page->folder_input->text(), QStringLiteral("/tmp/chosen"));
     EXPECT_TRUE(page->scan_btn->isEnabled());
+}
+
+TEST_P(ScanPageTest, TheStartButtonSpeaksTheChosenLanguageAfterAScan)
+{
+    save_language(QStringLiteral("en"));
+    translate_tree(page.get(), QStringLiteral("en"));
+    const QString start_en = translate(text(GetParam().start_text), QStringLiteral("en"));
+    ASSERT_NE(start_en, text(GetParam().start_text)) << "the start text is a key";
+    ASSERT_EQ(page->scan_btn->text(), start_en);
+
+    page->set_busy(true);
+    EXPECT_EQ(page->scan_btn->text(), translate(text(GetParam().busy_text), QStringLiteral("en")));
+    EXPECT_NE(page->scan_btn->text(), text(GetParam().busy_text)) << "the busy text is a key";
+    page->set_busy(false);
+    EXPECT_EQ(page->scan_btn->text(), start_en);
+
+    // A later change of language starts from the text on show, not from a stale one.
+    page->set_busy(true);
+    save_language(QStringLiteral("pt"));
+    translate_tree(page.get(), QStringLiteral("pt"));
+    EXPECT_EQ(page->scan_btn->text(), translate(text(GetParam().busy_text), QStringLiteral("pt")));
+    page->set_busy(false);
+    EXPECT_EQ(page->scan_btn->text(), translate(text(GetParam().start_text), QStringLiteral("pt")));
+    test::forget_language();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ScanPageTest, ::testing::ValuesIn(PAGE_CASES),

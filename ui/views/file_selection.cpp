@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include <QAbstractButton>
 #include <QLabel>
 
 #include "engine/platform/path_equality.h"
@@ -54,6 +55,12 @@ void set_source_text(QLabel* label, const QString& source)
 {
     label->setProperty("i18n_source", source);
     label->setText(brisolt::tr(source));
+}
+
+void set_source_text(QAbstractButton* button, const QString& source)
+{
+    button->setProperty("i18n_source", source);
+    button->setText(brisolt::tr(source));
 }
 
 } // namespace brisolt

@@ -4,6 +4,7 @@
 
 #include "ui/path_list.h"
 
+class QAbstractButton;
 class QLabel;
 class QString;
 
@@ -24,5 +25,7 @@ bool remove_path(PathList& paths, const std::filesystem::path& path);
 /// label's translation source, so a later change of language translates the text that
 /// the label shows now rather than the one it had when the window was first translated.
 void set_source_text(QLabel* label, const QString& source);
+/// The same for a button whose text changes with its state.
+void set_source_text(QAbstractButton* button, const QString& source);
 
 } // namespace brisolt

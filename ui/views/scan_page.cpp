@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/views/file_selection.h"
 #include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
@@ -60,7 +61,7 @@ void ScanPage::_start_scan()
 void ScanPage::set_busy(bool busy)
 {
     scan_btn->setEnabled(!busy && !_folder.empty());
-    scan_btn->setText(QString::fromUtf8(busy ? _texts.busy : _texts.start));
+    set_source_text(scan_btn, QString::fromUtf8(busy ? _texts.busy : _texts.start));
     browse_btn->setEnabled(!busy);
     for (QWidget* control : _criteria)
         control->setEnabled(!busy);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "engine/history/history_file.h"
 #include "engine/history/history_json.h"
 #include "engine/history/history_stamp.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -24,7 +24,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -37,92 +36,13 @@ constexpr bool UNDER_SANITIZER = true; // reserves more address space than any c
 constexpr bool UNDER_SANITIZER = false;
 #endif
 
-/// A forked child that runs `body` and hands back its text through a pipe, so that a
-/// call that hangs or crashes fails its test instead of the whole suite. With a
-/// `memory_cap` (bytes) the child's address space may grow by that much at most: reading
-/// without end then fails fast instead of taking the machine's memory.
-class Child
+/// A child whose address space may grow by `memory_cap` bytes at most.
+test::ChildOptions capped(std::size_t memory_cap)
 {
-public:
-    explicit Child(const std::function<std::string()>& body, std::size_t memory_cap = 0)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        _pid = ::fork();
-        if (_pid == 0) {
-            ::close(fds[0]);
-            if (memory_cap > 0)
-                cap_address_space(memory_cap);
-            std::string text;
-            try {
-                text = body();
-            } catch (const std::exception& error) {
-                text = std::string("threw: ") + error.what();
-            }
-            for (std::size_t done = 0; done < text.size();) {
-                const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-                if (n <= 0)
-                    ::_exit(4);
-                done += static_cast<std::size_t>(n);
-            }
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        _out = fds[0];
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child()
-    {
-        if (_pid > 0) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-        if (_out >= 0)
-            ::close(_out);
-    }
-
-    /// The child's text; nullopt when it crashed, or was still running at the deadline
-    /// (it is killed then).
-    std::optional<std::string> result(std::chrono::seconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::string text;
-        char buffer[4096];
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd ready{_out, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-                return std::nullopt; // the destructor kills it
-            const ssize_t n = ::read(_out, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _pid = -1;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return std::nullopt;
-        return text;
-    }
-
-private:
-    static void cap_address_space(std::size_t growth)
-    {
-        std::ifstream statm("/proc/self/statm");
-        unsigned long pages = 0;
-        statm >> pages;
-        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + growth;
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
-    }
-
-    pid_t _pid = -1;
-    int _out = -1;
-};
+    test::ChildOptions options;
+    options.memory_cap = memory_cap;
+    return options;
+}
 
 class HistoryTest : public test::TempTree
 {
@@ -501,7 +421,7 @@ TEST_P(HistoryNotAFile, IsNeverReadMovedOrWrittenAndTheHistoryLivesInMemory)
     const auto before = snapshot();
 
     // In a child: a FIFO with no writer would block a plain open for ever.
-    Child child(
+    test::ChildProcess child(
         [&] {
             HistoryManager history(history_file());
             std::string report = history.saves_to_disk() ? "saves" : "memory only";
@@ -511,7 +431,7 @@ TEST_P(HistoryNotAFile, IsNeverReadMovedOrWrittenAndTheHistoryLivesInMemory)
             history.clear();
             return report + (history.can_undo() ? ", not cleared" : ", cleared");
         },
-        UNDER_SANITIZER ? 0 : std::size_t{512} << 20);
+        capped(UNDER_SANITIZER ? 0 : std::size_t{512} << 20));
     EXPECT_EQ(child.result(std::chrono::seconds(30)), "memory only, 2 entries, cleared")
         << "the child hung, crashed or threw";
     EXPECT_EQ(snapshot(), before) << "nothing renamed, replaced or added";
@@ -558,12 +478,12 @@ TEST_F(HistoryTest, RunningOutOfMemoryWhileLoadingStartsEmpty)
     const auto size = fs::file_size(history_file());
     ASSERT_GT(size, std::uintmax_t{16} << 20);
 
-    Child child(
+    test::ChildProcess child(
         [&] {
             const HistoryManager history(history_file());
             return history.can_undo() ? "loaded" : "empty";
         },
-        std::size_t{24} << 20);
+        capped(std::size_t{24} << 20));
     EXPECT_EQ(child.result(std::chrono::seconds(60)), "empty") << "the child crashed or threw";
     EXPECT_EQ(fs::file_size(history_file()), size) << "the file is left as it was";
     EXPECT_TRUE(HistoryManager(history_file()).can_undo()) << "and loads where memory allows";
@@ -591,11 +511,11 @@ std::vector<std::pair<std::string, std::string>> record_in_two_copies(const fs::
             return report;
         };
     };
-    Child first(copy("a"));
-    Child second(copy("b"));
+    test::ChildProcess first(copy("a"));
+    test::ChildProcess second(copy("b"));
     EXPECT_EQ(::write(go[1], "go", 2), 2);
     std::vector<std::pair<std::string, std::string>> recorded;
-    for (Child* child : {&first, &second}) {
+    for (test::ChildProcess* child : {&first, &second}) {
         const auto report = child->result(std::chrono::seconds(240));
         EXPECT_TRUE(report.has_value());
         std::istringstream lines(report.value_or(""));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
@@ -17,7 +18,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -76,38 +76,6 @@ DeleteRun parse(const std::string& text)
     return run;
 }
 
-/// Runs `body` in a forked child and returns what it wrote. GIO reads XDG_DATA_HOME once
-/// per process, so every run gets a process of its own, however the tests are started.
-std::optional<std::string> run_in_child(const std::function<std::string()>& body)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string text = body();
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-            if (n <= 0)
-                ::_exit(4);
-            done += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return text;
-}
-
 /// Output of a shell command, or nullopt when it failed.
 std::optional<std::string> command_output(const std::string& command)
 {
@@ -137,7 +105,9 @@ protected:
     DeleteRun remove(
         const std::vector<fs::path>& files, std::function<bool()> is_cancelled = [] { return false; })
     {
-        const auto text = run_in_child([&] { return run_and_describe(files, is_cancelled); });
+        // GIO reads XDG_DATA_HOME once per process, so every run gets a process of its own,
+        // however the tests are started.
+        const auto text = test::run_in_child([&] { return run_and_describe(files, is_cancelled); });
         EXPECT_TRUE(text.has_value()) << "the deletion run crashed";
         return parse(text.value_or(""));
     }
