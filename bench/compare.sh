@@ -6,6 +6,10 @@
 #
 #   bench/compare.sh [BUILD_DIR]          (default: build)
 #   RUNS=5 SCALE=1 bench/compare.sh       (timed runs per command; tree scale)
+#   BEFORE=old/brisolt-scan bench/compare.sh
+#                                         (adds a row per task timing an older build of
+#                                          brisolt-scan beside this one, alternated, so a
+#                                          change is measured before and after in one run)
 #
 # Trees (fixed seed, under bench/data/, git-ignored; built once and kept):
 #   mixed     about 10,000 files of mixed sizes, some copies
@@ -96,6 +100,11 @@ compare() { # task tree (unused) peer_name peer_command; ours_cmd is our side
     row "$1" "$2" "$4" "$ours_wall $ours_cpu" "$peer_wall $peer_cpu"
 }
 
+before_row() { # task tree arguments: this build against the build in $BEFORE, same arguments
+    [ -n "${BEFORE:-}" ] || return 0
+    compare "$1" "$2" "" "before" "$BEFORE $3"
+}
+
 duplicates_rows() {
     local tree=$data/$1
     ours_cmd="$scan duplicates $tree"
@@ -103,6 +112,7 @@ duplicates_rows() {
     compare duplicates "$1" "" fdupes "fdupes -r -q $tree"
     compare duplicates "$1" "" rmlint "rmlint -o fdupes:/dev/null $tree"
     compare duplicates "$1" "" duff "duff -r $tree"
+    before_row duplicates "$1" "duplicates $tree"
 }
 
 # The large tree: time against the SHA-256 limit of this machine, that is the bytes that
@@ -145,6 +155,7 @@ storage_rows() {
     compare storage "$1" "" "du -sb" "du -sb $tree"
     compare storage "$1" "" gdu "gdu -n -p -s $tree"
     compare storage "$1" "" ncdu "ncdu -0 -o /dev/null $tree"
+    before_row storage "$1" "storage $tree"
 }
 
 search_rows() {
@@ -152,6 +163,7 @@ search_rows() {
     ours_cmd="$scan search $tree --name f1* --ext txt --min-kb 1"
     compare search "$1" "" find "find $tree -type f -name f1* -iname *.txt -size +1023c"
     compare search "$1" "" fdfind "fdfind -u -t f -g f1* -e txt -S +1ki . $tree"
+    before_row search "$1" "search $tree --name f1* --ext txt --min-kb 1"
 }
 
 peak_memory() { # label command...
@@ -171,6 +183,7 @@ for kind in mixed small large samesize; do warm "$data/$kind"; done
 
 echo "median wall seconds (ratio = brisolt-scan / peer, below 1.00: brisolt-scan faster);"
 echo "cpu = mean user+system seconds; load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -n "${BEFORE:-}" ] && echo "peer \"before\" is $BEFORE: ratio = this build / that build"
 printf '%-10s %-8s %-13s %8s %8s %6s %7s %7s %6s\n' task tree peer ours peer ratio "ours" "peer" "cpu"
 printf '%-10s %-8s %-13s %8s %8s %6s %7s %7s %6s\n' "" "" "" wall wall "" cpu cpu ratio
 for kind in mixed small samesize large; do duplicates_rows "$kind"; done
@@ -182,3 +195,7 @@ echo "peak memory (/usr/bin/time -v), 200,000 files:"
 files=$(find "$data/small" -type f | wc -l)
 peak_memory "storage   ($files files)" "$scan" storage "$data/small"
 peak_memory "duplicates ($files files)" "$scan" duplicates "$data/small"
+if [ -n "${BEFORE:-}" ]; then
+    peak_memory "storage   (before)" "$BEFORE" storage "$data/small"
+    peak_memory "duplicates (before)" "$BEFORE" duplicates "$data/small"
+fi
