@@ -13,6 +13,9 @@ if [ "${1:-}" = "--test" ]; then
     packages+=(clang libclang-rt-14-dev clang-format-14 clang-tidy-14)
     # The trash tests list the trash with `gio trash --list`, served by gvfs over a session bus.
     packages+=(gvfs dbus-bin dbus-daemon)
+    # The window tests run a second time on an X server with a window manager, and a journey
+    # drives the built program from outside with X input events.
+    packages+=(openbox x11-utils xdotool)
 fi
 
 missing=()
