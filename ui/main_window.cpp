@@ -102,7 +102,7 @@ void MainWindow::_change_language()
     navigate(current_section());
 }
 
-void MainWindow::_on_home_files(const PathList& files)
+void MainWindow::open_files(const PathList& files)
 {
     if (files.empty())
         return;

@@ -77,6 +77,10 @@ public:
     /// while the buttons are disabled). A value that names no section is ignored.
     void navigate(Section section);
 
+    /// Shows Rename with `files` (regular files) as its list, as a choice on Home does;
+    /// an empty list changes nothing.
+    void open_files(const PathList& files);
+
     /// Opens a new About dialog modally; returns when it is closed.
     void show_about();
 
@@ -121,7 +125,6 @@ protected:
 private:
     // main_window.cpp
     void _change_language();
-    void _on_home_files(const PathList& files);
     void _refresh_undo_button();
     bool _history_can_undo() const;
     QString _language_code() const;

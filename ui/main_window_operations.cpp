@@ -87,7 +87,7 @@ void MainWindow::_connect_signals()
     connect(_signal_bridge, &SignalBridge::cancelled, this, &MainWindow::_on_cancelled);
 
     connect(home_view, &HomeView::navigateRequested, this, &MainWindow::navigate);
-    connect(home_view, &HomeView::filesSelected, this, &MainWindow::_on_home_files);
+    connect(home_view, &HomeView::filesSelected, this, &MainWindow::open_files);
     connect(rename_view, &RenameView::renameRequested, this, &MainWindow::_start_rename);
     connect(organize_view, &OrganizeView::organizeRequested, this, &MainWindow::_start_organize);
     connect(duplicates_view, &DuplicatesView::scanRequested, this, &MainWindow::_start_duplicate_scan);

@@ -62,6 +62,31 @@ TEST_F(RenameViewTest, StartsOnTheDropPage)
     EXPECT_EQ(view.padding_spin->value(), 2);
 }
 
+TEST_F(RenameViewTest, ArrivingFilesFocusTheFirstFieldAndCtrlEnterAppliesOnlyAValidChange)
+{
+    const PathList files = make_files({"a.txt"});
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QSignalSpy requested(&view, &RenameView::renameRequested);
+
+    view.add_files(files);
+    EXPECT_EQ(view.focusWidget(), view.prefix_input) << "typing goes to the prefix at once";
+    QTest::keyClick(view.prefix_input, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(requested.count(), 0) << "an empty prefix is no change: the shortcut must not act";
+
+    QTest::keyClicks(view.prefix_input, QStringLiteral("new_"));
+    ASSERT_TRUE(view.apply_btn->isEnabled());
+    QTest::keyClick(view.prefix_input, Qt::Key_Enter, Qt::ControlModifier);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).value<PathList>(), files);
+    EXPECT_EQ(requested.at(0).at(1).value<RenameOperation>().prefix, "new_");
+
+    view.set_busy(true);
+    QTest::keyClick(view.prefix_input, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(requested.count(), 1) << "a busy page takes no second request";
+}
+
 TEST_F(RenameViewTest, KeepsOnlyRegularFilesAndShowsTheUnchangedPreview)
 {
     make_tree({"folder"});

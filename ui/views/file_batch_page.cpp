@@ -1,8 +1,10 @@
 #include "ui/views/file_batch_page.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -62,6 +64,15 @@ void FileBatchPage::finish_editor(const QString& apply_text)
         buttons->addWidget(button);
     _editor_rows->addLayout(buttons);
 
+    // Ctrl+Enter applies from anywhere in the editor, as the button would: only when the
+    // button is enabled, so never while the page is busy or the settings are not valid.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, editor_page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (apply_btn->isEnabled())
+                apply_btn->click();
+        });
+    }
     connect(preview, &OperationPreview::removeRequested, this, &FileBatchPage::_remove_file);
     connect(clear_btn, &QPushButton::clicked, this, &FileBatchPage::clear);
     connect(add_btn, &QPushButton::clicked, this, &FileBatchPage::_choose_files);
@@ -74,6 +85,8 @@ void FileBatchPage::add_files(const PathList& files)
         return;
     _files = std::make_shared<const PathList>(std::move(kept));
     stack->setCurrentWidget(editor_page);
+    if (QWidget* setting = first_setting())
+        setting->setFocus(Qt::OtherFocusReason);
     Q_EMIT filesSelected(*_files);
     recompute_preview();
 }

@@ -34,8 +34,10 @@ class FileBatchPage : public QWidget
 
 public:
     /// Takes a list of paths exactly as a selection made in the page: the regular files
-    /// among them (links followed) replace the list. A selection without any leaves the
-    /// earlier files, page and preview in place; the section's settings stay.
+    /// among them (links followed) replace the list, and the keyboard focus goes to the
+    /// section's first setting. A selection without any leaves the earlier files, page and
+    /// preview in place; the section's settings stay. On the editor page, Ctrl+Enter does
+    /// what the apply button does, when it is enabled.
     void add_files(const PathList& files);
 
     /// True while the requested run goes on: the editor page is disabled. False
@@ -71,6 +73,8 @@ protected:
 
     /// Shows the preview of the batch for the current settings, or why there is none.
     virtual void recompute_preview() = 0;
+    /// The setting that takes the keyboard focus when files arrive; null for none.
+    virtual QWidget* first_setting() const { return nullptr; }
     /// "Limpiar": back to the drop page with no files.
     virtual void clear();
 

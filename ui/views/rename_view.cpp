@@ -128,6 +128,15 @@ void RenameView::_connect_editor()
     });
 }
 
+QWidget* RenameView::first_setting() const
+{
+    const QWidget* page = options_stack->currentWidget();
+    for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if ((child->focusPolicy() & Qt::TabFocus) != 0)
+            return child;
+    return mode_combo;
+}
+
 RenameOperation RenameView::build_operation() const
 {
     RenameOperation operation;

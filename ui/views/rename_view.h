@@ -60,6 +60,8 @@ Q_SIGNALS:
 
 protected:
     void recompute_preview() override;
+    /// The first field of the mode shown.
+    QWidget* first_setting() const override;
 
 private:
     void _add_mode_row();
