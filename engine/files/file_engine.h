@@ -37,6 +37,11 @@ public:
     /// is now, in list order. Missing files, invalid names, unchanged names and paths
     /// that are not valid UTF-8 are left out. Only existence tests touch the disk.
     PathPairs preview_rename(const std::vector<std::filesystem::path>& files, const RenameOperation& operation) const;
+    /// The same pairs, and, in list order, the files that execute_rename would fail with
+    /// the message it would give each: missing files, invalid names, paths that are not
+    /// valid UTF-8. Unchanged names are neither: a run passes over them.
+    Preview preview_rename_with_refusals(const std::vector<std::filesystem::path>& files,
+                                         const RenameOperation& operation) const;
 
     /// Renames each file within its folder. Reports (index, total, "Renombrando {n:,} de
     /// {total:,} · {name}") before each existing file and (total, total, "") at the end,

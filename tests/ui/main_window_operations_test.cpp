@@ -142,7 +142,8 @@ TEST_F(MainWindowOperationsTest, RenameFromThePreviewToUndo)
     EXPECT_EQ(window->progress->progress_bar->value(), 100);
     EXPECT_TRUE(nav_enabled());
     EXPECT_TRUE(view->editor_page->isEnabled());
-    EXPECT_EQ(view->preview->count_label->text(), "0 archivos") << "renamed files drop out of the preview";
+    EXPECT_EQ(view->preview->count_label->text(), "0 archivos · 3 no se pueden cambiar")
+        << "the listed names are gone from the disk";
     EXPECT_TRUE(window->undo_button->isEnabled());
 
     const QJsonArray entries = history_entries();
