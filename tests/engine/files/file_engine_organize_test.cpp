@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
+#include "tests/support/move_hook.h"
 #include "tests/support/operation_summary.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/second_volume.h"
@@ -241,6 +244,25 @@ TEST_F(FileEngineOrganizeTest, MovesAcrossVolumesKeepingTheModificationTime)
     EXPECT_EQ(moved.st_size, 200'000);
     EXPECT_EQ(moved.st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(moved.st_mtim.tv_nsec, times[1].tv_nsec);
+}
+
+TEST_F(FileEngineOrganizeTest, FileSavedOverWhileMovingAcrossVolumesFailsAndKeepsTheNewerVersion)
+{
+    const test::SecondVolumeFolder other;
+    if (!other.available())
+        GTEST_SKIP() << other.reason();
+    const fs::path file = other.path("notes.txt");
+    std::ofstream(file) << std::string(300'000, 'o');
+    const test::MoveHookScope hook(test::save_newer_version);
+
+    const OperationResult result = engine.execute_organize({file}, into(path("D"), "none"));
+    EXPECT_EQ(summary(result),
+              "total=1 successful=0 failed=1 skipped=0 cancelled=0\nnotes.txt: changed while being moved");
+    EXPECT_TRUE(result.operations.empty()) << "nothing for the history";
+    std::ifstream saved(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), test::NEWER_VERSION);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/"}));
+    EXPECT_EQ(names_in(other.root()), (std::vector<std::string>{"notes.txt"}));
 }
 
 } // namespace
