@@ -120,6 +120,22 @@ TEST_F(FileEngineOrganizeTest, FilesAlreadyInPlaceAreSkipped)
               "total=2 successful=0 failed=0 skipped=2 cancelled=0");
 }
 
+TEST_F(FileEngineOrganizeTest, DestinationReachedThroughALinkToTheFilesFolderIsInPlace)
+{
+    const fs::path a = write_file("S/a.jpg", "A");
+    const fs::path b = write_file("S/jpg/b.jpg", "B");
+    make_symlink("L", "S");
+    EXPECT_TRUE(engine.preview_organize({a}, into(path("L"), "none")).empty());
+    EXPECT_TRUE(engine.preview_organize({b}, into(path("L"))).empty());
+    const std::string skipped = "total=1 successful=0 failed=0 skipped=1 cancelled=0";
+    EXPECT_EQ(summary(engine.execute_organize({a}, into(path("L"), "none"))), skipped);
+    EXPECT_EQ(summary(engine.execute_organize({b}, into(path("L")))), skipped) << "L/jpg is S/jpg";
+    EXPECT_EQ(summary(engine.execute_organize({path("L/a.jpg")}, into(path("S"), "none"))), skipped)
+        << "the file named through the link";
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"L", "S/", "S/a.jpg", "S/jpg/", "S/jpg/b.jpg"}));
+    EXPECT_EQ(read_all("S/a.jpg"), "A");
+}
+
 TEST_F(FileEngineOrganizeTest, SkippedFileStillGetsItsFolder)
 {
     // With a destination spelled differently ("D/./") the file is still recognised as in place.
