@@ -73,7 +73,7 @@ std::error_code claim(const fs::path& from, fs::path& claimed) noexcept
 }
 
 /// Removes the source `from` once its copy stands at its final name, but only when it is
-/// still the file that was copied: `before` is its lstat before copying, `opened` the
+/// still the file that was copied: `before` describes it as it was before copying, `opened` the
 /// descriptor the copy was read from (-1 for a link). The source is claimed first, so
 /// that nothing saved over its name in the meantime can be removed in its place; a
 /// claimed file that is not the one copied, or was written to, is put back.
