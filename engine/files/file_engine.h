@@ -19,7 +19,8 @@ namespace brisolt {
 /// target makes that one file fail. One bad file never stops a batch: it ends in
 /// OperationResult::errors with a short English message ("File not found", one of the
 /// "Generated name ..." messages, a refusal of a path that is not valid UTF-8,
-/// "Permission denied: {error}") or the system's own text.
+/// "Permission denied: {error}", "changed while being moved" for a file that was
+/// replaced or written to while it was copied to another volume) or the system's own text.
 ///
 /// Threads: an engine is used by one thread at a time. The previews run on the GUI
 /// thread of a view that owns its own engine; the execute operations and
