@@ -17,6 +17,7 @@ struct HashCandidate
 {
     std::string path;
     std::int64_t size = 0;
+    bool through_link = false; // the path is a symbolic link to the file
 };
 
 /// How the digests are scheduled; the outcome does not depend on it (benchmarks compare).

@@ -299,7 +299,8 @@ TEST_F(DuplicatesTest, LinksToOneFileNeverFormAGroup)
     log.attach(detector);
     auto result = scan();
     EXPECT_TRUE(result.groups.empty());
-    EXPECT_EQ(result.total_files_scanned, 3);
+    EXPECT_EQ(result.total_files_scanned, 1) << "three paths, one file";
+    EXPECT_EQ(result.total_size_scanned, 13);
     EXPECT_EQ(log.reports[log.reports.size() - 2], (Report{0, 0, "Comparando contenido de 0 archivos…"}))
         << "paths to one file are not candidates";
 
@@ -307,15 +308,66 @@ TEST_F(DuplicatesTest, LinksToOneFileNeverFormAGroup)
     result = scan();
     ASSERT_EQ(result.groups.size(), 1u);
     ASSERT_EQ(result.groups[0].count(), 2);
-    // The copy groups with whichever path to the file was met first, never with two of them.
+    EXPECT_EQ(result.total_files_scanned, 2);
+    // The copy groups with one of the file's own names, never with two of them nor the link.
     const auto group = names(result.groups[0]);
-    const std::set<std::string> paths_to_real{"real.txt", "hard_link.txt", "soft_link.txt"};
+    const std::set<std::string> names_of_real{"real.txt", "hard_link.txt"};
     EXPECT_EQ(std::count(group.begin(), group.end(), "real_copy.txt"), 1);
-    EXPECT_EQ(paths_to_real.count(group[0] == "real_copy.txt" ? group[1] : group[0]), 1u);
+    EXPECT_EQ(names_of_real.count(group[0] == "real_copy.txt" ? group[1] : group[0]), 1u);
 
     const auto listed = detector.find_duplicates(
         {path("tree/real.txt"), path("tree/soft_link.txt"), path("tree/real.txt"), path("tree/hard_link.txt")});
     EXPECT_TRUE(listed.groups.empty()) << "a path given twice is one file";
+}
+
+TEST_F(DuplicatesTest, LinkToAFileOutsideComesAfterTheRealCopies)
+{
+    const std::string bytes = content(5000, 3);
+    write_file("outside/original.bin", bytes);
+    write_file("tree/sub/copy1.bin", bytes);
+    write_file("tree/sub/copy2.bin", bytes);
+    // The folder's own files are met before its subfolders': the links come first in the
+    // walk, and several links to one file are that file once.
+    for (const char* name : {"tree/a_link.bin", "tree/b_link.bin", "tree/c_link.bin"})
+        make_symlink(name, path("outside/original.bin"));
+
+    const DuplicateScanResult result = scan();
+    EXPECT_EQ(result.total_files_scanned, 3);
+    EXPECT_EQ(result.total_size_scanned, 3 * 5000);
+    ASSERT_EQ(result.groups.size(), 1u);
+    const auto& files = result.groups[0].files;
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(std::set<fs::path>(files.begin(), files.begin() + 2),
+              (std::set<fs::path>{path("tree/sub/copy1.bin"), path("tree/sub/copy2.bin")}));
+    EXPECT_EQ(files[2].parent_path(), path("tree")) << "the link, measured by its target, comes last";
+    EXPECT_EQ(result.groups[0].size_bytes, 5000);
+
+    // Trashing every copy but the first (what the window checks by default) keeps a real file.
+    for (std::size_t i = 1; i < files.size(); ++i)
+        ASSERT_TRUE(fs::remove(files[i]));
+    EXPECT_FALSE(fs::is_symlink(files[0]));
+    EXPECT_EQ(read_all(files[0].lexically_relative(root())), bytes);
+}
+
+TEST_F(DuplicatesTest, FileReachedThroughALinkIsListedUnderItsOwnPath)
+{
+    write_file("tree/sub/real.txt", "the real file");
+    make_symlink("tree/link_first.txt", "sub/real.txt"); // met before the file itself
+    write_file("tree/other/copy.txt", "the real file");
+    write_file("tree/alone.txt", "nothing alike");
+    make_symlink("tree/link_to_alone.txt", "alone.txt");
+
+    const DuplicateScanResult result = scan();
+    EXPECT_EQ(result.total_files_scanned, 3);
+    ASSERT_EQ(result.groups.size(), 1u) << "a file and a link to it are no group";
+    EXPECT_EQ(std::set<fs::path>(result.groups[0].files.begin(), result.groups[0].files.end()),
+              (std::set<fs::path>{path("tree/sub/real.txt"), path("tree/other/copy.txt")}));
+
+    const auto listed =
+        detector.find_duplicates({path("tree/link_first.txt"), path("tree/other/copy.txt"), path("tree/sub/real.txt")});
+    ASSERT_EQ(listed.groups.size(), 1u);
+    EXPECT_EQ(listed.groups[0].files, (std::vector<fs::path>{path("tree/sub/real.txt"), path("tree/other/copy.txt")}))
+        << "the file's own path, in the link's place";
 }
 
 TEST_F(DuplicatesTest, SpecialFilesAreNeverOpened)
