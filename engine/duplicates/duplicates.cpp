@@ -151,10 +151,11 @@ DuplicateScanResult DuplicateDetector::scan_directory(const fs::path& directory,
     kept = {};
     const auto total = static_cast<std::int64_t>(list.size());
     _report_progress(0, total, "Comparando contenido de " + format_count(total) + " archivos…");
+    std::int64_t finished = 0;
     const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
-        const auto number = static_cast<std::int64_t>(i) + 1;
-        _report_progress(number, total,
-                         "Comparando " + format_count(number) + " de " + format_count(total) + " · " +
+        ++finished;
+        _report_progress(finished, total,
+                         "Comparando " + format_count(finished) + " de " + format_count(total) + " · " +
                              name_of(list[i].path));
     });
     if (hashed.cancelled)
@@ -181,9 +182,9 @@ DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::pat
     const CandidateSet candidates = select_candidates(kept);
     std::vector<HashCandidate> list = hash_list(kept, candidates);
     const auto total = static_cast<std::int64_t>(list.size());
-    const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
-        _report_progress(static_cast<std::int64_t>(i), total, name_of(list[i].path));
-    });
+    std::int64_t finished_before = 0;
+    const HashingOutcome hashed = _hash(
+        list, candidates, [&](std::size_t i) { _report_progress(finished_before++, total, name_of(list[i].path)); });
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");

@@ -64,18 +64,22 @@ public:
     ///
     /// Reports: (count, 0, "Enumerando archivos… {count:,}") at the first file and every
     /// 100th; (0, total, "Comparando contenido de {total:,} archivos…"); then for every
-    /// candidate, in order, (number from 1, total, "Comparando {number:,} de {total:,} · {name}");
+    /// candidate as it finishes (see CandidateAnnouncer), in the order they finish,
+    /// (number from 1, total, "Comparando {number:,} de {total:,} · {name}"), where number
+    /// counts the candidates finished so far and name is that of the one just finished: the
+    /// count never runs ahead of the work, and reaches total only once the last is done;
     /// finally (total, total, ""). `total_files_scanned` counts the files kept by the filters,
     /// each file once however many paths lead to it; `total_size_scanned` likewise.
     /// The flag is tested before each enumerated entry, after the enumeration, before each
-    /// candidate and between 64 KiB chunks of every digest.
+    /// candidate is read and reported, and between 64 KiB chunks of every digest.
     DuplicateScanResult scan_directory(const std::filesystem::path& directory, bool recursive = true,
                                        std::int64_t min_size = 0, const std::set<std::string>& extensions = {});
 
     /// Compares the given files. `total_files_scanned` is the length of the list; paths that
-    /// do not exist or are not regular files are skipped. Reports (number from 0, total,
-    /// name) for every candidate and finally (total, total, ""). The flag is tested before
-    /// each listed path, before each candidate and between chunks of every digest.
+    /// do not exist or are not regular files are skipped. Reports (candidates finished before
+    /// it, total, name) for every candidate as it finishes and finally (total, total, "").
+    /// The flag is tested before each listed path, before each candidate is read and
+    /// reported, and between chunks of every digest.
     DuplicateScanResult find_duplicates(const std::vector<std::filesystem::path>& files);
 
     /// How digests are scheduled (helper threads, first-chunk screening); results and reports

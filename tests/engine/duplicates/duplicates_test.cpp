@@ -187,6 +187,61 @@ TEST_P(DuplicatesScheduleTest, ReportsOfATreeOf250Files)
     EXPECT_EQ(result.groups.size(), 50u);
 }
 
+TEST_P(DuplicatesScheduleTest, CountReachesTheTotalOnlyOnceEveryFileIsRead)
+{
+    const std::size_t size = 4 * (std::size_t{1} << 20) + 11; // many chunks and several rounds each
+    const std::string bytes = content(size, 8);
+    const std::vector<std::string> all{"a.bin", "b.bin", "c.bin", "early.bin", "late.bin"};
+    for (std::size_t i = 0; i < 3; ++i)
+        write_file(fs::path("tree") / all[i], bytes);
+    write_file("tree/early.bin", content(size, 9)); // parts from the others in its first chunk
+    std::string late = bytes;
+    late.back() = static_cast<char>(late.back() + 1);
+    write_file("tree/late.bin", late); // parts from them at its last byte
+    const std::string digest = compute_file_hash(path("tree/a.bin"));
+    // When the count reaches the total, every file must have been read to its end: removing
+    // them all then changes nothing.
+    bool removed = false;
+    log.then = [&](const Report& report) {
+        if (report.current == report.total && report.total == 5 && !report.message.empty()) {
+            for (const auto& name : all)
+                fs::remove(path("tree") / name);
+            removed = true;
+        }
+    };
+
+    const DuplicateScanResult result = scan();
+    ASSERT_TRUE(removed);
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(names(result.groups[0]), (std::vector<std::string>{"a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(result.groups[0].hash_value, digest);
+
+    std::vector<Report> per_file;
+    std::int64_t previous = 0;
+    for (const Report& report : log.reports) {
+        if (report.total != 5)
+            continue; // the enumeration counts on a scale of its own
+        EXPECT_GE(report.current, previous) << report;
+        previous = report.current;
+        if (report.message.rfind("Comparando contenido", 0) != 0 && !report.message.empty())
+            per_file.push_back(report);
+    }
+    ASSERT_EQ(per_file.size(), 5u);
+    std::set<std::string> reported;
+    for (std::size_t n = 1; n <= per_file.size(); ++n) {
+        const Report& report = per_file[n - 1];
+        const std::string prefix = "Comparando " + std::to_string(n) + " de 5 · ";
+        EXPECT_EQ(report.current, static_cast<std::int64_t>(n));
+        ASSERT_EQ(report.message.rfind(prefix, 0), 0u) << report;
+        reported.insert(report.message.substr(prefix.size()));
+    }
+    EXPECT_EQ(reported, std::set<std::string>(all.begin(), all.end()));
+    if (GetParam().options.screen_first_chunk) {
+        EXPECT_EQ(per_file.front().message, "Comparando 1 de 5 · early.bin") << "settled after its first chunk";
+    }
+    EXPECT_EQ(log.reports.back(), (Report{5, 5, ""}));
+}
+
 TEST_P(DuplicatesScheduleTest, CancelWhileTheThirdOfTenCandidatesIsHashed)
 {
     for (int i = 0; i < 10; ++i)
@@ -232,24 +287,29 @@ INSTANTIATE_TEST_SUITE_P(Schedules, DuplicatesScheduleTest, ::testing::ValuesIn(
 
 TEST_F(DuplicatesTest, FilesThatVanishAfterTheirFirstRound)
 {
-    // On the calling thread each file's first round is read right after its report, so the
-    // files removed at the last report have been screened but are gone when the copies are
-    // read further: the first file, whose digest the others would share, and a copy that
-    // would be compared with it.
+    // On the calling thread every first round of a size is read before any further round,
+    // and a file unlike all others of its size after its first round is reported then. The
+    // files removed at that report have been screened but are gone when the copies are read
+    // further: the first file, whose digest the others would share, and a copy that would
+    // be compared with it.
     detector.set_hashing_options({0, true});
     log.attach(detector);
-    const std::string bytes = content((1u << 20) + 7, 5);
+    const std::size_t size = (1u << 20) + 7;
+    const std::string bytes = content(size, 5);
     const auto first = write_file("first", bytes);
     const auto second = write_file("second", bytes);
     const auto gone = write_file("gone", bytes);
     const auto last = write_file("last", bytes);
+    const auto unlike = write_file("unlike", content(size, 6));
     log.then = [&](const Report& report) {
-        if (report.current == 3 && report.total == 4) {
+        if (report.message == "unlike") {
+            ASSERT_EQ(report.current, 0) << "the first file finished";
             fs::remove(first);
             fs::remove(gone);
         }
     };
-    const DuplicateScanResult result = detector.find_duplicates({first, second, gone, last});
+    const DuplicateScanResult result = detector.find_duplicates({first, second, gone, last, unlike});
+    ASSERT_EQ(log.reports.front(), (Report{0, 5, "unlike"}));
     ASSERT_EQ(result.groups.size(), 1u);
     EXPECT_EQ(result.groups[0].files, (std::vector<fs::path>{second, last}));
     EXPECT_EQ(result.groups[0].hash_value, compute_file_hash(last));
