@@ -42,7 +42,7 @@ struct Folder
     std::unique_ptr<DirectoryListing> listing; // open while entries or subfolders are left; may be null
 };
 
-/// Lists `folder` completely, after opening it as `listing`, and keeps it open. Returns
+/// Lists `folder` completely, opened as `opened`, and keeps it open. Returns
 /// false when the folder cannot be opened or reading its entries fails part-way; the
 /// folder is then passed over whole.
 bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing>& opened)

@@ -63,8 +63,7 @@ Fd open_level(const fs::path& top, int level)
 }
 
 /// Calls `visit(folder, name, info)` for each entry of the open folder `at` (not "." or "..").
-template <typename Visit>
-bool for_each_in(int at, const Visit& visit)
+template <typename Visit> bool for_each_in(int at, const Visit& visit)
 {
     const int copy = ::dup(at); // closedir closes the descriptor it was given
     DIR* listing = copy < 0 ? nullptr : ::fdopendir(copy);
@@ -112,10 +111,10 @@ bool remove_at(int at, const std::string& name)
         return ::unlinkat(at, name.c_str(), 0) == 0;
     ::fchmodat(at, name.c_str(), 0700, 0); // a test may have locked it
     const Fd folder(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const bool emptied = folder.get() >= 0 && for_each_in(folder.get(), [](int inner, const std::string& entry,
-                                                                              const struct stat&) {
-                             return remove_at(inner, entry);
-                         });
+    const bool emptied =
+        folder.get() >= 0 && for_each_in(folder.get(), [](int inner, const std::string& entry, const struct stat&) {
+            return remove_at(inner, entry);
+        });
     return emptied && ::unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
@@ -200,8 +199,8 @@ void DeepTreeTest::SetUp()
     _deep = std::make_unique<DeepTree>(top());
     // Every file but the twins has a size of its own, so that they are the only group.
     const std::pair<int, const char*> files[] = {
-        {0, "top.txt"},          {30, "a.txt"},           {64, "b.bin"},          {65, "c.bin"}, {100, "d.txt"},
-        {100, "side1/e.txt"},    {100, "side2/f.txt"},    {150, "g.txt"},         {150, "side/h.txt"},
+        {0, "top.txt"},       {30, "a.txt"},        {64, "b.bin"},  {65, "c.bin"},       {100, "d.txt"},
+        {100, "side1/e.txt"}, {100, "side2/f.txt"}, {150, "g.txt"}, {150, "side/h.txt"},
     };
     std::size_t size = 1;
     for (const auto& [level, rel] : files)

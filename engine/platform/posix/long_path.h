@@ -29,32 +29,38 @@ struct PathTail
 /// separator.
 PathTail split_long_path(int base, const char* path) noexcept;
 
+/// The retry of call_at_any_length, kept out of line: the callers sit on the scans' hot
+/// paths, where a path of ordinary length makes the first call only.
+template <typename Call>
+[[gnu::cold, gnu::noinline]] int call_on_split_path(int base, const char* path, const Call& call) noexcept
+{
+    PathTail tail = split_long_path(base, path);
+    if (!tail.folder.valid())
+        return -1;
+    const int result = call(tail.folder.get(), tail.rest);
+    const int error = errno; // closing the split folder must not change the call's error
+    tail.folder.reset();
+    errno = error;
+    return result;
+}
+
 /// Runs `call(at, path)` (an *at() call returning a negative value on failure, with errno
 /// set) on `path` relative to `base`. Only when the system refuses the path as too long is
 /// it split (split_long_path) and the call made again on the split path; a path of
 /// ordinary length costs no more than the call itself. errno is that of the last call.
-template <typename Call>
-int call_at_any_length(int base, const char* path, const Call& call) noexcept
+template <typename Call> int call_at_any_length(int base, const char* path, const Call& call) noexcept
 {
     const int result = call(base, path);
     if (result >= 0 || errno != ENAMETOOLONG)
         return result;
-    PathTail tail = split_long_path(base, path);
-    if (!tail.folder.valid())
-        return -1;
-    const int retried = call(tail.folder.get(), tail.rest);
-    const int error = errno; // closing the split folder must not change the call's error
-    tail.folder.reset();
-    errno = error;
-    return retried;
+    return call_on_split_path(base, path, call);
 }
 
 /// openat() for a path of any length (see call_at_any_length).
 inline int open_at_any_length(int base, const char* path, int flags, mode_t mode = 0) noexcept
 {
-    return call_at_any_length(base, path, [flags, mode](int at, const char* name) {
-        return ::openat(at, name, flags, mode);
-    });
+    return call_at_any_length(base, path,
+                              [flags, mode](int at, const char* name) { return ::openat(at, name, flags, mode); });
 }
 
 } // namespace brisolt

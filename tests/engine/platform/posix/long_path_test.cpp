@@ -72,7 +72,8 @@ const SpellingCase SPELLINGS[] = {
      }},
     // A link in the middle of the path (at level 30, the top's "shortcut" leads to level
     // 40) is followed as a single call would follow it.
-    {"LinkInTheMiddle", [](const std::string& top) { return top + "/" + chain(1, 30) + "shortcut/" + chain(41, 150) + "g.txt"; }},
+    {"LinkInTheMiddle",
+     [](const std::string& top) { return top + "/" + chain(1, 30) + "shortcut/" + chain(41, 150) + "g.txt"; }},
 };
 
 class LongPathSpellingTest : public LongPathTest, public ::testing::WithParamInterface<SpellingCase>
@@ -120,9 +121,8 @@ TEST_F(LongPathTest, FailuresKeepTheSystemsReason)
     // A run of PATH_MAX bytes without a separator cannot be cut.
     EXPECT_EQ(error_of(std::string(PATH_MAX + 10, 'n'), O_RDONLY), ENAMETOOLONG);
     // The caller's flags apply to the last name only, as in one call.
-    ASSERT_EQ(::symlinkat("twin1.dat", UniqueFd(open_at_any_length(AT_FDCWD, bottom.c_str(), O_PATH | O_DIRECTORY))
-                                           .get(),
-                          "link"),
+    ASSERT_EQ(::symlinkat("twin1.dat",
+                          UniqueFd(open_at_any_length(AT_FDCWD, bottom.c_str(), O_PATH | O_DIRECTORY)).get(), "link"),
               0);
     EXPECT_EQ(error_of(bottom + "/link", O_RDONLY | O_NOFOLLOW), ELOOP);
     EXPECT_EQ(error_of(bottom + "/link", O_RDONLY), 0);
