@@ -118,6 +118,8 @@ constexpr Row ROWS[] = {
     {"Iniciar búsqueda", "Start search", "Iniciar busca"},
     {"Resultados", "Results", "Resultados"},
     {"No se encontraron archivos", "No files found", "Nenhum arquivo encontrado"},
+    // Under the summary of a duplicate scan, a storage analysis or a search
+    {"%1 carpetas no se pudieron leer", "%1 folders could not be read", "%1 pastas não puderam ser lidas"},
     // File selection and common buttons
     {"Elegir archivos", "Choose files", "Escolher arquivos"},
     {"Arrastra archivos aquí", "Drop files here", "Arraste arquivos aqui"},

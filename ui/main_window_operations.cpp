@@ -234,7 +234,7 @@ void MainWindow::_on_completed(const WorkerData& result)
         progress->hide();
     } else if (const auto* found = std::get_if<SearchResults>(&result)) {
         search_view->set_busy(false);
-        search_view->show_results(*found);
+        search_view->show_results(found->files, found->unreadable_folders);
         progress->hide();
     } else if (const auto* deleted = std::get_if<DeleteResult>(&result))
         _handle_delete_result(*deleted);

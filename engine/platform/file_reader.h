@@ -7,9 +7,10 @@
 
 namespace brisolt {
 
-/// Sequential raw reading of one regular file (a platform seam). Opening a folder or a
-/// file that cannot be read raises std::filesystem::filesystem_error with the system's
-/// text; so does a failed read. The file is closed when the reader goes.
+/// Sequential raw reading of one regular file (a platform seam), whatever the length of its
+/// path. Opening a folder or a file that cannot be read raises
+/// std::filesystem::filesystem_error with the system's text; so does a failed read. The
+/// file is closed when the reader goes.
 class FileReader
 {
 public:

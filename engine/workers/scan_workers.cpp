@@ -81,7 +81,7 @@ void SearchWorker::cancel()
 
 WorkerData SearchWorker::run()
 {
-    return SearchResults(_engine.search(_criteria));
+    return _engine.search(_criteria);
 }
 
 DeleteWorker::DeleteWorker(std::vector<std::filesystem::path> files) : _files(std::move(files))

@@ -75,8 +75,8 @@ private:
     StorageAnalyzer _analyzer;
 };
 
-/// Runs SearchEngine::search on a background thread; the completed value is the
-/// SearchResults list. A cancelled search ends through on_cancelled.
+/// Runs SearchEngine::search on a background thread; the completed value is its
+/// SearchResults. A cancelled search ends through on_cancelled.
 class SearchWorker final : public BaseWorker
 {
 public:

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/platform/posix/long_path.h"
 #include "engine/platform/posix/unique_fd.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ namespace {
 FileRangeReader::FileRangeReader(const fs::path::string_type& path, std::uint64_t offset) : _path(path)
 {
     UniqueFd& file = held_fd(_file);
-    file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    file.reset(open_at_any_length(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid())
         throw_error("cannot open file", path, errno);
     // No fstat and no read-ahead advice: for the many small files of a scan each extra

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/platform/posix/long_path.h"
 #include "engine/platform/posix/unique_fd.h"
 
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ namespace {
 FileReader::FileReader(const fs::path& path) : _path(path)
 {
     UniqueFd& file = held_fd(_file);
-    file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    file.reset(open_at_any_length(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid())
         throw_error("cannot open file", path, errno);
     struct stat info

@@ -203,7 +203,7 @@ TEST_F(ScanWorkersTest, SearchCompletesWithTheMatchingFiles)
     ASSERT_THAT(outcome.finals, ElementsAre("completed"));
     const auto* found = std::get_if<SearchResults>(&outcome.data);
     ASSERT_NE(found, nullptr);
-    EXPECT_THAT(*found, UnorderedElementsAre(path("tree/report_01.txt"), path("tree/sub/report_02.TXT")));
+    EXPECT_THAT(found->files, UnorderedElementsAre(path("tree/report_01.txt"), path("tree/sub/report_02.TXT")));
     EXPECT_EQ(outcome.reports.back().current, 4);
     EXPECT_EQ(outcome.reports.back().total, 4);
 }
