@@ -6,6 +6,8 @@
 #include <ctime>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 namespace brisolt::scan {
 namespace {
 
@@ -22,15 +24,24 @@ itimerspec deadline_after{};
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+/// Ends the process at once, as _exit does, through the system call itself: a sanitizer's
+/// _exit would first report the threads still running, writing to a standard error that
+/// may be the very pipe that nobody reads.
+[[noreturn]] void end_now() noexcept
+{
+    ::syscall(SYS_exit_group, interrupt_status);
+    ::_exit(interrupt_status); // not reached
+}
+
 extern "C" void on_deadline(int)
 {
-    ::_exit(interrupt_status);
+    end_now();
 }
 
 extern "C" void on_interrupt(int)
 {
     if (interrupted.exchange(true))
-        ::_exit(interrupt_status); // the second Ctrl+C: the user does not want to wait
+        end_now(); // the second Ctrl+C: the user does not want to wait
     const int saved = errno;
     interrupt_flag->set();
     // timer_settime may be called from a handler; the timer's SIGALRM ends the process

@@ -17,7 +17,7 @@ inline constexpr std::chrono::milliseconds INTERRUPT_GRACE{50};
 ///   without SA_RESTART, so a system call the signal lands in returns EINTR instead of
 ///   going on waiting;
 /// - if the process still runs `grace` after that signal, it ends at once with
-///   `exit_status` (through _exit: no destructor runs and buffered output is dropped);
+///   `exit_status` (as through _exit: no destructor runs and buffered output is dropped);
 /// - a second signal ends it at once the same way.
 /// The three signals are unblocked in the calling thread. Call once, from main, before
 /// any other thread starts (threads started later inherit the unblocked mask). The flag
