@@ -2,7 +2,10 @@
 //   BM_PreviewRenamePrefix  preview_rename of 10,000 files in one folder (prefix mode)
 //   BM_PreviewRenameAllColliding  preview_rename of 2,000 to 16,000 files in one folder with
 //                           a pattern without placeholders: every file after the first
-//                           takes a numbered name
+//                           takes a numbered name; the last preview stays alive while
+//                           the next is made, as in the window (freeing each one before
+//                           the next lets the allocator hand the pages back and fault
+//                           them in again, which then costs more than the preview)
 //   BM_ComputeFileHash      compute_file_hash of a 1 GiB file in the page cache, beside
 //                           `openssl speed -evp sha256 -bytes 65536` on one core
 // Helper modes used by bench/organize_vs_mv.sh (not benchmarks):
@@ -94,8 +97,13 @@ void BM_PreviewRenameAllColliding(benchmark::State& state)
     operation.mode = "custom";
     operation.custom_pattern = "foto.jpg";
     brisolt::FileEngine engine;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(engine.preview_rename(files, operation));
+    // As in the window, the preview on show lives until the next one replaces it.
+    brisolt::PathPairs shown;
+    for (auto _ : state) {
+        brisolt::PathPairs next = engine.preview_rename(files, operation);
+        benchmark::DoNotOptimize(next.data());
+        shown = std::move(next);
+    }
     state.counters["files"] = count;
 }
 BENCHMARK(BM_PreviewRenameAllColliding)->Unit(benchmark::kMillisecond)->Arg(2'000)->Arg(8'000)->Arg(16'000);

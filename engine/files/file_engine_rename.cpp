@@ -27,17 +27,17 @@ NewName new_name_for(const fs::path& file, const RenameOperation& operation, std
     return result;
 }
 
-/// `file` with its last component replaced by `name`. Built as text and parsed once:
-/// path::replace_filename and parent_path() / name each cost several times more, and
-/// the preview builds one of these per file on every keystroke.
-fs::path sibling(const fs::path& file, const std::string& name)
+/// The text of `file` with its last component replaced by `name`. Kept as text until a
+/// target is chosen: parsing a path costs more than the rest of a preview's work for the
+/// file, and a preview builds one of these per file on every keystroke.
+std::string sibling(const fs::path& file, const std::string& name)
 {
     const std::string& whole = file.native();
     const std::size_t folder_length = whole.size() - file_name_of(file).size();
     std::string target;
     target.reserve(folder_length + name.size());
     target.append(whole, 0, folder_length).append(name);
-    return fs::path(std::move(target));
+    return target;
 }
 
 /// The preview of a rename; refusals are collected when `refused` is not null.
@@ -61,10 +61,10 @@ PathPairs preview_pairs(const std::vector<fs::path>& files, const RenameOperatio
                 refused->emplace_back(file, std::move(*name.refusal));
             continue;
         }
-        fs::path target = sibling(file, name.name);
-        if (paths_equal(target, file))
+        std::string target = sibling(file, name.name);
+        if (path_texts_equal(target, file.native()))
             continue;
-        pairs.emplace_back(file, used.claim(std::move(target)));
+        pairs.emplace_back(file, used.claim_text(std::move(target)));
     }
     return pairs;
 }

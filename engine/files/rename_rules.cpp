@@ -66,24 +66,22 @@ std::string joined(std::string_view first, std::string_view second, std::string_
     return text;
 }
 
-/// The first free <folder>/<stem>_<n><ext> of the taken `target`, trying n = `counter`,
-/// `counter` + 1, ...; `counter` is left at the n chosen.
-template <typename Taken> fs::path numbered_target(const fs::path& target, std::uint64_t& counter, const Taken& taken)
+/// The first free <folder>/<stem>_<n><ext> of the taken path spelled `whole`, trying
+/// n = `counter`, `counter` + 1, ...; `counter` is left at the n chosen. Candidates stay
+/// text: parsing one into a path costs more than testing it.
+template <typename Taken>
+std::string numbered_target(std::string_view whole, std::uint64_t& counter, const Taken& taken)
 {
-    // Built as text and parsed once, like the targets themselves: replace_filename costs
-    // several times more.
-    const std::string_view whole = target.native();
-    const std::string_view name = file_name_of(target);
-    const std::string_view extension = extension_of(name);
+    const std::string_view extension = extension_of(file_name_of_text(whole));
     const std::string_view head = whole.substr(0, whole.size() - extension.size());
+    std::string text;
     for (;; ++counter) {
         const std::string number = std::to_string(counter);
-        std::string text;
+        text.clear();
         text.reserve(whole.size() + 1 + number.size());
         text.append(head).append("_").append(number).append(extension);
-        fs::path candidate(std::move(text));
-        if (!taken(candidate))
-            return candidate;
+        if (!taken(text))
+            return text;
     }
 }
 
@@ -94,15 +92,20 @@ fs::path free_target(const fs::path& target, const InUse& in_use, const Present&
     const auto taken = [&](const fs::path& candidate) { return in_use(candidate) || present(candidate); };
     if (!taken(target))
         return target;
+    const auto taken_text = [&](const std::string& candidate) { return taken(fs::path(candidate)); };
     std::uint64_t counter = 1;
-    return numbered_target(target, counter, taken);
+    return fs::path(numbered_target(target.native(), counter, taken_text));
 }
 
 } // namespace
 
 std::string_view file_name_of(const fs::path& path)
 {
-    const std::string_view whole = path.native();
+    return file_name_of_text(path.native());
+}
+
+std::string_view file_name_of_text(std::string_view whole)
+{
     std::size_t start = whole.size();
     while (start > 0 && !is_separator(whole[start - 1]))
         --start;
@@ -194,14 +197,27 @@ UsedTargets UsedTargets::for_preview(std::size_t files)
 
 fs::path UsedTargets::claim(fs::path target_path)
 {
-    // The key of the first candidate is made once: this runs for every file of every preview.
-    const std::string key = path_key(target_path);
-    const auto present = [this](const fs::path& candidate) { return _probe.present(candidate); };
-    if (!_keys.contains(key) && !present(target_path)) {
+    std::optional<std::string> numbered = _claim(target_path.native());
+    return numbered ? fs::path(std::move(*numbered)) : target_path;
+}
+
+fs::path UsedTargets::claim_text(std::string target)
+{
+    std::optional<std::string> numbered = _claim(target);
+    return fs::path(numbered ? std::move(*numbered) : std::move(target));
+}
+
+std::optional<std::string> UsedTargets::_claim(const std::string& target)
+{
+    std::string buffer;
+    const std::string_view key = path_key_of_text(target, buffer);
+    if (!_keys.contains(key) && !_probe.present_text(target)) {
         _keys.insert(key);
-        return target_path;
+        return std::nullopt;
     }
-    const auto taken = [&](const fs::path& candidate) { return contains(candidate) || present(candidate); };
+    const auto taken = [this, &buffer](const std::string& candidate) {
+        return _keys.contains(path_key_of_text(candidate, buffer)) || _probe.present_text(candidate);
+    };
     std::uint64_t from_one = 1;
     std::uint64_t* counter = &from_one;
     if (_remember_counters) {
@@ -209,15 +225,15 @@ fs::path UsedTargets::claim(fs::path target_path)
         // taken: the set only grows and the disk is read as a snapshot. Going on from there
         // gives the name that counting from 1 would give, without trying the names before
         // it again; counting from 1 for every file makes a batch of equal targets quadratic.
-        const std::size_t number = _numbered.intern(target_path.native());
+        const std::size_t number = _numbered.intern(target);
         if (number == _next_counter.size())
             _next_counter.push_back(1);
         counter = &_next_counter[number];
     }
-    fs::path target = numbered_target(target_path, *counter, taken);
+    std::string numbered = numbered_target(target, *counter, taken);
     ++*counter; // the name just chosen is taken from now on
-    _keys.insert(path_key(target));
-    return target;
+    _keys.insert(path_key_of_text(numbered, buffer));
+    return numbered;
 }
 
 } // namespace brisolt

@@ -22,6 +22,8 @@ inline constexpr std::size_t MAX_NAME_BYTES = 255;
 /// that ends with a separator), without building a path object: previews ask for it
 /// several times per file on every keystroke.
 std::string_view file_name_of(const std::filesystem::path& path);
+/// The same for the path spelled `whole`.
+std::string_view file_name_of_text(std::string_view whole);
 
 /// The new name (one component, as bytes) that `operation` gives the file at `path`, the
 /// file being at zero-based position `index` of its batch. Only the last component of
@@ -77,12 +79,17 @@ public:
     /// free, otherwise the first free <folder>/<stem>_<n><ext>. The path stays reserved
     /// whatever the caller then does with it.
     std::filesystem::path claim(std::filesystem::path target_path);
+    /// claim() of the path spelled `target`, parsed only once, into the path returned.
+    std::filesystem::path claim_text(std::string target);
 
     /// The presence test that claim() uses, for the batch's other paths.
     PresenceProbe& probe() { return _probe; }
 
 private:
     explicit UsedTargets(PresenceProbe probe) : _probe(std::move(probe)) {}
+
+    /// Reserves `target` or, when it is taken, the numbered name returned.
+    std::optional<std::string> _claim(const std::string& target);
 
     StringSet _keys;
     PresenceProbe _probe;                     ///< presence on disk, by the folder most targets share

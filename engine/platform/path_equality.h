@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace brisolt {
@@ -11,9 +12,14 @@ namespace brisolt {
 /// byte-exact on Linux, letter case ignored where the platform's names are.
 /// Purely textual: nothing is looked up on disk.
 bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b);
+/// paths_equal() of the paths spelled `a` and `b`, without parsing them into paths.
+bool path_texts_equal(std::string_view a, std::string_view b);
 
 /// The key under which a path is hashed, consistent with paths_equal.
 std::string path_key(const std::filesystem::path& path);
+/// path_key() of the path spelled `native`, without parsing it into a path; the key is
+/// `native` itself or is written into `buffer`, and stays valid while both do.
+std::string_view path_key_of_text(std::string_view native, std::string& buffer);
 
 struct PathHash
 {

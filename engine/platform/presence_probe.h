@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace brisolt {
@@ -38,7 +39,9 @@ public:
     ~PresenceProbe();
 
     /// Whether something exists at `path`; any error counts as absent.
-    bool present(const std::filesystem::path& path);
+    bool present(const std::filesystem::path& path) { return present_text(path.native()); }
+    /// The same for the path spelled `path`, which need not be parsed into a path.
+    bool present_text(const std::string& path);
 
 private:
     struct Listings;

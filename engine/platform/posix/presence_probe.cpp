@@ -133,9 +133,8 @@ bool PresenceProbe::_test_name(const char* name) const
     return _state->handle.present(name);
 }
 
-bool PresenceProbe::present(const std::filesystem::path& path)
+bool PresenceProbe::present_text(const std::string& whole)
 {
-    const std::string& whole = path.native();
     const std::size_t slash = whole.rfind('/');
     if (slash == std::string::npos || slash + 1 == whole.size() || _state == nullptr)
         return present_by_path(whole);
