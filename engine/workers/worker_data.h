@@ -16,6 +16,7 @@ struct DeleteResult;
 struct DuplicateScanResult;
 struct OperationResult;
 struct StorageScanResult;
+struct UndoResult;
 
 /// The files found by a search, in enumeration order.
 using SearchResults = std::vector<std::filesystem::path>;
@@ -25,8 +26,8 @@ using SearchResults = std::vector<std::filesystem::path>;
 /// std::get), never by guessing. std::monostate stands for "no value yet".
 ///
 /// By worker: OperationResult (rename, organize), PathDigests (hashing),
-/// DuplicateScanResult, StorageScanResult, SearchResults, DeleteResult.
+/// DuplicateScanResult, StorageScanResult, SearchResults, DeleteResult, UndoResult.
 using WorkerData = std::variant<std::monostate, OperationResult, PathDigests, DuplicateScanResult, StorageScanResult,
-                                SearchResults, DeleteResult>;
+                                SearchResults, DeleteResult, UndoResult>;
 
 } // namespace brisolt
