@@ -175,7 +175,7 @@ void RenameView::recompute_preview()
 void RenameView::_show_preview(const PathPairs& pairs)
 {
     preview->set_preview(pairs);
-    apply_btn->setEnabled(!pairs.empty());
+    set_apply_ready(!pairs.empty());
     if (pairs.empty())
         show_validation(NO_CHANGE_TEXT);
     else
