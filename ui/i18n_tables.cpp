@@ -220,7 +220,6 @@ constexpr Row ROWS[] = {
     {"%1 pendiente", "%1 not processed", "%1 não processado"},
     {"%1 pendientes", "%1 not processed", "%1 não processados"},
     {"Sin cambios necesarios", "No changes needed", "Nenhuma alteração necessária"},
-    {"Completado con errores", "Done with errors", "Concluído com erros"},
     {"Ver detalles", "Show details", "Ver detalhes"},
     {"Detalles", "Details", "Detalhes"},
     {"Archivos con error: %1 (ruta y motivo)", "Files that failed: %1 (path and reason)",

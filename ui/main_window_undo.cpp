@@ -111,10 +111,10 @@ void MainWindow::_handle_undo_result(const UndoResult& result, bool cancelled)
                                   result.success ? ProgressState::COMPLETE : ProgressState::FAILED);
     } else {
         const Outcome outcome = outcome_of(result);
-        _show_outcome(outcome, cancelled                 ? ProgressState::CANCELLED
-                               : outcome.failed == 0     ? ProgressState::COMPLETE
-                               : outcome.done > 0        ? ProgressState::PARTIAL
-                                                         : ProgressState::FAILED);
+        _show_outcome(outcome, cancelled             ? ProgressState::CANCELLED
+                               : outcome.failed == 0 ? ProgressState::COMPLETE
+                               : outcome.done > 0    ? ProgressState::PARTIAL
+                                                     : ProgressState::FAILED);
     }
     _show_open_buttons();
 }

@@ -468,7 +468,7 @@ TEST_F(MainWindowOperationsTest, PartialFailureSaysWhatWasDoneAndListsEveryFailu
     Q_EMIT window->rename_view->renameRequested(files, operation);
     ASSERT_TRUE(wait_until_idle());
 
-    EXPECT_EQ(status().toStdString(), "Completado con errores · 2 renombrados · 1 con error · "
+    EXPECT_EQ(status().toStdString(), "2 renombrados · 1 con error · "
                                       "<b>x.txt: Generated name contains invalid characters");
     EXPECT_EQ(window->progress->status_label->textFormat(), Qt::PlainText);
     EXPECT_EQ(window->progress->progress_bar->value(), 100);
@@ -492,8 +492,7 @@ TEST_F(MainWindowOperationsTest, PartialFailureSaysWhatWasDoneAndListsEveryFailu
     Q_EMIT window->rename_view->renameRequested({path("in/n_c.txt"), files[1], path("in/n_a.txt")}, operation);
     ASSERT_TRUE(wait_until_idle());
     EXPECT_EQ(panel_operation(), "Rename");
-    EXPECT_EQ(status().toStdString(),
-              "Done with errors · 2 renamed · 1 failed · <b>x.txt: Generated name contains invalid characters");
+    EXPECT_EQ(status().toStdString(), "2 renamed · 1 failed · <b>x.txt: Generated name contains invalid characters");
     EXPECT_EQ(window->progress->details_btn->text(), "Show details");
     window->language->setCurrentIndex(window->language->findData("es"));
 }
@@ -505,8 +504,7 @@ TEST_F(MainWindowOperationsTest, DeletionWithAVanishedFileCountsTheFilesTrashed)
     test::ModalAnswers answers(QMessageBox::Yes);
     Q_EMIT window->duplicates_view->deleteRequested(files);
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_TRUE(status().startsWith("Completado con errores · 6 enviados a la papelera · 1 con error · f3.bin: "))
-        << status().toStdString();
+    EXPECT_TRUE(status().startsWith("6 enviados a la papelera · 1 con error · f3.bin: ")) << status().toStdString();
     for (const auto& file : files)
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     ASSERT_TRUE(window->progress->details_btn->isVisibleTo(window.get()));

@@ -230,7 +230,7 @@ TEST_F(MainWindowUndoTest, UndoThatFailsForAFileNamesIt)
     ModalAnswers answers(QMessageBox::Yes);
     window->undo_button->click();
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Completado con errores · 2 restaurados · 1 con error · g_f1.txt: File not found");
+    EXPECT_EQ(status(), "2 restaurados · 1 con error · g_f1.txt: File not found");
     EXPECT_EQ(window->rename_view->files(), PathList{}) << "the list was not in use";
     window->progress->details_btn->click();
     ASSERT_NE(window->details_dialog(), nullptr);

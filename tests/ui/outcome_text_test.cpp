@@ -36,8 +36,8 @@ const CountsCase COUNTS_CASES[] = {
     // Nothing done because everything failed: the failures alone.
     {"all_failed", OutcomeKind::RENAME, 0, 4, 0, 0, "4 con error", "4 failed", "4 com erro"},
     // Nothing done before a cancel: said as zero.
-    {"cancelled_at_once", OutcomeKind::ORGANIZE, 0, 0, 0, 5, "0 movidos · 5 pendientes",
-     "0 moved · 5 not processed", "0 movidos · 5 não processados"},
+    {"cancelled_at_once", OutcomeKind::ORGANIZE, 0, 0, 0, 5, "0 movidos · 5 pendientes", "0 moved · 5 not processed",
+     "0 movidos · 5 não processados"},
 };
 
 class OutcomeCountsTest : public ::testing::TestWithParam<CountsCase>

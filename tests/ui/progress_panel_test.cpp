@@ -96,7 +96,7 @@ const StateCase STATE_CASES[] = {
     {"cancelled_says_what_was_done", 0.0, "3 renombrados · 7 pendientes", ProgressState::CANCELLED, 100, 0,
      "Cancelado · 3 renombrados · 7 pendientes", "0001"},
     {"partial_fills_bar", 0.0, "13 renombrados · 2 con error", ProgressState::PARTIAL, 100, 100,
-     "Completado con errores · 13 renombrados · 2 con error", "0111"},
+     "13 renombrados · 2 con error", "0111"},
     // A value outside the enumeration, as a cast could make.
     {"unknown_state_changes_bar_only", 77.0, "texto", static_cast<ProgressState>(99), 100, 77, "anterior", "1000"},
 };
@@ -118,6 +118,9 @@ TEST_P(ProgressPanelStateTest, ShowsTheStateTableRow)
         EXPECT_LE(panel->progress_bar->value(), 0);
     EXPECT_EQ(panel->status_label->text(), q(c.status));
     EXPECT_EQ(buttons(), c.buttons);
+    const bool ended = c.buttons[0] == '0';
+    EXPECT_EQ(panel->status_label->toolTip(), ended ? q(c.status) : QString())
+        << "an ending shows its whole status on hover";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ProgressPanelStateTest, ::testing::ValuesIn(STATE_CASES),

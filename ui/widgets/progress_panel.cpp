@@ -47,7 +47,8 @@ void ProgressPanel::_build()
     operation_label = new QLabel(QStringLiteral("Operación"), this);
     operation_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
     // A long file name in the status must not widen the window: the label shortens it.
-    status_label = new ElidingLabel(QStringLiteral("Preparando…"), this);
+    _status = new ElidingLabel(QStringLiteral("Preparando…"), this);
+    status_label = _status;
     status_label->setObjectName(QStringLiteral("muted"));
     progress_bar = new QProgressBar(this);
     progress_bar->setRange(0, 100);
@@ -125,7 +126,7 @@ void ProgressPanel::update_progress(std::optional<double> value, const QString& 
                     false);
         break;
     case ProgressState::PARTIAL:
-        _show_ended(brisolt::tr(QStringLiteral("Completado con errores")) + QStringLiteral(" · ") + file, true);
+        _show_ended(file, true);
         progress_bar->setRange(0, 100);
         progress_bar->setValue(100);
         break;
@@ -153,6 +154,9 @@ void ProgressPanel::_set_bar(std::optional<double> value)
 
 void ProgressPanel::_show_running(const QString& file, bool preparing)
 {
+    // A running status ends with a file name: its end matters.
+    _status->set_elide_mode(Qt::ElideMiddle);
+    status_label->setToolTip(QString());
     if (!file.isEmpty())
         status_label->setText(file);
     else if (preparing)
@@ -166,7 +170,10 @@ void ProgressPanel::_show_running(const QString& file, bool preparing)
 
 void ProgressPanel::_show_ended(const QString& status, bool complete)
 {
+    // The counts come first: at the window's narrowest they must stay readable.
+    _status->set_elide_mode(Qt::ElideRight);
     status_label->setText(status);
+    status_label->setToolTip(status);
     cancel->hide();
     open_btn->setVisible(complete);
     open_folder_btn->setVisible(complete);

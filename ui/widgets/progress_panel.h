@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace brisolt {
 
+class ElidingLabel;
+
 /// What the progress panel shows besides its bar: work under way (with Cancel) or an
 /// ending (with the follow-up buttons).
 enum class ProgressState
@@ -20,7 +22,7 @@ enum class ProgressState
     COMPLETE,   ///< "Completado · " and the status; full bar; all three follow-ups
     FAILED,     ///< "Error: " and the status; "Nueva operación" only
     CANCELLED,  ///< "Cancelado", then " · " and the status when there is one; "Nueva operación" only
-    PARTIAL,    ///< "Completado con errores · " and the status; full bar; all three follow-ups
+    PARTIAL,    ///< the status alone (the counts of done and failed say it); full bar; all three follow-ups
 };
 
 /// The strip under the section pages that reports the one running operation: its name,
@@ -46,7 +48,8 @@ public:
     /// Sets the bar (no value: busy indicator; a value: 0..100, its whole-number part),
     /// then the texts and buttons of `state`. A value outside the enumeration changes the
     /// bar only. `file` is a ready-made status text (progress message, result summary or
-    /// error text). Every state hides "Ver detalles".
+    /// error text). Every state hides "Ver detalles". An ending keeps the start of its
+    /// status when it must be shortened, and shows the whole of it as the tool tip.
     void update_progress(std::optional<double> value, const QString& file = {},
                          ProgressState state = ProgressState::PROCESSING);
 
@@ -77,6 +80,8 @@ private:
     void _show_running(const QString& file, bool preparing);
     void _show_ended(const QString& status, bool complete);
     void _reset_cancel_button();
+
+    ElidingLabel* _status = nullptr; ///< status_label as what it is (owned by the panel)
 };
 
 } // namespace brisolt

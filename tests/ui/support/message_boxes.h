@@ -34,7 +34,7 @@ public:
     ModalAnswers& operator=(const ModalAnswers&) = delete;
 
     QStringList titles; ///< window title of each box answered
-    QStringList texts; ///< text of each box answered
+    QStringList texts;  ///< text of each box answered
 
 private:
     /// The message box on show that blocks the window, if any.
