@@ -12,9 +12,10 @@ namespace {
 /// one of the options QApplication reads itself. Qt accepts them with one or two dashes.
 int qt_option_values(const char* argument)
 {
-    static const char* const WITH_VALUE[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                             "style", "stylesheet", "display", "geometry", "title", "name", "visual"};
+    static const char* const WITH_VALUE[] = {
+        "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+        "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+        "display",     "geometry",           "title",         "name",   "visual"};
     static const char* const ALONE[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
     const char* name = argument + (argument[1] == '-' ? 2 : 1);
     for (const char* option : WITH_VALUE)

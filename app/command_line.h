@@ -11,10 +11,10 @@ struct LaunchRequest
 {
     enum class Action
     {
-        OPEN_WINDOW,  ///< start the window, with `paths` handed over when there are any
-        PRINT_HELP,   ///< print help_text() and end
+        OPEN_WINDOW,   ///< start the window, with `paths` handed over when there are any
+        PRINT_HELP,    ///< print help_text() and end
         PRINT_VERSION, ///< print the name and version and end
-        REFUSE,       ///< print `error` and the hint to --help, and end with status 2
+        REFUSE,        ///< print `error` and the hint to --help, and end with status 2
     };
     Action action = Action::OPEN_WINDOW;
     /// Files and folders named on the command line, in order, as bytes (names that are not

@@ -24,6 +24,8 @@ build=${1:-build}
 runs=${RUNS:-5}
 scale=${SCALE:-1}
 data=bench/data
+scratch=$(mktemp -d) # output files of peers that cannot write to standard output
+trap 'rm -rf "$scratch"' EXIT
 peers_packages="jdupes fdupes rmlint duff gdu ncdu fd-find hyperfine"
 
 install_peers() {
@@ -110,7 +112,9 @@ duplicates_rows() {
     ours_cmd="$scan duplicates $tree"
     compare duplicates "$1" "" jdupes "jdupes -r -q $tree"
     compare duplicates "$1" "" fdupes "fdupes -r -q $tree"
-    compare duplicates "$1" "" rmlint "rmlint -o fdupes:/dev/null $tree"
+    # Never "-o fdupes:/dev/null": rmlint renames an existing output file aside before it
+    # writes, and run as root that moves the system's /dev/null away.
+    compare duplicates "$1" "" rmlint "rmlint -o fdupes:$scratch/rmlint.txt $tree"
     compare duplicates "$1" "" duff "duff -r $tree"
     before_row duplicates "$1" "duplicates $tree"
 }

@@ -66,6 +66,7 @@ constexpr Row ROWS[] = {
     {"Patrón", "Pattern", "Padrão"},
     {"Vista previa", "Preview", "Pré-visualização"},
     {"Aplicar renombrado", "Apply rename", "Aplicar renomeação"},
+    {"%1 no se pueden cambiar", "%1 cannot be changed", "%1 não podem ser alterados"},
     {"Sin archivos", "No files", "Sem arquivos"},
     {"Agrega archivos para renombrar", "Add files to rename", "Adicione arquivos para renomear"},
     {"Original", "Original", "Original"},

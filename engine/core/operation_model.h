@@ -15,6 +15,17 @@ using PathPair = std::pair<std::filesystem::path, std::filesystem::path>;
 using PathPairs = std::vector<PathPair>;
 /// (path as the caller gave it, written as text; message).
 using ErrorPair = std::pair<std::string, std::string>;
+/// A file that a run would not change, and why: the message the run would give it.
+using RefusedFile = std::pair<std::filesystem::path, std::string>;
+
+/// What a preview shows: the pairs a run would produce, and the files it would refuse.
+struct Preview
+{
+    PathPairs pairs;
+    std::vector<RefusedFile> refused;
+
+    bool operator==(const Preview& other) const { return pairs == other.pairs && refused == other.refused; }
+};
 
 enum class FileState
 {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace brisolt {
 namespace {
@@ -52,15 +51,26 @@ CandidateSet select_candidates(const std::vector<KeptFile>& kept)
 
     CandidateSet candidates;
     candidates.files.reserve(ordered.size());
-    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> seen; // identity -> its place in `files`
     for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
         if (starts[b] == starts[b + 1])
             continue;
         seen.clear();
         const std::size_t bucket_start = candidates.files.size();
         for (std::size_t k = starts[b]; k < starts[b + 1]; ++k) {
-            if (seen.insert(kept[ordered[k]].identity).second)
+            const KeptFile& file = kept[ordered[k]];
+            const auto [it, inserted] = seen.try_emplace(file.identity, candidates.files.size());
+            if (inserted) {
                 candidates.files.push_back(ordered[k]);
+                continue;
+            }
+            ++candidates.repeated_files;
+            candidates.repeated_bytes += file.size;
+            // A link must never stand for a file that is also met by its own path: the link
+            // would be the copy shown, and kept, instead of the file.
+            std::size_t& standing = candidates.files[it->second];
+            if (kept[standing].through_link && !file.through_link)
+                standing = ordered[k];
         }
         // A bucket left with one file (a file and its links) needs no reading at all.
         if (candidates.files.size() - bucket_start < 2)

@@ -16,6 +16,7 @@ struct KeptFile
     std::string path;
     std::int64_t size = 0;
     FileIdentity identity;
+    bool through_link = false; // the path is a symbolic link to the file
 };
 
 /// The files worth reading: every size bucket that still holds two or more files once
@@ -25,11 +26,14 @@ struct CandidateSet
 {
     std::vector<std::size_t> files;       // indices into the kept list, in candidate order
     std::vector<std::size_t> bucket_ends; // for each bucket, the end of its run in `files`
+    std::int64_t repeated_files = 0;      // kept paths dropped because an earlier one leads to the same file
+    std::int64_t repeated_bytes = 0;      // their sizes, added up
 };
 
-/// Groups `kept` by size. A file whose identity was already met in its bucket (a link or a
-/// hard link to an earlier file) is not a candidate: the first path stands for the file.
-/// Files of a size no other file has are never opened.
+/// Groups `kept` by size. Paths that lead to one file (links, hard links) are one candidate:
+/// the first path met stands for the file, except that a direct path takes the place of a
+/// link met before it (in the link's place). Files of a size no other file has are never
+/// opened.
 CandidateSet select_candidates(const std::vector<KeptFile>& kept);
 
 } // namespace brisolt

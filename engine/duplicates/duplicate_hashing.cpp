@@ -15,31 +15,54 @@
 namespace brisolt {
 namespace {
 
-// The calling thread looks this often whether more candidates have started (and whether
+// The calling thread looks this often whether more candidates have finished (and whether
 // the flag is set). Waking it for every small file instead would cost a thread switch per
 // file; a report a few milliseconds late costs nothing.
 constexpr auto ANNOUNCE_POLL = std::chrono::milliseconds(10);
 constexpr std::uint64_t BATCH_BYTES = 1 << 20;
 constexpr std::size_t BATCH_FILES = 256;
 
+/// Announces the candidates in `finished`, in order, and empties it; false when the flag
+/// was seen set first.
+bool announce_finished(std::vector<std::size_t>& finished, const CancelFlag& cancel_event,
+                       const CandidateAnnouncer& announce)
+{
+    for (std::size_t index : finished) {
+        if (cancel_event.is_set())
+            return false;
+        announce(index);
+    }
+    finished.clear();
+    return true;
+}
+
 /// Digests on the calling thread, bucket by bucket: first rounds in candidate order, then
 /// further rounds of the cohorts still alike until each file is settled or read to its end.
+/// Files are announced as they finish.
 bool run_inline(DuplicateSlots& slots, const CandidateAnnouncer& announce)
 {
     FileDigester digester(slots);
+    std::vector<std::size_t> finished;
+    const auto announce_new = [&] {
+        slots.take_finished(finished);
+        return announce_finished(finished, slots.cancel_event(), announce);
+    };
     try {
         for (std::size_t b = 0; b < slots.bucket_count(); ++b) {
             for (std::size_t i = slots.bucket_begin(b); i < slots.bucket_end(b); ++i) {
                 if (slots.cancel_event().is_set())
                     return false;
-                announce(i);
                 digester.read_first_round(i);
                 slots.first_round_finished(i);
+                if (!announce_new())
+                    return false;
             }
             std::deque<std::size_t> cohorts;
             for (std::size_t c = b;;) {
                 for (std::size_t next : slots.resolve_cohort(c))
                     cohorts.push_back(next);
+                if (!announce_new())
+                    return false;
                 if (cohorts.empty())
                     break;
                 c = cohorts.front();
@@ -64,9 +87,9 @@ struct Job
     std::size_t size() const { return firsts.size() + cohorts.size(); }
 };
 
-/// Digests on helper threads while the calling thread announces candidates in order as the
-/// helpers reach them. Helpers take further rounds of cohorts before any new first round,
-/// which keeps the number of digests held open small.
+/// Digests on helper threads while the calling thread announces candidates as the helpers
+/// finish them. Helpers take further rounds of cohorts before any new first round, which
+/// keeps the number of digests held open small.
 class ParallelSchedule
 {
 public:
@@ -96,22 +119,42 @@ public:
 private:
     bool _announce_all(const CandidateAnnouncer& announce)
     {
-        for (std::size_t i = 0; i < _slots.size(); ++i) {
-            if (!_wait_until_started(i) || _slots.cancel_event().is_set())
+        std::vector<std::size_t> finished;
+        for (;;) {
+            const Wait outcome = _wait_for_finished(finished);
+            if (outcome == Wait::STOPPED || !announce_finished(finished, _slots.cancel_event(), announce))
                 return false;
-            announce(i);
+            if (outcome == Wait::ALL_DONE)
+                return true;
         }
-        return true;
     }
 
-    /// Waits until a helper has taken candidate `i`; false when the helpers stopped.
-    bool _wait_until_started(std::size_t i)
+    enum class Wait
+    {
+        FINISHED, // files finished: more may follow
+        ALL_DONE, // every round is done; the last files that finished, if any, are given
+        STOPPED,  // the helpers stopped, or the flag is set
+    };
+
+    /// Waits until files have finished since the last call, or every round is done, and moves
+    /// the finished files to `finished`.
+    Wait _wait_for_finished(std::vector<std::size_t>& finished)
     {
         std::unique_lock<std::mutex> lock(_mutex);
-        while (_next_first <= i && !_stop && !_slots.cancel_event().is_set())
-            _started.wait_for(lock, ANNOUNCE_POLL);
-        return _next_first > i;
+        for (;;) {
+            if (_stop || _slots.cancel_event().is_set())
+                return Wait::STOPPED;
+            _slots.take_finished(finished);
+            if (_all_done())
+                return Wait::ALL_DONE;
+            if (!finished.empty())
+                return Wait::FINISHED;
+            _finished.wait_for(lock, ANNOUNCE_POLL);
+        }
     }
+
+    /// Whether every round is done; call under the lock.
+    bool _all_done() const { return _next_first == _slots.size() && _rest.empty() && _in_flight == 0; }
 
     void _work()
     {
@@ -183,6 +226,8 @@ private:
         // New rounds, or the last job: either may release a waiting helper.
         if (!_rest.empty() || _in_flight == 0)
             _work_ready.notify_all();
+        if (_all_done())
+            _finished.notify_all(); // the calling thread need not wait out its poll
     }
 
     void _queue(const std::vector<std::size_t>& cohorts) { _rest.insert(_rest.end(), cohorts.begin(), cohorts.end()); }
@@ -203,13 +248,13 @@ private:
         std::lock_guard<std::mutex> lock(_mutex);
         _stop = true;
         _work_ready.notify_all();
-        _started.notify_all();
+        _finished.notify_all();
     }
 
     DuplicateSlots& _slots;
     std::mutex _mutex;                   // guards everything below; slots are touched by one job at a time
     std::condition_variable _work_ready; // helpers wait here for jobs
-    std::condition_variable _started;    // the calling thread waits here; woken early only on a stop
+    std::condition_variable _finished;   // the calling thread waits here; woken early only at the end or a stop
     std::size_t _next_first = 0;         // first rounds handed out so far (they go in candidate order)
     std::size_t _in_flight = 0;          // jobs being worked on
     std::deque<std::size_t> _rest;       // cohorts due for another round

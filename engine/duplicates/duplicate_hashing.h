@@ -17,6 +17,7 @@ struct HashCandidate
 {
     std::string path;
     std::int64_t size = 0;
+    bool through_link = false; // the path is a symbolic link to the file
 };
 
 /// How the digests are scheduled; the outcome does not depend on it (benchmarks compare).
@@ -36,16 +37,20 @@ struct HashingOutcome
     std::vector<std::optional<Sha256Digest>> digests;
 };
 
-/// Called on the calling thread with each candidate index in order, as its turn comes.
+/// Called on the calling thread with the index of each candidate once it is finished:
+/// nothing more will be read of it (its whole digest is known, it is unlike every other
+/// file of its size, or it cannot be read). The n-th call means n candidates are finished.
 using CandidateAnnouncer = std::function<void(std::size_t index)>;
 
 /// Digests `candidates`, given bucket by bucket (`bucket_ends` as in CandidateSet; files of
-/// different buckets never share content). On the calling thread, for each candidate in
-/// order: the flag is tested (set: the outcome is cancelled) and `announce` is called; once
-/// all are announced the flag is tested again after the last digest. Helper threads test
-/// the flag before each file and between 64 KiB chunks. A cancelled outcome carries no
-/// digests. Exceptions other than file-system errors (which leave that candidate without a
-/// digest) reach the caller after every helper thread has been joined.
+/// different buckets never share content). On the calling thread, for each candidate in the
+/// order they finish: the flag is tested (set: the outcome is cancelled) and `announce` is
+/// called, within a few milliseconds of the finish. Every candidate is announced once;
+/// the last announcement comes after the last file is finished, and the flag is tested
+/// again after it. Helper threads test the flag before each file and between 64 KiB
+/// chunks. A cancelled outcome carries no digests. Exceptions other than file-system errors
+/// (which leave that candidate without a digest) reach the caller after every helper thread
+/// has been joined.
 HashingOutcome hash_candidates(const std::vector<HashCandidate>& candidates,
                                const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
                                const CandidateAnnouncer& announce, const HashingOptions& options = {});

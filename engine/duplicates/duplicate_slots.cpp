@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/duplicates/range_comparison.h"
 #include "engine/files/file_hash.h"
@@ -53,8 +54,24 @@ std::uint64_t DuplicateSlots::cohort_round_size(std::size_t cohort) const
     return round_length(_slots[members.members.front()].fed) * members.members.size();
 }
 
+void DuplicateSlots::_note_if_finished(std::size_t index)
+{
+    Slot& slot = _slots[index];
+    if (slot.noted || slot.state == State::PENDING || slot.state == State::PARTIAL)
+        return;
+    slot.noted = true;
+    _finished.push_back(index);
+}
+
+void DuplicateSlots::take_finished(std::vector<std::size_t>& finished)
+{
+    finished.insert(finished.end(), _finished.begin(), _finished.end());
+    _finished.clear();
+}
+
 std::optional<std::size_t> DuplicateSlots::first_round_finished(std::size_t index)
 {
+    _note_if_finished(index);
     const std::size_t cohort = _slots[index].cohort;
     if (--_cohorts[cohort].left == 0)
         return cohort;
@@ -65,8 +82,9 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
 {
     // Readable members ordered by the digest of what was read of them, so that files still
     // alike sit side by side.
+    const std::vector<std::size_t> members = std::move(_cohorts[cohort].members);
     std::vector<std::size_t> readable;
-    for (std::size_t i : _cohorts[cohort].members) {
+    for (std::size_t i : members) {
         if (_slots[i].state == State::DONE || _slots[i].state == State::PARTIAL)
             readable.push_back(i);
     }
@@ -105,6 +123,8 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
         next.push_back(_cohorts.size());
         _cohorts.push_back(std::move(alike));
     }
+    for (std::size_t i : members)
+        _note_if_finished(i);
     return next;
 }
 

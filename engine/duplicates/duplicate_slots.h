@@ -26,9 +26,13 @@ namespace brisolt {
 /// cost one digest, and every digest is still the SHA-256 of the file's whole content.
 /// Files read to their end have their whole digest.
 ///
+/// A file is finished once nothing more will be read of it: its whole digest is known, it
+/// is settled, or it cannot be read. The slots note each file as it finishes, for progress.
+///
 /// A slot is written by one job at a time, and a cohort's round is one job;
-/// first_round_finished() and resolve_cohort() need the caller's lock when several threads
-/// work. Cohorts never move once made, so a job may hold on to its own while others are made.
+/// first_round_finished(), resolve_cohort() and take_finished() need the caller's lock when
+/// several threads work. Cohorts never move once made, so a job may hold on to its own while
+/// others are made.
 class DuplicateSlots
 {
 public:
@@ -59,12 +63,19 @@ public:
     const Cohort& cohort(std::size_t id) const { return _cohorts[id]; }
 
     /// Counts the finished first round of candidate `index`; returns its bucket's cohort when
-    /// that was the bucket's last member to finish, otherwise nothing.
+    /// that was the bucket's last member to finish, otherwise nothing. Notes the file as
+    /// finished when it was read whole or could not be read.
     std::optional<std::size_t> first_round_finished(std::size_t index);
 
     /// Splits a cohort whose members all finished their round; returns the new cohorts of
-    /// files that need another round, each listing its members in candidate order.
+    /// files that need another round, each listing its members in candidate order. Notes
+    /// the members that this round finished, in candidate order.
     std::vector<std::size_t> resolve_cohort(std::size_t cohort);
+
+    /// Moves the candidates noted as finished since the last call to the end of `finished`,
+    /// in the order they finished. Every candidate is noted exactly once by the time every
+    /// round is done.
+    void take_finished(std::vector<std::size_t>& finished);
 
     /// The full digests, one per candidate (nothing for unreadable or settled files).
     std::vector<std::optional<Sha256Digest>> take_digests();
@@ -89,14 +100,19 @@ private:
                                             // splits (a file that followed its leader has none)
         std::uint64_t fed = 0;              // bytes read so far
         std::size_t cohort = 0;
+        bool noted = false; // noted as finished
     };
+
+    /// Notes candidate `index` as finished if it is and was not noted yet.
+    void _note_if_finished(std::size_t index);
 
     const std::vector<HashCandidate>& _candidates; // not owned; outlives the slots
     const std::vector<std::size_t>& _bucket_ends;  // not owned
     const CancelFlag& _cancel_event;               // not owned
     const bool _screen;
     std::vector<Slot> _slots;
-    std::deque<Cohort> _cohorts; // the buckets first, then every cohort split off
+    std::deque<Cohort> _cohorts;        // the buckets first, then every cohort split off
+    std::vector<std::size_t> _finished; // noted since the last take_finished()
 };
 
 /// Reads, compares and digests candidates' files for one thread (each thread owns one: it

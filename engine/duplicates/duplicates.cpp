@@ -41,7 +41,7 @@ std::optional<KeptFile> kept_file(const fs::path& path, const std::optional<Iden
 {
     if (!found || !found->is_regular)
         return std::nullopt;
-    return KeptFile{path.native(), found->size, found->identity};
+    return KeptFile{path.native(), found->size, found->identity, found->through_link};
 }
 
 /// The candidates in candidate order with their paths and sizes (the kept list gives up
@@ -51,7 +51,7 @@ std::vector<HashCandidate> hash_list(std::vector<KeptFile>& kept, const Candidat
     std::vector<HashCandidate> list;
     list.reserve(candidates.files.size());
     for (std::size_t index : candidates.files)
-        list.push_back({std::move(kept[index].path), kept[index].size});
+        list.push_back({std::move(kept[index].path), kept[index].size, kept[index].through_link});
     return list;
 }
 
@@ -66,7 +66,9 @@ struct DigestHash
 };
 
 /// One group per digest that two or more candidates share, in order of each digest's first
-/// candidate; files in candidate order.
+/// candidate. Each group lists its files reached directly first, then those reached through
+/// links, each in candidate order: the first file of a group is the copy a user keeps by
+/// default, and a link kept while every real copy goes would keep nothing.
 std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate>& list,
                                          const std::vector<std::optional<Sha256Digest>>& digests)
 {
@@ -88,13 +90,16 @@ std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate>& list,
     std::vector<std::size_t> group_of(members.size(), NO_DIGEST);
     std::vector<DuplicateGroup> groups;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (number[i] == NO_DIGEST || members[number[i]] < 2)
+        if (number[i] == NO_DIGEST || members[number[i]] < 2 || group_of[number[i]] != NO_DIGEST)
             continue;
-        if (group_of[number[i]] == NO_DIGEST) {
-            group_of[number[i]] = groups.size();
-            groups.push_back({to_hex(digests[i]->data(), digests[i]->size()), {}, 0});
+        group_of[number[i]] = groups.size();
+        groups.push_back({to_hex(digests[i]->data(), digests[i]->size()), {}, 0});
+    }
+    for (const bool links : {false, true}) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (number[i] != NO_DIGEST && group_of[number[i]] != NO_DIGEST && list[i].through_link == links)
+                groups[group_of[number[i]]].files.emplace_back(std::move(list[i].path));
         }
-        groups[group_of[number[i]]].files.emplace_back(std::move(list[i].path));
     }
     for (auto& group : groups) {
         const auto first = identify_file(group.files.front());
@@ -137,17 +142,20 @@ DuplicateScanResult DuplicateDetector::scan_directory(const fs::path& directory,
     std::vector<KeptFile> kept;
     if (!_enumerate(directory, recursive, min_size, extensions, kept, result))
         return cancelled(std::move(result));
-    result.total_files_scanned = static_cast<std::int64_t>(kept.size());
 
     const CandidateSet candidates = select_candidates(kept);
+    // Paths that lead to a file already kept are that file once.
+    result.total_files_scanned = static_cast<std::int64_t>(kept.size()) - candidates.repeated_files;
+    result.total_size_scanned -= candidates.repeated_bytes;
     std::vector<HashCandidate> list = hash_list(kept, candidates);
     kept = {};
     const auto total = static_cast<std::int64_t>(list.size());
     _report_progress(0, total, "Comparando contenido de " + format_count(total) + " archivos…");
+    std::int64_t finished = 0;
     const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
-        const auto number = static_cast<std::int64_t>(i) + 1;
-        _report_progress(number, total,
-                         "Comparando " + format_count(number) + " de " + format_count(total) + " · " +
+        ++finished;
+        _report_progress(finished, total,
+                         "Comparando " + format_count(finished) + " de " + format_count(total) + " · " +
                              name_of(list[i].path));
     });
     if (hashed.cancelled)
@@ -174,9 +182,9 @@ DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::pat
     const CandidateSet candidates = select_candidates(kept);
     std::vector<HashCandidate> list = hash_list(kept, candidates);
     const auto total = static_cast<std::int64_t>(list.size());
-    const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
-        _report_progress(static_cast<std::int64_t>(i), total, name_of(list[i].path));
-    });
+    std::int64_t finished_before = 0;
+    const HashingOutcome hashed = _hash(
+        list, candidates, [&](std::size_t i) { _report_progress(finished_before++, total, name_of(list[i].path)); });
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");

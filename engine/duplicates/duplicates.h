@@ -18,7 +18,8 @@ struct KeptFile;
 struct DuplicateGroup
 {
     std::string hash_value;                   // lowercase hexadecimal SHA-256 of every file's content
-    std::vector<std::filesystem::path> files; // in hashing order; callers may remove entries
+    std::vector<std::filesystem::path> files; // direct paths first, then links, each in hashing order;
+                                              // callers may remove entries
     std::int64_t size_bytes = 0;              // size of one file of the group
 
     std::int64_t count() const { return static_cast<std::int64_t>(files.size()); }
@@ -42,8 +43,11 @@ struct DuplicateScanResult
 
 /// Finds files with identical content: files are compared by size first, then by the
 /// SHA-256 digest of their content. Paths that lead to one file (links, hard links) are
-/// that file once: the first path met stands for it, so one file never forms a group with
-/// itself. Only regular files (links followed) are compared; special files are never opened.
+/// that file once: the first path met stands for it, or the first direct path when the
+/// file is also reached through a link, so one file never forms a group with itself. Only
+/// regular files (links followed) are compared; special files are never opened. Links to
+/// files outside the folder take part, measured by their target, and come last in their
+/// groups, so that the first file of a group is never a link while a real copy is there.
 ///
 /// Runs synchronously on the calling thread, which makes every progress report; the
 /// digests themselves are computed on two helper threads that are joined before a scan
@@ -60,17 +64,22 @@ public:
     ///
     /// Reports: (count, 0, "Enumerando archivos… {count:,}") at the first file and every
     /// 100th; (0, total, "Comparando contenido de {total:,} archivos…"); then for every
-    /// candidate, in order, (number from 1, total, "Comparando {number:,} de {total:,} · {name}");
-    /// finally (total, total, ""). `total_files_scanned` counts the files kept by the filters.
+    /// candidate as it finishes (see CandidateAnnouncer), in the order they finish,
+    /// (number from 1, total, "Comparando {number:,} de {total:,} · {name}"), where number
+    /// counts the candidates finished so far and name is that of the one just finished: the
+    /// count never runs ahead of the work, and reaches total only once the last is done;
+    /// finally (total, total, ""). `total_files_scanned` counts the files kept by the filters,
+    /// each file once however many paths lead to it; `total_size_scanned` likewise.
     /// The flag is tested before each enumerated entry, after the enumeration, before each
-    /// candidate and between 64 KiB chunks of every digest.
+    /// candidate is read and reported, and between 64 KiB chunks of every digest.
     DuplicateScanResult scan_directory(const std::filesystem::path& directory, bool recursive = true,
                                        std::int64_t min_size = 0, const std::set<std::string>& extensions = {});
 
     /// Compares the given files. `total_files_scanned` is the length of the list; paths that
-    /// do not exist or are not regular files are skipped. Reports (number from 0, total,
-    /// name) for every candidate and finally (total, total, ""). The flag is tested before
-    /// each listed path, before each candidate and between chunks of every digest.
+    /// do not exist or are not regular files are skipped. Reports (candidates finished before
+    /// it, total, name) for every candidate as it finishes and finally (total, total, "").
+    /// The flag is tested before each listed path, before each candidate is read and
+    /// reported, and between chunks of every digest.
     DuplicateScanResult find_duplicates(const std::vector<std::filesystem::path>& files);
 
     /// How digests are scheduled (helper threads, first-chunk screening); results and reports

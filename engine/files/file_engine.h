@@ -19,7 +19,8 @@ namespace brisolt {
 /// target makes that one file fail. One bad file never stops a batch: it ends in
 /// OperationResult::errors with a short English message ("File not found", one of the
 /// "Generated name ..." messages, a refusal of a path that is not valid UTF-8,
-/// "Permission denied: {error}") or the system's own text.
+/// "Permission denied: {error}", "changed while being moved" for a file that was
+/// replaced or written to while it was copied to another volume) or the system's own text.
 ///
 /// Threads: an engine is used by one thread at a time. The previews run on the GUI
 /// thread of a view that owns its own engine; the execute operations and
@@ -37,6 +38,11 @@ public:
     /// is now, in list order. Missing files, invalid names, unchanged names and paths
     /// that are not valid UTF-8 are left out. Only existence tests touch the disk.
     PathPairs preview_rename(const std::vector<std::filesystem::path>& files, const RenameOperation& operation) const;
+    /// The same pairs, and, in list order, the files that execute_rename would fail with
+    /// the message it would give each: missing files, invalid names, paths that are not
+    /// valid UTF-8. Unchanged names are neither: a run passes over them.
+    Preview preview_rename_with_refusals(const std::vector<std::filesystem::path>& files,
+                                         const RenameOperation& operation) const;
 
     /// Renames each file within its folder. Reports (index, total, "Renombrando {n:,} de
     /// {total:,} · {name}") before each existing file and (total, total, "") at the end,

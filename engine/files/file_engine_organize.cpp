@@ -4,6 +4,7 @@
 #include "engine/core/file_categories.h"
 #include "engine/core/name_parts.h"
 #include "engine/files/rename_rules.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/file_move.h"
 
 namespace fs = std::filesystem;
@@ -11,12 +12,25 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-/// Whether organizing would leave `file` where it is. Compared in lexically normal form,
-/// so that a destination given as "." or with a trailing slash still finds the file
-/// already in place instead of moving it to a numbered name beside itself.
+fs::path folder_of(const fs::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+/// Whether organizing would leave `file` where it is: the target has its name and its
+/// folder. Folders are compared by identity (device and inode), so that a destination
+/// spelled differently ("." or with a trailing slash) or reached through a link to the
+/// file's folder still finds the file in place instead of moving it to a numbered name
+/// beside itself.
 bool already_in_place(const fs::path& target, const fs::path& file)
 {
-    return paths_equal(target, file) || paths_equal(target.lexically_normal(), file.lexically_normal());
+    if (paths_equal(target, file) || paths_equal(target.lexically_normal(), file.lexically_normal()))
+        return true;
+    if (!paths_equal(target.filename(), file.filename()))
+        return false;
+    const std::optional<IdentifiedFile> target_folder = identify_file(folder_of(target));
+    const std::optional<IdentifiedFile> file_folder = identify_file(folder_of(file));
+    return target_folder && file_folder && target_folder->identity == file_folder->identity;
 }
 
 /// Creates `folder` and its missing parents; an existing folder is fine.

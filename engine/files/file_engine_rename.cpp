@@ -40,9 +40,9 @@ fs::path sibling(const fs::path& file, const std::string& name)
     return fs::path(std::move(target));
 }
 
-} // namespace
-
-PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const RenameOperation& operation) const
+/// The preview of a rename; refusals are collected when `refused` is not null.
+PathPairs preview_pairs(const std::vector<fs::path>& files, const RenameOperation& operation,
+                        std::vector<RefusedFile>* refused)
 {
     PathPairs pairs;
     pairs.reserve(files.size());
@@ -50,17 +50,38 @@ PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const R
     PresenceProbe& sources = used.probe();
     for (std::size_t index = 0; index < files.size(); ++index) {
         const fs::path& file = files[index];
-        if (!sources.present(file))
+        if (!sources.present(file)) {
+            if (refused != nullptr)
+                refused->emplace_back(file, FILE_NOT_FOUND);
             continue;
-        const NewName name = new_name_for(file, operation, index);
-        if (name.refusal)
+        }
+        NewName name = new_name_for(file, operation, index);
+        if (name.refusal) {
+            if (refused != nullptr)
+                refused->emplace_back(file, std::move(*name.refusal));
             continue;
+        }
         fs::path target = sibling(file, name.name);
         if (paths_equal(target, file))
             continue;
         pairs.emplace_back(file, used.claim(std::move(target)));
     }
     return pairs;
+}
+
+} // namespace
+
+PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const RenameOperation& operation) const
+{
+    return preview_pairs(files, operation, nullptr);
+}
+
+Preview FileEngine::preview_rename_with_refusals(const std::vector<fs::path>& files,
+                                                 const RenameOperation& operation) const
+{
+    Preview preview;
+    preview.pairs = preview_pairs(files, operation, &preview.refused);
+    return preview;
 }
 
 OperationResult FileEngine::execute_rename(const std::vector<fs::path>& files, const RenameOperation& operation)

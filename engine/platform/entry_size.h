@@ -5,16 +5,27 @@
 #include <memory>
 #include <optional>
 
+#include "engine/platform/file_identity.h"
+
 namespace brisolt {
 
 /// What one size query tells about an entry (links followed).
 struct EntryStat
 {
-    std::int64_t size = 0;   ///< the size the file system reports (0 for most special files)
-    bool is_regular = false; ///< a regular file, or a link that leads to one
+    std::int64_t size = 0;        ///< the size the file system reports (0 for most special files)
+    bool is_regular = false;      ///< a regular file, or a link that leads to one
+    FileIdentity identity;        ///< which file the entry leads to
+    std::uint64_t link_count = 0; ///< names (hard links) that file has
+    bool through_link = false;    ///< the entry is a symbolic link; the fields above tell of its target
+
+    /// Whether another path of a walk may lead to the same file: it has other names, or it
+    /// was reached through a link. Only such files need their identity remembered to be
+    /// counted once.
+    bool may_repeat() const { return link_count > 1 || through_link; }
 };
 
-/// Measures entries with one size query each (a platform seam). Entries of one folder are
+/// Measures entries with one size query each (a platform seam; a symbolic link costs a second
+/// one, of its target). Entries of one folder are
 /// measured relative to that folder, opened once, so a walk that measures folder by folder
 /// does not resolve every full path again; a folder below one opened earlier is opened
 /// through it, which spares the walk down its path too. Links are followed: a link is

@@ -31,10 +31,13 @@ struct IdentifiedFile
 {
     FileIdentity identity;
     std::int64_t size = 0;
-    bool is_regular = false; // a regular file, or a link that leads to one
+    bool is_regular = false;      // a regular file, or a link that leads to one
+    std::uint64_t link_count = 0; // names (hard links) the file has
+    bool through_link = false;    // the path is a symbolic link; the fields above tell of its target
 };
 
-/// Size, kind and identity of the file `path` leads to, in one query (a platform seam).
+/// Size, kind and identity of the file `path` leads to, in one query, two for a symbolic link
+/// (a platform seam).
 /// nullopt when the file system refuses: missing, broken link, no permission, name too
 /// long. Any thread.
 std::optional<IdentifiedFile> identify_file(const std::filesystem::path& path) noexcept;

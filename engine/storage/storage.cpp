@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/file_categories.h"
 #include "engine/core/name_list.h"
@@ -27,14 +28,61 @@ bool is_folder(const fs::path& path)
 }
 
 /// One file the enumeration met: its size, and the number of its lowercased extension, or
-/// NOT_MEASURED when its size could not be read.
+/// NOT_COUNTED when it counts for nothing (it could not be measured, it is a special file,
+/// or another path to it counts).
 struct FileRecord
 {
     std::int64_t size;
     std::uint32_t extension;
 };
 
-constexpr std::uint32_t NOT_MEASURED = ~std::uint32_t{0};
+constexpr std::uint32_t NOT_COUNTED = ~std::uint32_t{0};
+
+/// Which paths count for the files of one walk, so that every file counts once however
+/// many paths lead to it. A link to a file that lies in the walked tree never counts: the
+/// walk meets that file by a direct path of its own, before or after the link. Any other
+/// file counts under the first path met. Only files that another path may lead to (see
+/// EntryStat::may_repeat) are remembered, so most files cost no lookup at all.
+class CountedFiles
+{
+public:
+    /// For a walk of `root` (whole tree when `recursive`).
+    CountedFiles(const fs::path& root, bool recursive) : _recursive(recursive)
+    {
+        std::error_code error;
+        const fs::path real = fs::canonical(root, error);
+        if (!error)
+            _root_prefix = path_prefix_of(real);
+    }
+
+    /// Whether the regular file that `stat` tells of counts under `path`, its next path met.
+    template <typename MakePath> bool counts(const EntryStat& stat, MakePath make_path)
+    {
+        if (!stat.may_repeat())
+            return true;
+        if (stat.through_link && _in_tree(make_path()))
+            return false;
+        return _seen.insert(stat.identity).second;
+    }
+
+private:
+    /// Whether the file `link` leads to lies where the walk meets it by a direct path.
+    bool _in_tree(const fs::path& link) const
+    {
+        if (_root_prefix.empty())
+            return false;
+        std::error_code error;
+        const fs::path real = fs::canonical(link, error);
+        const std::string& text = real.native();
+        if (error || text.size() <= _root_prefix.size() || text.compare(0, _root_prefix.size(), _root_prefix) != 0)
+            return false;
+        return _recursive || text.find(fs::path::preferred_separator, _root_prefix.size()) == std::string::npos;
+    }
+
+    std::string _root_prefix; // the root's real path, as its entries' paths begin; empty when unknown
+    bool _recursive;
+    std::unordered_set<FileIdentity, FileIdentityHash> _seen; // files that counted and may repeat
+};
 
 /// Bytes and files under one lowercased extension.
 struct ExtensionTotal
@@ -79,7 +127,7 @@ private:
 /// files that may be among the largest.
 struct StorageAnalyzer::Survey
 {
-    explicit Survey(int top_n) : largest(top_n) {}
+    Survey(int top_n, const fs::path& root, bool recursive) : largest(top_n), counted(root, recursive) {}
 
     std::uint32_t extension_number(std::string_view name)
     {
@@ -95,11 +143,11 @@ struct StorageAnalyzer::Survey
     {
         const std::optional<EntryStat> stat = entry.listing != nullptr ? entry.listing->measure(entry.name.data())
                                                                        : EntrySizer::measure_path(entry.path());
-        if (stat) {
+        if (stat && stat->is_regular && counted.counts(*stat, [&] { return entry.path(); })) {
             files.push_back({stat->size, extension_number(entry.name)});
             largest.offer(stat->size, [&] { return entry.path(); });
         } else {
-            files.push_back({0, NOT_MEASURED});
+            files.push_back({0, NOT_COUNTED});
         }
         names.add(static_cast<std::int64_t>(files.size()), entry.name);
     }
@@ -118,6 +166,7 @@ struct StorageAnalyzer::Survey
     NameList folder_paths;                // the folders handed out, in enumeration order
     std::vector<bool> folder_had_entries; // by folder: whether anything was found inside it
     LargestFiles largest;
+    CountedFiles counted;
 };
 
 StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, bool recursive, int top_n)
@@ -126,7 +175,7 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
     if (!is_folder(directory))
         return result;
 
-    Survey survey(top_n);
+    Survey survey(top_n, directory, recursive);
     if (!_enumerate(directory, recursive, survey)) {
         result.cancelled = true;
         return result;
@@ -187,7 +236,7 @@ bool StorageAnalyzer::_measure(const Survey& survey, std::int64_t work, StorageI
         if (is_item_report(++number, files))
             _report_progress(number, work,
                              "Analizando " + format_count(number) + of_files + display_text(survey.names.of(number)));
-        if (file.extension != NOT_MEASURED) {
+        if (file.extension != NOT_COUNTED) {
             totals[file.extension].bytes += file.size;
             totals[file.extension].files += 1;
         }
@@ -239,13 +288,14 @@ bool StorageAnalyzer::_check_folders(const Survey& survey, std::int64_t work, St
 std::int64_t StorageAnalyzer::get_directory_size(const fs::path& directory)
 {
     std::int64_t total = 0;
+    CountedFiles counted(directory, true);
     for (const ScanEntry& entry : iter_entries(directory, true, cancel_event())) {
         if (_is_cancelled())
             break;
         if (!entry.is_file)
             continue; // folders hold no bytes of their own; links to them are not entered
         const auto stat = EntrySizer::measure_path(entry.path);
-        if (stat && stat->is_regular)
+        if (stat && stat->is_regular && counted.counts(*stat, [&] { return entry.path; }))
             total += stat->size;
     }
     return total;

@@ -22,7 +22,7 @@ using SizedPath = std::pair<std::filesystem::path, std::int64_t>;
 /// The statistics of one storage scan. Plain value; belongs to whoever holds it.
 struct StorageInfo
 {
-    std::int64_t total_files = 0;                         ///< files that could be measured
+    std::int64_t total_files = 0;                         ///< regular files that could be measured, each once
     std::int64_t total_size = 0;                          ///< sum of their sizes, in bytes
     SizeMap by_extension;                                 ///< bytes per lowercased extension ("" = none)
     SizeMap by_category;                                  ///< bytes per category name (categorize_extension)
@@ -56,6 +56,12 @@ public:
     /// (files + n, work, "Revisando carpetas {n:,} de {folders:,}") likewise (none for a
     /// folder that cannot be listed); finally (work, work, "Finalizando análisis…").
     ///
+    /// Only regular files count (links are measured by their target); special files (pipes,
+    /// sockets, devices, and links to them) are left out. Each file counts once, however
+    /// many paths lead to it (hard links, links): a link to a file that the walk also meets
+    /// by a direct path never counts, and otherwise the first path met counts. Entries that
+    /// count for nothing still take their turn in the reports.
+    ///
     /// A missing root or one that is not a folder gives an empty result, not cancelled, with
     /// no report. Files that cannot be measured and folders that cannot be listed are left
     /// out silently. The flag is tested before each enumerated entry, after the enumeration,
@@ -66,7 +72,8 @@ public:
     StorageScanResult analyze_directory(const std::filesystem::path& directory, bool recursive = true, int top_n = 20);
 
     /// Total bytes of the regular files at every depth below `directory` (links judged and
-    /// measured by their target; links to folders not entered). Entries that cannot be
+    /// measured by their target; links to folders not entered), each file counted once
+    /// however many paths lead to it. Entries that cannot be
     /// measured are skipped; a missing folder gives 0. When the flag is seen set, returns the
     /// sum so far. Reports nothing.
     std::int64_t get_directory_size(const std::filesystem::path& directory);

@@ -1,5 +1,6 @@
 #include "tools/brisolt-scan/scan_commands.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include "engine/files/file_hash.h"
@@ -7,6 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
 
 namespace brisolt::scan {
 namespace {
@@ -89,6 +93,19 @@ TEST_F(ScanCommandsTest, StorageAsJson)
     EXPECT_EQ(info["empty_directories"], json::array({path("tree/empty").string()}));
     EXPECT_EQ(result["directories_scanned"], 2);
     EXPECT_EQ(result["cancelled"], false);
+}
+
+TEST_F(ScanCommandsTest, StorageCountsEachFileOnceAndNoSpecialFiles)
+{
+    fs::create_hard_link(path("tree/photo.JPG"), path("tree/sub/photo_again.jpg"));
+    make_symlink("tree/photo_link.jpg", "photo.JPG");
+    ASSERT_EQ(::mkfifo(path("tree/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(run({"storage", path("tree").string()}), EXIT_OK);
+    const json info = output()["info"];
+    EXPECT_EQ(info["total_files"], 3);
+    EXPECT_EQ(info["total_size"], 2056);
+    EXPECT_EQ(info["by_extension"], (json{{".txt", 8}, {".jpg", 2048}}));
+    EXPECT_EQ(info["largest_files"].size(), 3u);
 }
 
 TEST_F(ScanCommandsTest, SearchAsJson)

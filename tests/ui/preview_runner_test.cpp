@@ -39,9 +39,9 @@ private:
     bool _open = false;
 };
 
-PathPairs pairs_named(const char* name)
+Preview pairs_named(const char* name)
 {
-    return {{name, std::string(name) + ".new"}};
+    return {{{name, std::string(name) + ".new"}}, {}};
 }
 
 class PreviewRunnerTest : public ::testing::Test
@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         QObject::connect(runner.get(), &PreviewRunner::previewReady, &receiver,
-                         [this](const PathPairs& pairs) { delivered.push_back(pairs); });
+                         [this](const Preview& preview) { delivered.push_back(preview); });
     }
 
     void TearDown() override
@@ -80,7 +80,7 @@ protected:
     std::atomic<bool> started{false};
     std::unique_ptr<PreviewRunner> runner = std::make_unique<PreviewRunner>();
     QObject receiver;
-    std::vector<PathPairs> delivered;
+    std::vector<Preview> delivered;
 };
 
 TEST_F(PreviewRunnerTest, OnlyTheNewestRequestIsDelivered)
@@ -96,7 +96,7 @@ TEST_F(PreviewRunnerTest, OnlyTheNewestRequestIsDelivered)
 
     gate.open();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(delivered, std::vector<PathPairs>{pairs_named("third")});
+    EXPECT_EQ(delivered, std::vector<Preview>{pairs_named("third")});
     EXPECT_FALSE(overtaken_ran) << "a request overtaken before it starts is never run";
 }
 
@@ -110,16 +110,16 @@ TEST_F(PreviewRunnerTest, ADroppedRequestIsNeverDelivered)
     // one has had its turn.
     runner->request([] { return pairs_named("next"); });
     ASSERT_TRUE(settle());
-    EXPECT_EQ(delivered, std::vector<PathPairs>{pairs_named("next")});
+    EXPECT_EQ(delivered, std::vector<Preview>{pairs_named("next")});
 }
 
 TEST_F(PreviewRunnerTest, EachRequestAfterADeliveryIsDeliveredToo)
 {
     runner->request([] { return pairs_named("one"); });
     ASSERT_TRUE(settle());
-    runner->request([] { return PathPairs{}; });
+    runner->request([] { return Preview{}; });
     ASSERT_TRUE(settle());
-    EXPECT_EQ(delivered, (std::vector<PathPairs>{pairs_named("one"), PathPairs{}}));
+    EXPECT_EQ(delivered, (std::vector<Preview>{pairs_named("one"), Preview{}}));
 }
 
 TEST_F(PreviewRunnerTest, DeletingTheRunnerWaitsForItsJobAndDiscardsTheResult)

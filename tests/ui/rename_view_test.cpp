@@ -87,6 +87,31 @@ TEST_F(RenameViewTest, ArrivingFilesFocusTheFirstFieldAndCtrlEnterAppliesOnlyAVa
     EXPECT_EQ(requested.count(), 1) << "a busy page takes no second request";
 }
 
+TEST_F(RenameViewTest, EveryChosenFileHasARowAndOnesThatCannotBeRenamedSayWhy)
+{
+    // Chosen as a folder, as a drop of it does: names that are not UTF-8 come along.
+    make_tree({"photos"});
+    write_file("photos/caf\xE9.jpg", "1");
+    write_file("photos/ok.jpg", "2");
+    write_file("photos/na\xEFve.jpg", "3");
+    view.drop_zone->folderSelected(path("photos"));
+    ASSERT_EQ(view.files().size(), 3U);
+
+    QTest::keyClicks(view.prefix_input, QStringLiteral("x_"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.preview_pending(); }, DEADLINE_MS));
+    ASSERT_EQ(view.preview->row_count(), 3U) << "every chosen file gets a row";
+    EXPECT_EQ(view.preview->row(0)->new_path(), path("photos/x_ok.jpg"));
+    for (std::size_t index : {1U, 2U}) {
+        const FileRow* refused = view.preview->row(index);
+        EXPECT_FALSE(refused->new_path().has_value());
+        ASSERT_NE(refused->refusal_label, nullptr);
+        EXPECT_EQ(refused->refusal_label->text(),
+                  QStringLiteral("Path is not valid UTF-8 and cannot be recorded in the history"));
+    }
+    EXPECT_EQ(count_text(), QStringLiteral("1 archivos · 2 no se pueden cambiar"));
+    EXPECT_TRUE(view.apply_btn->isEnabled()) << "the file that can be renamed still can";
+}
+
 TEST_F(RenameViewTest, KeepsOnlyRegularFilesAndShowsTheUnchangedPreview)
 {
     make_tree({"folder"});
@@ -131,7 +156,8 @@ TEST_F(RenameViewTest, CustomPatternUsesTheHiddenNumberingSettings)
 {
     view.add_files(make_files({"a.txt"}));
     view.mode_combo->setCurrentIndex(4);
-    EXPECT_EQ(count_text(), QStringLiteral("0 archivos")) << "an empty pattern gives empty names";
+    EXPECT_EQ(count_text(), QStringLiteral("0 archivos · 1 no se pueden cambiar"))
+        << "an empty pattern gives empty names";
     EXPECT_TRUE(validation_shown());
 
     view.start_number->setValue(7);
@@ -236,7 +262,7 @@ TEST_F(RenameViewTest, LeavingBusyRecomputesFromTheSameList)
         std::filesystem::rename(file, file.parent_path() / ("n_" + file.filename().string()));
     view.set_busy(false);
     EXPECT_TRUE(view.editor_page->isEnabled());
-    EXPECT_EQ(count_text(), QStringLiteral("0 archivos"));
+    EXPECT_EQ(count_text(), QStringLiteral("0 archivos · 2 no se pueden cambiar")) << "both are gone";
     EXPECT_FALSE(view.apply_btn->isEnabled());
     EXPECT_TRUE(validation_shown());
     EXPECT_EQ(view.files(), files) << "the list is not updated with the new names";

@@ -53,19 +53,19 @@ void PreviewRunner::_run()
         const Job job = std::exchange(_waiting, nullptr);
         const std::uint64_t generation = _waiting_generation;
         lock.unlock();
-        auto pairs = std::make_shared<const PathPairs>(job());
+        auto preview = std::make_shared<const Preview>(job());
         QMetaObject::invokeMethod(
-            this, [this, generation, pairs] { _deliver(generation, *pairs); }, Qt::QueuedConnection);
+            this, [this, generation, preview] { _deliver(generation, *preview); }, Qt::QueuedConnection);
         lock.lock();
     }
 }
 
-void PreviewRunner::_deliver(std::uint64_t generation, const PathPairs& pairs)
+void PreviewRunner::_deliver(std::uint64_t generation, const Preview& preview)
 {
     if (generation != _requested)
         return; // overtaken by a later request, or dropped
     _delivered = generation;
-    Q_EMIT previewReady(pairs);
+    Q_EMIT previewReady(preview);
 }
 
 } // namespace brisolt

@@ -28,7 +28,7 @@ class PreviewRunner : public QObject
 public:
     /// A preview computed on the runner's thread. It must not touch widgets, and it owns
     /// or shares (read-only) everything it reads.
-    using Job = std::function<PathPairs()>;
+    using Job = std::function<Preview()>;
 
     explicit PreviewRunner(QObject* parent = nullptr);
     ~PreviewRunner() override;
@@ -44,11 +44,11 @@ public:
 
 Q_SIGNALS:
     /// The result of the newest request, on the GUI thread.
-    void previewReady(const brisolt::PathPairs& pairs);
+    void previewReady(const brisolt::Preview& preview);
 
 private:
     void _run();
-    void _deliver(std::uint64_t generation, const PathPairs& pairs);
+    void _deliver(std::uint64_t generation, const Preview& preview);
 
     // GUI thread only.
     std::uint64_t _requested = 0; ///< generation of the newest request

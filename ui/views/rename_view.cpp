@@ -121,10 +121,10 @@ void RenameView::_connect_editor()
     for (QSpinBox* spin : {start_number, padding_spin})
         connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, &RenameView::recompute_preview);
     connect(apply_btn, &QPushButton::clicked, this, [this] { Q_EMIT renameRequested(files(), build_operation()); });
-    connect(_previews, &PreviewRunner::previewReady, this, [this](const PathPairs& pairs) {
+    connect(_previews, &PreviewRunner::previewReady, this, [this](const Preview& computed) {
         // A list emptied meanwhile ("Limpiar", its last row removed) shows the drop page.
         if (!files().empty())
-            _show_preview(pairs);
+            _show_preview(computed);
     });
 }
 
@@ -163,18 +163,19 @@ void RenameView::recompute_preview()
         return;
     if (files().size() <= INLINE_PREVIEW_FILES) {
         _previews->drop(); // a longer list's preview still running is out of date
-        _show_preview(engine().preview_rename(files(), build_operation()));
+        _show_preview(engine().preview_rename_with_refusals(files(), build_operation()));
         return;
     }
     _previews->request([files = shared_files(), operation = build_operation()] {
         // An engine of the runner's thread; previews keep no state in it.
-        return FileEngine().preview_rename(*files, operation);
+        return FileEngine().preview_rename_with_refusals(*files, operation);
     });
 }
 
-void RenameView::_show_preview(const PathPairs& pairs)
+void RenameView::_show_preview(const Preview& shown)
 {
-    preview->set_preview(pairs);
+    const PathPairs& pairs = shown.pairs;
+    preview->set_preview(shown);
     set_apply_ready(!pairs.empty());
     if (pairs.empty())
         show_validation(NO_CHANGE_TEXT);

@@ -69,7 +69,7 @@ private:
     QWidget* _option_page(std::initializer_list<QWidget*> widgets, bool trailing_stretch = false);
     QLineEdit* _line_edit(const char* placeholder);
     void _connect_editor();
-    void _show_preview(const PathPairs& pairs);
+    void _show_preview(const Preview& preview);
 
     PreviewRunner* _previews = nullptr; ///< owned through the Qt parent chain
 };

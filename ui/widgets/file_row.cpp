@@ -109,6 +109,21 @@ void FileRow::_build_new_column(QHBoxLayout* row)
     row->addLayout(name_column(new_name_label, new_path_label), 1);
 }
 
+void FileRow::show_refusal(const QString& reason)
+{
+    if (refusal_label == nullptr) {
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        auto* mark = new QLabel(QStringLiteral("✕"), this);
+        mark->setStyleSheet(QStringLiteral("font-size: 14px; color: #b42318; font-weight: 700;"));
+        refusal_label = styled_label(QString(), "font-size: 12px; color: #b42318;", this);
+        // Before the remove button, which stays last.
+        row->insertWidget(row->count() - 1, mark);
+        row->insertWidget(row->count() - 1, refusal_label, 1);
+    }
+    refusal_label->setText(reason);
+    refusal_label->setToolTip(reason);
+}
+
 void FileRow::update_new_path(const std::filesystem::path& new_path)
 {
     _new_path = new_path;

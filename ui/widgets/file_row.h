@@ -27,6 +27,10 @@ public:
     /// A row built without one does not grow one.
     void update_new_path(const std::filesystem::path& new_path);
 
+    /// Shows, where a new name would be, why the file will not be changed (plain text, as
+    /// given). For a row built without a new path.
+    void show_refusal(const QString& reason);
+
     const std::filesystem::path& file_path() const { return _file_path; }
     const std::optional<std::filesystem::path>& new_path() const { return _new_path; }
 
@@ -37,6 +41,7 @@ public:
     QLabel* path_label = nullptr;
     QLabel* new_name_label = nullptr;
     QLabel* new_path_label = nullptr;
+    QLabel* refusal_label = nullptr; ///< null until show_refusal()
     QPushButton* remove_btn = nullptr;
 
 Q_SIGNALS:

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/i18n.h"
 #include "ui/widgets/file_row.h"
 
 namespace brisolt {
@@ -67,12 +68,26 @@ void OperationPreview::_build()
 
 void OperationPreview::set_preview(const PathPairs& operations)
 {
+    set_preview(Preview{operations, {}});
+}
+
+void OperationPreview::set_preview(const Preview& preview)
+{
     clear();
-    count_label->setText(count_text(operations.size()));
-    const std::size_t shown = std::min(operations.size(), static_cast<std::size_t>(MAX_VISIBLE_ROWS));
+    const PathPairs& operations = preview.pairs;
+    QString count = count_text(operations.size());
+    if (!preview.refused.empty())
+        count +=
+            QStringLiteral(" · ") + brisolt::tr(QStringLiteral("%1 no se pueden cambiar")).arg(preview.refused.size());
+    count_label->setText(count);
+    const auto limit = static_cast<std::size_t>(MAX_VISIBLE_ROWS);
+    const std::size_t shown = std::min(operations.size(), limit);
     _shown.assign(operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(shown));
-    _rows.assign(shown, nullptr);
-    const int height = shown == 0 ? 0 : static_cast<int>(shown) * (_row_height() + ROW_SPACING) - ROW_SPACING;
+    const std::size_t refused = std::min(preview.refused.size(), limit - shown);
+    _refused.assign(preview.refused.begin(), preview.refused.begin() + static_cast<std::ptrdiff_t>(refused));
+    const std::size_t rows = shown + refused;
+    _rows.assign(rows, nullptr);
+    const int height = rows == 0 ? 0 : static_cast<int>(rows) * (_row_height() + ROW_SPACING) - ROW_SPACING;
     list_container->setMinimumHeight(height);
     list_container->setMaximumHeight(std::max(height, 0));
     scroll_area->verticalScrollBar()->setValue(0);
@@ -90,6 +105,7 @@ void OperationPreview::clear()
     }
     _rows.clear();
     _shown.clear();
+    _refused.clear();
     list_container->setMinimumHeight(0);
     list_container->setMaximumHeight(0);
     count_label->setText(QString());
@@ -117,7 +133,14 @@ std::size_t OperationPreview::built_row_count() const
 
 FileRow* OperationPreview::_build_row(std::size_t index)
 {
-    auto* built = new FileRow(_shown[index].first, _shown[index].second, list_container);
+    FileRow* built = nullptr;
+    if (index < _shown.size()) {
+        built = new FileRow(_shown[index].first, _shown[index].second, list_container);
+    } else {
+        const RefusedFile& refused = _refused[index - _shown.size()];
+        built = new FileRow(refused.first, std::nullopt, list_container);
+        built->show_refusal(QString::fromStdString(refused.second));
+    }
     connect(built, &FileRow::removeRequested, this, &OperationPreview::removeRequested);
     _place(built, index);
     built->show();

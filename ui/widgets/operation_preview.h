@@ -36,12 +36,15 @@ public:
 
     /// Shows the pairs in the order given, replacing whatever was shown.
     void set_preview(const PathPairs& operations);
+    /// Shows the pairs, then a row for each refused file with its reason; the count says
+    /// how many files will change and how many cannot.
+    void set_preview(const Preview& preview);
     /// Removes every row (deferred deletion) and empties the count text; keeps the title.
     void clear();
     void set_title(const QString& title);
 
-    /// How many rows the list holds (the first MAX_VISIBLE_ROWS pairs).
-    std::size_t row_count() const { return _shown.size(); }
+    /// How many rows the list holds (the first MAX_VISIBLE_ROWS pairs, then refused files).
+    std::size_t row_count() const { return _shown.size() + _refused.size(); }
     /// The row at `index` (< row_count()), built now if it has not come into view yet.
     /// Owned by list_container.
     FileRow* row(std::size_t index);
@@ -68,9 +71,10 @@ private:
     void _place(FileRow* row, std::size_t index) const;
     void _build_rows_in_view();
 
-    PathPairs _shown;            ///< the pairs the list holds, in order
-    std::vector<FileRow*> _rows; ///< one slot per shown pair; null until built
-    int _row_height_cache = 0;   ///< height of one row, measured on the first built row
+    PathPairs _shown;                  ///< the pairs the list holds, in order
+    std::vector<RefusedFile> _refused; ///< the refused files the list holds after the pairs
+    std::vector<FileRow*> _rows;       ///< one slot per shown pair; null until built
+    int _row_height_cache = 0;         ///< height of one row, measured on the first built row
 };
 
 } // namespace brisolt

@@ -2,16 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+#include "engine/platform/file_move_hook.h"
 #include "engine/platform/no_replace_rename.h"
+#include "engine/platform/posix/file_copy.h"
+#include "engine/platform/posix/partial_files.h"
 #include "engine/platform/posix/unique_fd.h"
 
-#include <sys/random.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -19,186 +19,209 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-constexpr std::size_t MAX_NAME_BYTES = 255;
-constexpr std::size_t COPY_CHUNK = std::size_t{1} << 26; // per system call; the kernel may do less
-constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 17;
+std::atomic<MoveCopiedHook> copied_hook{nullptr};
 
 std::error_code error_from(int error) noexcept
 {
     return {error, std::generic_category()};
 }
 
-bool copy_method_refused(int error) noexcept
+bool same_time(const struct timespec& a, const struct timespec& b) noexcept
 {
-    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
-           error == EBADF || error == EPERM;
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-/// Plain read/write from the current positions to the end of `in`.
-int copy_by_buffer(int in, int out) noexcept
+bool same_file(const struct stat& a, const struct stat& b) noexcept
 {
-    static thread_local char buffer[BUFFER_SIZE];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            done += put;
-        }
-    }
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-/// Copies the rest of `in` to `out`, both at their current positions: copy_file_range
-/// first (refused between file systems on recent kernels), then sendfile, then
-/// read/write. Each method carries on from where the one before stopped.
-int copy_contents(int in, int out) noexcept
+/// Whether the file still holds what was copied: the size and modification time seen
+/// before copying, and with `and_change_time` the change time too (the claim itself, a
+/// rename, changes that one).
+bool unchanged(const struct stat& before, const struct stat& now, bool and_change_time) noexcept
 {
-    bool use_range = true;
-    bool use_sendfile = true;
-    for (;;) {
-        ssize_t got;
-        if (use_range)
-            got = ::copy_file_range(in, nullptr, out, nullptr, COPY_CHUNK, 0);
-        else if (use_sendfile)
-            got = ::sendfile(out, in, nullptr, COPY_CHUNK);
-        else
-            return copy_by_buffer(in, out);
-        if (got == 0)
-            return 0;
-        if (got > 0)
-            continue;
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (!copy_method_refused(error))
-            return error;
-        (use_range ? use_range : use_sendfile) = false;
-    }
+    return now.st_size == before.st_size && same_time(now.st_mtim, before.st_mtim) &&
+           (!and_change_time || same_time(now.st_ctim, before.st_ctim));
 }
 
-/// ".<name>.partial-<16 hex digits>", the name cut so that the whole fits in one component.
-std::string temporary_name(const std::string& name)
+fs::path folder_of(const fs::path& path)
 {
-    static std::atomic<std::uint64_t> fallback{0};
-    std::uint64_t random = 0;
-    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
-        random = (static_cast<std::uint64_t>(::getpid()) << 32) + fallback.fetch_add(1) * 0x9E3779B97F4A7C15ull;
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string tail = ".partial-";
-    for (int shift = 60; shift >= 0; shift -= 4)
-        tail += DIGITS[(random >> shift) & 0xF];
-    const std::size_t room = MAX_NAME_BYTES - 1 - tail.size();
-    return "." + name.substr(0, room) + tail;
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
-/// Creates the temporary next to `to`; retries a few times on the unlikely clash.
-int create_temporary(const fs::path& folder, const fs::path& to, fs::path& temporary, UniqueFd& out) noexcept
+void copy_made(const fs::path& from) noexcept
+{
+    if (const MoveCopiedHook hook = copied_hook.load())
+        hook(from);
+}
+
+/// Renames the source aside in its own folder without replacing; on success `claimed`
+/// holds its new name.
+std::error_code claim(const fs::path& from, fs::path& claimed) noexcept
 {
     try {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            temporary = folder / temporary_name(to.filename().native());
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                out.reset(fd);
+        for (int attempt = 0;; ++attempt) {
+            claimed = folder_of(from) / hidden_name(from.filename().native(), "moving");
+            const std::error_code error = rename_no_replace(from, claimed);
+            if (error != std::errc::file_exists || attempt == 7)
+                return error;
+        }
+    } catch (...) {
+        return error_from(ENOMEM);
+    }
+}
+
+/// Removes the source `from` once its copy stands at its final name, but only when it is
+/// still the file that was copied: `before` describes it as it was before copying, `opened` the
+/// descriptor the copy was read from (-1 for a link). The source is claimed first, so
+/// that nothing saved over its name in the meantime can be removed in its place; a
+/// claimed file that is not the one copied, or was written to, is put back.
+std::error_code remove_source(const fs::path& from, const struct stat& before, int opened) noexcept
+{
+    struct stat now
+    {
+    };
+    if (opened >= 0 && (::fstat(opened, &now) != 0 || !unchanged(before, now, true)))
+        return MoveError::SOURCE_CHANGED;
+    fs::path claimed;
+    if (const std::error_code error = claim(from, claimed))
+        return error == std::errc::no_such_file_or_directory ? make_error_code(MoveError::SOURCE_CHANGED) : error;
+    const bool same = ::lstat(claimed.c_str(), &now) == 0 && same_file(now, before) &&
+                      (opened < 0 || (::fstat(opened, &now) == 0 && unchanged(before, now, false)));
+    if (same && ::unlink(claimed.c_str()) == 0)
+        return {};
+    const std::error_code error = same ? error_from(errno) : make_error_code(MoveError::SOURCE_CHANGED);
+    // Without replacing: should yet another file have taken the name meanwhile, the
+    // claimed one keeps its hidden name rather than take that one's place.
+    rename_no_replace(claimed, from);
+    return error;
+}
+
+/// Removes the copy at `to` again, if it is still the one this move made (`copy`), so
+/// that the source stays the only copy.
+void take_back(const fs::path& to, const struct stat& copy, PartialFolder& folder) noexcept
+{
+    struct stat now
+    {
+    };
+    if (::lstat(to.c_str(), &now) == 0 && same_file(now, copy))
+        ::unlink(to.c_str());
+    folder.sync();
+}
+
+/// Makes the copy durable under its final name, then removes the source; on any failure
+/// the copy goes again.
+std::error_code settle(const fs::path& from, const struct stat& before, int opened, const fs::path& to,
+                       const struct stat& copy, PartialFolder& folder) noexcept
+{
+    std::error_code error;
+    if (const int failed = folder.sync())
+        error = error_from(failed);
+    else
+        error = remove_source(from, before, opened);
+    if (error)
+        take_back(to, copy, folder);
+    return error;
+}
+
+/// The target text of the link `from`, which lstat described as `link`.
+int read_link(const fs::path& from, const struct stat& link, std::string& target) noexcept
+{
+    try {
+        // st_size is the length of the text, or 0 where the file system does not tell.
+        for (std::size_t room = static_cast<std::size_t>(link.st_size) + 1;; room *= 2) {
+            target.resize(room);
+            const ssize_t got = ::readlink(from.c_str(), target.data(), room);
+            if (got < 0)
+                return errno;
+            if (static_cast<std::size_t>(got) < room) {
+                target.resize(static_cast<std::size_t>(got));
                 return 0;
             }
-            if (errno != EEXIST)
-                return errno;
         }
-        return EEXIST;
     } catch (...) {
         return ENOMEM;
     }
 }
 
-/// Gives the copy the source's owner (where allowed), permission bits and times, then
-/// flushes and closes it. Ownership is best effort: only a privileged mover may keep
-/// it; otherwise the copy belongs to the mover.
-int finish_copy(UniqueFd& out, const struct stat& source) noexcept
+std::error_code move_link(const fs::path& from, const fs::path& to)
 {
-    [[maybe_unused]] const int owner_kept = ::fchown(out.get(), source.st_uid, source.st_gid);
-    // File systems without permission bits (exFAT, FAT) refuse or ignore them.
-    if (::fchmod(out.get(), source.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
-        return errno;
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(out.get(), times) != 0)
-        return errno;
-    if (::fsync(out.get()) != 0 && errno != EINVAL)
-        return errno;
-    return out.close();
+    struct stat before
+    {
+    };
+    if (::lstat(from.c_str(), &before) != 0)
+        return error_from(errno);
+    if (!S_ISLNK(before.st_mode))
+        return error_from(EXDEV);
+    std::string target;
+    if (const int error = read_link(from, before, target))
+        return error_from(error);
+    PartialFolder folder(folder_of(to));
+    if (folder.error())
+        return error_from(folder.error());
+    struct stat copy
+    {
+    };
+    if (const std::error_code error = folder.place_link(target, before, to, copy))
+        return error;
+    copy_made(from);
+    return settle(from, before, -1, to, copy, folder);
 }
 
-/// Flushes the folder entry; some file systems cannot sync a folder and say EINVAL.
-int sync_folder(const fs::path& folder) noexcept
-{
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return errno;
-    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS)
-        return errno;
-    return 0;
-}
-
-std::error_code copy_then_delete(const fs::path& from, const fs::path& to) noexcept
+/// Throws only std::bad_alloc.
+std::error_code move_across(const fs::path& from, const fs::path& to)
 {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
     UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid())
-        return errno == ELOOP ? error_from(EXDEV) : error_from(errno);
-    struct stat source
+        return errno == ELOOP ? move_link(from, to) : error_from(errno);
+    struct stat before
     {
     };
-    if (::fstat(in.get(), &source) != 0)
+    if (::fstat(in.get(), &before) != 0)
         return error_from(errno);
-    if (!S_ISREG(source.st_mode))
+    if (!S_ISREG(before.st_mode))
         return error_from(EXDEV);
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
 
-    const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
-    fs::path temporary;
-    UniqueFd out;
-    if (const int error = create_temporary(folder, to, temporary, out))
+    PartialFolder folder(folder_of(to));
+    if (folder.error())
+        return error_from(folder.error());
+    PartialFile partial; // removed again when it goes, unless placed
+    if (const int error = folder.create_file(to.filename().native(), partial))
         return error_from(error);
-    int error = copy_contents(in.get(), out.get());
-    if (error == 0)
-        error = finish_copy(out, source);
-    std::error_code claimed;
-    if (error == 0)
-        claimed = rename_no_replace(temporary, to);
-    if (error != 0 || claimed) {
-        ::unlink(temporary.c_str());
-        return error != 0 ? error_from(error) : claimed;
-    }
-    if ((error = sync_folder(folder)) == 0 && ::unlink(from.c_str()) == 0)
-        return {};
-    // The source stays (or the copy is not safely on disk): take the copy back so that
-    // exactly one copy remains.
-    if (error == 0)
-        error = errno;
-    ::unlink(to.c_str());
-    sync_folder(folder);
-    return error_from(error);
+    struct stat copy
+    {
+    };
+    if (const int error = copy_regular_file(in.get(), before, partial.file()))
+        return error_from(error);
+    if (const int error = partial.describe(copy))
+        return error_from(error);
+    copy_made(from);
+    if (const std::error_code error = rename_no_replace(partial.path(), to))
+        return error;
+    partial.placed();
+    return settle(from, before, in.get(), to, copy, folder);
 }
 
 } // namespace
+
+MoveCopiedHook set_move_copied_hook(MoveCopiedHook hook) noexcept
+{
+    return copied_hook.exchange(hook);
+}
 
 std::error_code move_file_no_replace(const fs::path& from, const fs::path& to) noexcept
 {
     const std::error_code renamed = rename_no_replace(from, to);
     if (renamed != std::errc::cross_device_link)
         return renamed;
-    return copy_then_delete(from, to);
+    try {
+        return move_across(from, to);
+    } catch (...) {
+        return error_from(ENOMEM);
+    }
 }
 
 } // namespace brisolt

@@ -67,13 +67,21 @@ public:
         return ::fstatat(_fd.get(), name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
     }
 
-    /// Size and kind of what `name` leads to (links followed); nullopt when the system refuses.
+    /// Size, kind and identity of what `name` leads to (links followed); nullopt when the
+    /// system refuses.
     std::optional<EntryStat> measure(const char* name) const noexcept
     {
         struct stat info;
-        if (!stat(name, true, info))
+        bool through_link = false;
+        if (!_stat_target(name, info, through_link))
             return std::nullopt;
-        return EntryStat{static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
+        EntryStat entry;
+        entry.size = static_cast<std::int64_t>(info.st_size);
+        entry.is_regular = S_ISREG(info.st_mode);
+        entry.identity = _identity_of(info);
+        entry.link_count = static_cast<std::uint64_t>(info.st_nlink);
+        entry.through_link = through_link;
+        return entry;
     }
 
     /// Identity (device and inode), size and kind of the file `name` leads to (links
@@ -81,12 +89,15 @@ public:
     std::optional<IdentifiedFile> identify(const char* name) const noexcept
     {
         struct stat info;
-        if (!stat(name, true, info))
+        bool through_link = false;
+        if (!_stat_target(name, info, through_link))
             return std::nullopt;
         IdentifiedFile file;
-        file.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+        file.identity = _identity_of(info);
         file.size = static_cast<std::int64_t>(info.st_size);
         file.is_regular = S_ISREG(info.st_mode);
+        file.link_count = static_cast<std::uint64_t>(info.st_nlink);
+        file.through_link = through_link;
         return file;
     }
 
@@ -97,6 +108,22 @@ public:
 
 private:
     explicit FolderHandle(UniqueFd fd) noexcept : _fd(std::move(fd)) {}
+
+    static FileIdentity _identity_of(const struct stat& info) noexcept
+    {
+        return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    }
+
+    /// The stat of what `name` leads to, and whether `name` is a symbolic link. The entry
+    /// itself is asked first, so that only a link costs a second query: whether a file
+    /// was reached through a link comes free for every file that was not.
+    bool _stat_target(const char* name, struct stat& info, bool& through_link) const noexcept
+    {
+        if (!stat(name, false, info))
+            return false;
+        through_link = S_ISLNK(info.st_mode);
+        return !through_link || stat(name, true, info);
+    }
 
     static int _flags(FolderAccess access, bool follow_link) noexcept
     {

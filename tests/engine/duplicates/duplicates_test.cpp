@@ -187,6 +187,61 @@ TEST_P(DuplicatesScheduleTest, ReportsOfATreeOf250Files)
     EXPECT_EQ(result.groups.size(), 50u);
 }
 
+TEST_P(DuplicatesScheduleTest, CountReachesTheTotalOnlyOnceEveryFileIsRead)
+{
+    const std::size_t size = 4 * (std::size_t{1} << 20) + 11; // many chunks and several rounds each
+    const std::string bytes = content(size, 8);
+    const std::vector<std::string> all{"a.bin", "b.bin", "c.bin", "early.bin", "late.bin"};
+    for (std::size_t i = 0; i < 3; ++i)
+        write_file(fs::path("tree") / all[i], bytes);
+    write_file("tree/early.bin", content(size, 9)); // parts from the others in its first chunk
+    std::string late = bytes;
+    late.back() = static_cast<char>(late.back() + 1);
+    write_file("tree/late.bin", late); // parts from them at its last byte
+    const std::string digest = compute_file_hash(path("tree/a.bin"));
+    // When the count reaches the total, every file must have been read to its end: removing
+    // them all then changes nothing.
+    bool removed = false;
+    log.then = [&](const Report& report) {
+        if (report.current == report.total && report.total == 5 && !report.message.empty()) {
+            for (const auto& name : all)
+                fs::remove(path("tree") / name);
+            removed = true;
+        }
+    };
+
+    const DuplicateScanResult result = scan();
+    ASSERT_TRUE(removed);
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(names(result.groups[0]), (std::vector<std::string>{"a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(result.groups[0].hash_value, digest);
+
+    std::vector<Report> per_file;
+    std::int64_t previous = 0;
+    for (const Report& report : log.reports) {
+        if (report.total != 5)
+            continue; // the enumeration counts on a scale of its own
+        EXPECT_GE(report.current, previous) << report;
+        previous = report.current;
+        if (report.message.rfind("Comparando contenido", 0) != 0 && !report.message.empty())
+            per_file.push_back(report);
+    }
+    ASSERT_EQ(per_file.size(), 5u);
+    std::set<std::string> reported;
+    for (std::size_t n = 1; n <= per_file.size(); ++n) {
+        const Report& report = per_file[n - 1];
+        const std::string prefix = "Comparando " + std::to_string(n) + " de 5 · ";
+        EXPECT_EQ(report.current, static_cast<std::int64_t>(n));
+        ASSERT_EQ(report.message.rfind(prefix, 0), 0u) << report;
+        reported.insert(report.message.substr(prefix.size()));
+    }
+    EXPECT_EQ(reported, std::set<std::string>(all.begin(), all.end()));
+    if (GetParam().options.screen_first_chunk) {
+        EXPECT_EQ(per_file.front().message, "Comparando 1 de 5 · early.bin") << "settled after its first chunk";
+    }
+    EXPECT_EQ(log.reports.back(), (Report{5, 5, ""}));
+}
+
 TEST_P(DuplicatesScheduleTest, CancelWhileTheThirdOfTenCandidatesIsHashed)
 {
     for (int i = 0; i < 10; ++i)
@@ -232,24 +287,29 @@ INSTANTIATE_TEST_SUITE_P(Schedules, DuplicatesScheduleTest, ::testing::ValuesIn(
 
 TEST_F(DuplicatesTest, FilesThatVanishAfterTheirFirstRound)
 {
-    // On the calling thread each file's first round is read right after its report, so the
-    // files removed at the last report have been screened but are gone when the copies are
-    // read further: the first file, whose digest the others would share, and a copy that
-    // would be compared with it.
+    // On the calling thread every first round of a size is read before any further round,
+    // and a file unlike all others of its size after its first round is reported then. The
+    // files removed at that report have been screened but are gone when the copies are read
+    // further: the first file, whose digest the others would share, and a copy that would
+    // be compared with it.
     detector.set_hashing_options({0, true});
     log.attach(detector);
-    const std::string bytes = content((1u << 20) + 7, 5);
+    const std::size_t size = (1u << 20) + 7;
+    const std::string bytes = content(size, 5);
     const auto first = write_file("first", bytes);
     const auto second = write_file("second", bytes);
     const auto gone = write_file("gone", bytes);
     const auto last = write_file("last", bytes);
+    const auto unlike = write_file("unlike", content(size, 6));
     log.then = [&](const Report& report) {
-        if (report.current == 3 && report.total == 4) {
+        if (report.message == "unlike") {
+            ASSERT_EQ(report.current, 0) << "the first file finished";
             fs::remove(first);
             fs::remove(gone);
         }
     };
-    const DuplicateScanResult result = detector.find_duplicates({first, second, gone, last});
+    const DuplicateScanResult result = detector.find_duplicates({first, second, gone, last, unlike});
+    ASSERT_EQ(log.reports.front(), (Report{0, 5, "unlike"}));
     ASSERT_EQ(result.groups.size(), 1u);
     EXPECT_EQ(result.groups[0].files, (std::vector<fs::path>{second, last}));
     EXPECT_EQ(result.groups[0].hash_value, compute_file_hash(last));
@@ -299,7 +359,8 @@ TEST_F(DuplicatesTest, LinksToOneFileNeverFormAGroup)
     log.attach(detector);
     auto result = scan();
     EXPECT_TRUE(result.groups.empty());
-    EXPECT_EQ(result.total_files_scanned, 3);
+    EXPECT_EQ(result.total_files_scanned, 1) << "three paths, one file";
+    EXPECT_EQ(result.total_size_scanned, 13);
     EXPECT_EQ(log.reports[log.reports.size() - 2], (Report{0, 0, "Comparando contenido de 0 archivos…"}))
         << "paths to one file are not candidates";
 
@@ -307,15 +368,66 @@ TEST_F(DuplicatesTest, LinksToOneFileNeverFormAGroup)
     result = scan();
     ASSERT_EQ(result.groups.size(), 1u);
     ASSERT_EQ(result.groups[0].count(), 2);
-    // The copy groups with whichever path to the file was met first, never with two of them.
+    EXPECT_EQ(result.total_files_scanned, 2);
+    // The copy groups with one of the file's own names, never with two of them nor the link.
     const auto group = names(result.groups[0]);
-    const std::set<std::string> paths_to_real{"real.txt", "hard_link.txt", "soft_link.txt"};
+    const std::set<std::string> names_of_real{"real.txt", "hard_link.txt"};
     EXPECT_EQ(std::count(group.begin(), group.end(), "real_copy.txt"), 1);
-    EXPECT_EQ(paths_to_real.count(group[0] == "real_copy.txt" ? group[1] : group[0]), 1u);
+    EXPECT_EQ(names_of_real.count(group[0] == "real_copy.txt" ? group[1] : group[0]), 1u);
 
     const auto listed = detector.find_duplicates(
         {path("tree/real.txt"), path("tree/soft_link.txt"), path("tree/real.txt"), path("tree/hard_link.txt")});
     EXPECT_TRUE(listed.groups.empty()) << "a path given twice is one file";
+}
+
+TEST_F(DuplicatesTest, LinkToAFileOutsideComesAfterTheRealCopies)
+{
+    const std::string bytes = content(5000, 3);
+    write_file("outside/original.bin", bytes);
+    write_file("tree/sub/copy1.bin", bytes);
+    write_file("tree/sub/copy2.bin", bytes);
+    // The folder's own files are met before its subfolders': the links come first in the
+    // walk, and several links to one file are that file once.
+    for (const char* name : {"tree/a_link.bin", "tree/b_link.bin", "tree/c_link.bin"})
+        make_symlink(name, path("outside/original.bin"));
+
+    const DuplicateScanResult result = scan();
+    EXPECT_EQ(result.total_files_scanned, 3);
+    EXPECT_EQ(result.total_size_scanned, 3 * 5000);
+    ASSERT_EQ(result.groups.size(), 1u);
+    const auto& files = result.groups[0].files;
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(std::set<fs::path>(files.begin(), files.begin() + 2),
+              (std::set<fs::path>{path("tree/sub/copy1.bin"), path("tree/sub/copy2.bin")}));
+    EXPECT_EQ(files[2].parent_path(), path("tree")) << "the link, measured by its target, comes last";
+    EXPECT_EQ(result.groups[0].size_bytes, 5000);
+
+    // Trashing every copy but the first (what the window checks by default) keeps a real file.
+    for (std::size_t i = 1; i < files.size(); ++i)
+        ASSERT_TRUE(fs::remove(files[i]));
+    EXPECT_FALSE(fs::is_symlink(files[0]));
+    EXPECT_EQ(read_all(files[0].lexically_relative(root())), bytes);
+}
+
+TEST_F(DuplicatesTest, FileReachedThroughALinkIsListedUnderItsOwnPath)
+{
+    write_file("tree/sub/real.txt", "the real file");
+    make_symlink("tree/link_first.txt", "sub/real.txt"); // met before the file itself
+    write_file("tree/other/copy.txt", "the real file");
+    write_file("tree/alone.txt", "nothing alike");
+    make_symlink("tree/link_to_alone.txt", "alone.txt");
+
+    const DuplicateScanResult result = scan();
+    EXPECT_EQ(result.total_files_scanned, 3);
+    ASSERT_EQ(result.groups.size(), 1u) << "a file and a link to it are no group";
+    EXPECT_EQ(std::set<fs::path>(result.groups[0].files.begin(), result.groups[0].files.end()),
+              (std::set<fs::path>{path("tree/sub/real.txt"), path("tree/other/copy.txt")}));
+
+    const auto listed =
+        detector.find_duplicates({path("tree/link_first.txt"), path("tree/other/copy.txt"), path("tree/sub/real.txt")});
+    ASSERT_EQ(listed.groups.size(), 1u);
+    EXPECT_EQ(listed.groups[0].files, (std::vector<fs::path>{path("tree/sub/real.txt"), path("tree/other/copy.txt")}))
+        << "the file's own path, in the link's place";
 }
 
 TEST_F(DuplicatesTest, SpecialFilesAreNeverOpened)

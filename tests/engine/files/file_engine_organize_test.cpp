@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
+#include "tests/support/move_hook.h"
 #include "tests/support/operation_summary.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/second_volume.h"
@@ -115,6 +118,22 @@ TEST_F(FileEngineOrganizeTest, FilesAlreadyInPlaceAreSkipped)
         << "b.jpg leaves its subfolder";
     EXPECT_EQ(summary(engine.execute_organize({here, path("D/b.jpg")}, into(path("D"), "none"))),
               "total=2 successful=0 failed=0 skipped=2 cancelled=0");
+}
+
+TEST_F(FileEngineOrganizeTest, DestinationReachedThroughALinkToTheFilesFolderIsInPlace)
+{
+    const fs::path a = write_file("S/a.jpg", "A");
+    const fs::path b = write_file("S/jpg/b.jpg", "B");
+    make_symlink("L", "S");
+    EXPECT_TRUE(engine.preview_organize({a}, into(path("L"), "none")).empty());
+    EXPECT_TRUE(engine.preview_organize({b}, into(path("L"))).empty());
+    const std::string skipped = "total=1 successful=0 failed=0 skipped=1 cancelled=0";
+    EXPECT_EQ(summary(engine.execute_organize({a}, into(path("L"), "none"))), skipped);
+    EXPECT_EQ(summary(engine.execute_organize({b}, into(path("L")))), skipped) << "L/jpg is S/jpg";
+    EXPECT_EQ(summary(engine.execute_organize({path("L/a.jpg")}, into(path("S"), "none"))), skipped)
+        << "the file named through the link";
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"L", "S/", "S/a.jpg", "S/jpg/", "S/jpg/b.jpg"}));
+    EXPECT_EQ(read_all("S/a.jpg"), "A");
 }
 
 TEST_F(FileEngineOrganizeTest, SkippedFileStillGetsItsFolder)
@@ -241,6 +260,25 @@ TEST_F(FileEngineOrganizeTest, MovesAcrossVolumesKeepingTheModificationTime)
     EXPECT_EQ(moved.st_size, 200'000);
     EXPECT_EQ(moved.st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(moved.st_mtim.tv_nsec, times[1].tv_nsec);
+}
+
+TEST_F(FileEngineOrganizeTest, FileSavedOverWhileMovingAcrossVolumesFailsAndKeepsTheNewerVersion)
+{
+    const test::SecondVolumeFolder other;
+    if (!other.available())
+        GTEST_SKIP() << other.reason();
+    const fs::path file = other.path("notes.txt");
+    std::ofstream(file) << std::string(300'000, 'o');
+    const test::MoveHookScope hook(test::save_newer_version);
+
+    const OperationResult result = engine.execute_organize({file}, into(path("D"), "none"));
+    EXPECT_EQ(summary(result),
+              "total=1 successful=0 failed=1 skipped=0 cancelled=0\nnotes.txt: changed while being moved");
+    EXPECT_TRUE(result.operations.empty()) << "nothing for the history";
+    std::ifstream saved(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), test::NEWER_VERSION);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/"}));
+    EXPECT_EQ(names_in(other.root()), (std::vector<std::string>{"notes.txt"}));
 }
 
 } // namespace

@@ -223,6 +223,41 @@ TEST_F(FileEngineRenameTest, NamesThatAreNotUtf8AreRefusedAndLeftAlone)
               "x_ok.txt: Path is not valid UTF-8 and cannot be recorded in the history");
 }
 
+TEST_F(FileEngineRenameTest, ThePreviewNamesEveryFileTheRunWouldFailWithItsMessage)
+{
+    const std::string latin1 = "caf\xE9.txt";
+    struct Case
+    {
+        RenameOperation operation;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {prefix("x_"), {"a.txt", latin1, "gone.txt", "b.txt"}},
+        {prefix("12:30 "), {"a.txt", latin1}},
+        {prefix(""), {"a.txt", "gone.txt"}},
+        {custom("same{ext}"), {"a.txt", "b.txt", latin1}},
+    };
+    for (const Case& c : cases) {
+        make_tree({}, {"a.txt", "b.txt"});
+        write_file(latin1);
+        const auto files = paths(c.names);
+
+        const Preview preview = engine.preview_rename_with_refusals(files, c.operation);
+        EXPECT_EQ(preview.pairs, engine.preview_rename(files, c.operation)) << c.names.size();
+        const OperationResult result = engine.execute_rename(files, c.operation);
+
+        std::vector<ErrorPair> refused;
+        for (const auto& [file, reason] : preview.refused)
+            refused.emplace_back(file.string(), reason);
+        EXPECT_EQ(refused, result.errors) << "every file the run fails is named first, with the same message";
+        EXPECT_EQ(preview.pairs.size() + preview.refused.size() + static_cast<std::size_t>(result.skipped),
+                  files.size())
+            << "each file is a pair, a refusal or unchanged";
+        fs::remove_all(root());
+        fs::create_directory(root());
+    }
+}
+
 TEST_F(FileEngineRenameTest, PermissionFailureIsReportedPerFile)
 {
     fs::permissions(root(), fs::perms(0755));

@@ -1,9 +1,13 @@
 #include "engine/history/history.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "engine/history/history_json.h"
+#include "tests/support/move_hook.h"
+#include "tests/support/second_volume.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -271,6 +275,28 @@ TEST_F(HistoryUndoTest, RestoresAcrossVolumes)
     EXPECT_EQ(fs::status(path("docs/a.txt")).permissions(), fs::perms(0640));
     EXPECT_FALSE(left_behind) << "exactly one copy is left";
     EXPECT_FALSE(history.can_undo());
+}
+
+TEST_F(HistoryUndoTest, FileSavedOverWhileMovingBackStaysWhereItIs)
+{
+    const test::SecondVolumeFolder away;
+    if (!away.available())
+        GTEST_SKIP() << away.reason();
+    // An organize run moved docs/a.txt to the other volume.
+    fs::create_directory(path("docs"));
+    const fs::path moved = away.path("a.txt");
+    std::ofstream(moved) << std::string(100000, 'a');
+    HistoryManager history;
+    history.record_move({{path("docs/a.txt"), moved}});
+    const test::MoveHookScope hook(test::save_newer_version);
+
+    const UndoResult result = history.undo_last();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "Failed to restore " + moved.string() + ": changed while being moved");
+    std::ifstream saved(moved);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), test::NEWER_VERSION);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"docs/"}));
+    EXPECT_TRUE(history.can_undo()) << "the entry stays";
 }
 
 TEST_F(HistoryUndoTest, RefusedRenameIsReportedAndTheEntryStays)

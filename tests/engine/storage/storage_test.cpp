@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "engine/core/file_categories.h"
@@ -14,7 +17,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -284,20 +289,109 @@ TEST_F(StorageTest, EmptyRootReportsZeroWorkAndIsNotItsOwnEmptyFolder)
 
 TEST_F(StorageTest, LinksAreMeasuredByTargetAndBrokenLinksNowhere)
 {
-    write_file("real.bin", std::string(64, 'x'));
-    make_symlink("link.bin", path("real.bin"));
-    make_symlink("broken.bin", path("nowhere"));
-    make_symlink("broken.odd", path("nowhere"));
-    write_file("folder/in.txt", "abc");
-    make_symlink("folder_link", path("folder"));
+    write_file("outside.bin", std::string(32, 'o'));
+    write_file("tree/real.bin", std::string(64, 'x'));
+    make_symlink("tree/link.bin", path("tree/real.bin"));
+    make_symlink("tree/out.bin", path("outside.bin"));
+    make_symlink("tree/out_again.bin", "out.bin");
+    make_symlink("tree/broken.bin", path("nowhere"));
+    make_symlink("tree/broken.odd", path("nowhere"));
+    write_file("tree/folder/in.txt", "abc");
+    make_symlink("tree/folder_link", path("tree/folder"));
 
-    const StorageScanResult result = analyze();
-    EXPECT_EQ(result.info.total_files, 3);    // real, link, in.txt; the broken links are skipped
-    EXPECT_EQ(result.info.total_size, 131);   // 64 + 64 + 3; nothing through folder_link
+    const StorageScanResult result = analyze("tree");
+    // real.bin under its own path, outside.bin once under one of its links, in.txt; the link
+    // to real.bin and the broken links count for nothing.
+    EXPECT_EQ(result.info.total_files, 3);
+    EXPECT_EQ(result.info.total_size, 99);    // 64 + 32 + 3; nothing through folder_link
     EXPECT_EQ(result.directories_scanned, 2); // folder and folder_link
-    EXPECT_EQ(result.info.by_extension.at(".bin"), 128);
+    EXPECT_EQ(result.info.by_extension.at(".bin"), 96);
     EXPECT_FALSE(result.info.by_extension.contains(".odd")) << "a file that was not measured has no extension";
     EXPECT_EQ(result.info.by_category_count.at("other"), 2); // the two .bin files only
+    ASSERT_EQ(result.info.largest_files.size(), 3u);
+    EXPECT_EQ(result.info.largest_files[0], (SizedPath{path("tree/real.bin"), 64}));
+    EXPECT_EQ(result.info.largest_files[1].second, 32);
+    EXPECT_NE(result.info.largest_files[1].first, path("outside.bin")) << "only paths below the folder are listed";
+}
+
+/// What a tree holds on disk, counted independently of the analyzer: every regular file that
+/// a path below `root` leads to (links to folders not entered), once per device and inode.
+std::pair<std::int64_t, std::int64_t> files_and_bytes_once(const fs::path& root)
+{
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat info
+        {
+        };
+        if (::stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (seen.insert({info.st_dev, info.st_ino}).second) {
+            ++files;
+            bytes += info.st_size;
+        }
+    }
+    return {files, bytes};
+}
+
+std::int64_t sum_of(const SizeMap& map)
+{
+    std::int64_t sum = 0;
+    for (const auto& [key, value] : map)
+        sum += value;
+    return sum;
+}
+
+TEST_F(StorageTest, EachFileCountsOnceAndSpecialFilesNotAtAll)
+{
+    const std::string mebibyte(1 << 20, 'm');
+    write_file("tree/big.bin", mebibyte);
+    make_tree({"tree/sub"});
+    fs::create_hard_link(path("tree/big.bin"), path("tree/sub/big_hard.bin"));
+    // Several links, so that some come before the file itself in the listing.
+    for (const char* name : {"a_link.bin", "m_link.bin", "z_link.bin"})
+        make_symlink(fs::path("tree") / name, path("tree/big.bin"));
+    make_symlink("tree/sub/relative_link.bin", "../big.bin");
+    write_file("tree/notes.txt", "some notes");
+    write_file("tree/sub/photo.jpg", std::string(3000, 'p'));
+    write_file("tree/sub/photo_twin.jpg", std::string(3000, 'p')); // a copy is another file
+    ASSERT_EQ(::mkfifo(path("tree/pipe").c_str(), 0600), 0);
+    make_symlink("tree/link_to_pipe", path("tree/pipe"));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = path("tree/sub/socket").native();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(socket); // the socket file stays
+    make_symlink("tree/link_to_socket", "sub/socket");
+
+    const auto [files, bytes] = files_and_bytes_once(path("tree"));
+    ASSERT_EQ(files, 4) << test::describe(list_tree());
+    ASSERT_EQ(bytes, (1 << 20) + 10 + 6000);
+
+    const StorageScanResult result = analyze("tree");
+    const StorageInfo& info = result.info;
+    EXPECT_EQ(info.total_files, files);
+    EXPECT_EQ(info.total_size, bytes);
+    EXPECT_EQ(sum_of(info.by_extension), bytes);
+    EXPECT_EQ(sum_of(info.by_category), bytes);
+    EXPECT_EQ(sum_of(info.by_category_count), files);
+    EXPECT_EQ(info.by_extension.at(".bin"), 1 << 20);
+    EXPECT_FALSE(info.by_extension.contains("")) << "the pipe and the links to special files count for nothing";
+
+    ASSERT_EQ(info.largest_files.size(), 4u);
+    EXPECT_EQ(info.largest_files[0].second, 1 << 20);
+    const std::set<fs::path> direct_names{path("tree/big.bin"), path("tree/sub/big_hard.bin")};
+    EXPECT_EQ(direct_names.count(info.largest_files[0].first), 1u)
+        << "one of its own names, never a link: " << info.largest_files[0].first;
+    for (std::size_t i = 1; i < info.largest_files.size(); ++i)
+        EXPECT_LT(info.largest_files[i].second, 1 << 20) << "listed once";
+
+    EXPECT_EQ(analyzer.get_directory_size(path("tree")), bytes);
 }
 
 TEST_F(StorageTest, SingleFolderModeStaysAtTheTop)
@@ -469,7 +563,8 @@ TEST_F(DirectorySizeTest, SumsRegularFilesAtEveryDepth)
     make_symlink("broken", path("missing"));
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
 
-    EXPECT_EQ(analyzer.get_directory_size(root()), 10 + 5 + 100 + 10);
+    // The link to a.bin leads to a file that counts under its own path.
+    EXPECT_EQ(analyzer.get_directory_size(root()), 10 + 5 + 100);
     EXPECT_EQ(analyzer.get_directory_size(path("missing")), 0);
     EXPECT_EQ(analyzer.get_directory_size(path("a.bin")), 0);
     analyzer.cancel();

@@ -15,10 +15,12 @@ namespace {
 class FolderHandleTest : public test::TempTree
 {
 protected:
-    /// file.txt (5 bytes), folder/, links to both, a broken link and a link to itself.
+    /// file.txt (5 bytes) and a second name of it, folder/, links to both, a broken link and
+    /// a link to itself.
     void make_entries()
     {
         write_file("top/file.txt", "12345");
+        fs::create_hard_link(path("top/file.txt"), path("top/hard"));
         make_tree({"top/folder"});
         make_symlink("top/link", "file.txt");
         make_symlink("top/folder_link", "folder");
@@ -34,13 +36,19 @@ struct Case
     bool followed_exists; ///< a lookup that follows links finds something
     bool entry_exists;    ///< the entry itself exists
     bool regular;         ///< what a followed lookup finds is a regular file
+    bool link;            ///< the entry is a symbolic link
 };
 
 const Case CASES[] = {
-    {"File", "file.txt", true, true, true},       {"Folder", "folder", true, true, false},
-    {"LinkToFile", "link", true, true, true},     {"LinkToFolder", "folder_link", true, true, false},
-    {"BrokenLink", "broken", false, true, false}, {"LinkLoop", "loop", false, true, false},
-    {"Missing", "missing", false, false, false},  {"TheFolderItself", ".", true, true, false},
+    {"File", "file.txt", true, true, true, false},
+    {"HardLink", "hard", true, true, true, false},
+    {"Folder", "folder", true, true, false, false},
+    {"LinkToFile", "link", true, true, true, true},
+    {"LinkToFolder", "folder_link", true, true, false, true},
+    {"BrokenLink", "broken", false, true, false, true},
+    {"LinkLoop", "loop", false, true, false, true},
+    {"Missing", "missing", false, false, false, false},
+    {"TheFolderItself", ".", true, true, false, false},
 };
 
 class FolderHandleLookupTest : public FolderHandleTest, public ::testing::WithParamInterface<Case>
@@ -83,11 +91,17 @@ TEST_P(FolderHandleLookupTest, AgreesWithTheWholePath)
         ASSERT_EQ(identified.has_value(), row.followed_exists);
         if (!row.followed_exists)
             continue;
+        const FileIdentity target{followed.st_dev, followed.st_ino};
         EXPECT_EQ(measured->is_regular, row.regular);
         EXPECT_EQ(measured->size, row.regular ? 5 : static_cast<std::int64_t>(followed.st_size));
-        EXPECT_EQ(identified->identity, (FileIdentity{followed.st_dev, followed.st_ino}));
+        EXPECT_EQ(measured->identity, target);
+        EXPECT_EQ(measured->through_link, row.link);
+        EXPECT_EQ(measured->link_count, row.regular ? 2u : static_cast<std::uint64_t>(followed.st_nlink));
+        EXPECT_EQ(identified->identity, target);
         EXPECT_EQ(identified->size, measured->size);
         EXPECT_EQ(identified->is_regular, row.regular);
+        EXPECT_EQ(identified->link_count, measured->link_count);
+        EXPECT_EQ(identified->through_link, row.link);
     }
     const FolderHandle working = FolderHandle::working_folder();
     EXPECT_TRUE(working.is_open());
@@ -96,6 +110,7 @@ TEST_P(FolderHandleLookupTest, AgreesWithTheWholePath)
     ASSERT_EQ(by_path.has_value(), row.followed_exists);
     if (by_path) {
         EXPECT_EQ(by_path->identity, (FileIdentity{followed.st_dev, followed.st_ino}));
+        EXPECT_EQ(by_path->through_link, row.link);
     }
 }
 
