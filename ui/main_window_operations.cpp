@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 
+#include "engine/platform/recycle_bin.h"
+#include "engine/trash/trash.h"
 #include "engine/workers/file_workers.h"
 #include "engine/workers/scan_workers.h"
 #include "engine/workers/worker_result.h"
@@ -69,6 +71,44 @@ template <typename Errors> QString first_errors(const Errors& errors)
     return messages.join(QStringLiteral("; "));
 }
 
+/// Asks before deleting `count` files. With a recycle bin, whether to send them there;
+/// without one, whether to delete them for good, which the run may then do. No answer
+/// (or No, the default) when the user declined.
+std::optional<WhenNoTrash> confirm_deletion(QWidget* parent, std::size_t count)
+{
+    if (RecycleBin::is_available()) {
+        // Fixed Spanish texts: the question is not translated.
+        const QString question =
+            QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.").arg(count);
+        if (QMessageBox::question(parent, QStringLiteral("Confirmar eliminación"), question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return std::nullopt;
+        return WhenNoTrash::FAIL;
+    }
+    const QString question = brisolt::tr(QStringLiteral("La papelera no está disponible aquí. ¿Eliminar estos %1 "
+                                                        "archivos de forma permanente?"))
+                                 .arg(count);
+    if (QMessageBox::question(parent, brisolt::tr(QStringLiteral("Confirmar eliminación")), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return std::nullopt;
+    return WhenNoTrash::DELETE_PERMANENTLY;
+}
+
+/// What a deletion run that failed for some files says: how many were removed, then
+/// "name: reason" for each failed file, the name and the system's text as they are.
+QString deletion_failure(const DeleteResult& result)
+{
+    const QString summary =
+        result.permanently
+            ? brisolt::tr(QStringLiteral("%1 de %2 archivos eliminados de forma permanente. No se pudieron eliminar:"))
+            : brisolt::tr(QStringLiteral("%1 de %2 archivos enviados a la papelera. No se pudieron enviar:"));
+    QStringList failures;
+    for (const auto& [file, reason] : result.errors)
+        failures << file_name_display(file) + QStringLiteral(": ") + QString::fromStdString(reason);
+    return summary.arg(result.deleted.size()).arg(result.requested) + QLatin1Char(' ') +
+           failures.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 std::shared_ptr<HistoryManager> open_history()
@@ -126,18 +166,17 @@ void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
 
 void MainWindow::_delete_files(const PathList& files)
 {
-    // Fixed Spanish texts: the question is not translated.
-    const QString question =
-        QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.").arg(files.size());
-    if (QMessageBox::question(this, QStringLiteral("Confirmar eliminación"), question,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    const std::optional<WhenNoTrash> when_no_trash = confirm_deletion(this, files.size());
+    if (!when_no_trash)
         return;
     if (!_begin_operation(Operation::TRASH))
         return;
     duplicates_view->set_busy(true);
-    duplicates_view->live_panel->start(QStringLiteral("Enviando archivos a la papelera"),
+    duplicates_view->live_panel->start(*when_no_trash == WhenNoTrash::DELETE_PERMANENTLY
+                                           ? brisolt::tr(QStringLiteral("Eliminando archivos de forma permanente"))
+                                           : QStringLiteral("Enviando archivos a la papelera"),
                                        QStringLiteral("Preparando eliminación segura…"));
-    _run_worker(DeleteWorker::create(files));
+    _run_worker(DeleteWorker::create(files, *when_no_trash));
 }
 
 void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
@@ -278,7 +317,11 @@ void MainWindow::_handle_delete_result(const DeleteResult& result)
     duplicates_view->set_busy(false);
     duplicates_view->remove_files(result.deleted);
     if (!result.errors.empty())
-        progress->update_progress(0, first_errors(result.errors), ProgressState::FAILED);
+        progress->update_progress(0, deletion_failure(result), ProgressState::FAILED);
+    else if (result.permanently)
+        progress->update_progress(
+            100, brisolt::tr(QStringLiteral("%1 archivos eliminados de forma permanente")).arg(result.deleted.size()),
+            ProgressState::COMPLETE);
     else
         progress->update_progress(100, QStringLiteral("%1 archivos enviados a la papelera").arg(result.deleted.size()),
                                   ProgressState::COMPLETE);

@@ -446,6 +446,9 @@ TEST(TranslationTables, KeepTheGivenWordingOfTellingRows)
         {"Confirmar eliminación", "Confirm deletion", "Confirmar exclusão"},
         {"Esta acción no se puede deshacer.", "This action cannot be undone.", "Esta ação não pode ser desfeita."},
         {"%1 carpetas no se pudieron leer", "%1 folders could not be read", "%1 pastas não puderam ser lidas"},
+        {"La papelera no está disponible aquí. ¿Eliminar estos %1 archivos de forma permanente?",
+         "The trash is not available here. Delete these %1 files permanently?",
+         "A lixeira não está disponível aqui. Excluir estes %1 arquivos permanentemente?"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(EN.value(q(row.es)), q(row.en)) << row.es;
