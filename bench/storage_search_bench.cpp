@@ -160,7 +160,7 @@ void BM_Search(benchmark::State& state)
     criteria.max_size_mb = 1;
     std::size_t found = 0;
     for (auto _ : state)
-        found = engine.search(criteria).size();
+        found = engine.search(criteria).files.size();
     state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();

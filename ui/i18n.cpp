@@ -21,6 +21,7 @@ constexpr const char* SOURCE_PROPERTY = "i18n_source";
 constexpr const char* TOOLTIP_PROPERTY = "i18n_tooltip";
 constexpr const char* PLACEHOLDER_PROPERTY = "i18n_placeholder";
 constexpr const char* SPECIAL_VALUE_PROPERTY = "i18n_special_value";
+constexpr const char* NUMBER_PROPERTY = "i18n_number";
 
 QString translate_line(const QString& text, const QHash<QString, QString>& table)
 {
@@ -49,9 +50,12 @@ QString captured(QWidget* widget, const char* property, const QString& current)
 void translate_text_widget(QWidget* widget, const QString& text, const QString& code)
 {
     const QString tooltip = translate(captured(widget, TOOLTIP_PROPERTY, widget->toolTip()), code);
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(translate(captured(widget, SOURCE_PROPERTY, text), code));
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QString translated = translate(captured(widget, SOURCE_PROPERTY, text), code);
+        if (const QVariant number = widget->property(NUMBER_PROPERTY); number.isValid())
+            translated = translated.arg(number.toLongLong());
+        label->setText(translated);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(translate(captured(widget, SOURCE_PROPERTY, text), code));
     widget->setToolTip(tooltip);
 }

@@ -62,7 +62,9 @@ void save_language(const QString& code);
 /// Re-translates `root` and every descendant widget in place into `code`.
 /// The first call that sees a widget captures its Spanish source text (labels and buttons:
 /// text in property "i18n_source", tool tip in "i18n_tooltip"; line edits: placeholder in
-/// "i18n_placeholder"; spin boxes: special value text in "i18n_special_value"; list
+/// "i18n_placeholder"; spin boxes: special value text in "i18n_special_value"; a label
+/// whose source holds "%1" and whose property "i18n_number" holds a number shows the
+/// translated source with the number in place of "%1"; list
 /// widget items, combo box items and table column headers: item data under
 /// I18N_ITEM_ROLE); every call translates from those captured sources. A label showing a
 /// pixmap is left alone. Text typed into line edits and table cells are never touched.

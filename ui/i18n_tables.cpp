@@ -118,6 +118,8 @@ constexpr Row ROWS[] = {
     {"Iniciar búsqueda", "Start search", "Iniciar busca"},
     {"Resultados", "Results", "Resultados"},
     {"No se encontraron archivos", "No files found", "Nenhum arquivo encontrado"},
+    // Under the summary of a duplicate scan, a storage analysis or a search
+    {"%1 carpetas no se pudieron leer", "%1 folders could not be read", "%1 pastas não puderam ser lidas"},
     // File selection and common buttons
     {"Elegir archivos", "Choose files", "Escolher arquivos"},
     {"Arrastra archivos aquí", "Drop files here", "Arraste arquivos aqui"},
@@ -165,6 +167,18 @@ constexpr Row ROWS[] = {
     {"Archivos eliminados", "Files deleted", "Arquivos excluídos"},
     {"No se pudo eliminar", "Could not delete", "Não foi possível excluir"},
     {"Enviado a papelera", "Sent to trash", "Enviado para a lixeira"},
+    {"La papelera no está disponible aquí. ¿Eliminar estos %1 archivos de forma permanente?",
+     "The trash is not available here. Delete these %1 files permanently?",
+     "A lixeira não está disponível aqui. Excluir estes %1 arquivos permanentemente?"},
+    {"Eliminando archivos de forma permanente", "Deleting files permanently", "Excluindo arquivos permanentemente"},
+    {"%1 archivos eliminados de forma permanente", "%1 files deleted permanently",
+     "%1 arquivos excluídos permanentemente"},
+    {"%1 de %2 archivos enviados a la papelera. No se pudieron enviar:",
+     "%1 of %2 files sent to the trash. Could not send:",
+     "%1 de %2 arquivos enviados para a lixeira. Não foi possível enviar:"},
+    {"%1 de %2 archivos eliminados de forma permanente. No se pudieron eliminar:",
+     "%1 of %2 files deleted permanently. Could not delete:",
+     "%1 de %2 arquivos excluídos permanentemente. Não foi possível excluir:"},
     // Further texts the screens are built with, so that no Spanish label is left behind
     // in English or Portuguese.
     {"Herramientas", "Tools", "Ferramentas"},

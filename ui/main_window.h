@@ -173,6 +173,8 @@ private:
     void _start_rename(const PathList& files, const RenameOperation& operation);
     void _start_organize(const PathList& files, const MoveOperation& operation);
     void _start_duplicate_scan(const std::filesystem::path& directory);
+    /// Asks first, then sends `files` to the recycle bin; where there is none, asks
+    /// whether to delete them permanently instead (No is the default) and does only then.
     void _delete_files(const PathList& files);
     void _start_storage_scan(const std::filesystem::path& directory);
     void _start_search(const SearchCriteria& criteria);

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 
+#include "engine/platform/recycle_bin.h"
+#include "engine/trash/trash.h"
 #include "engine/workers/file_workers.h"
 #include "engine/workers/scan_workers.h"
 #include "engine/workers/worker_result.h"
@@ -75,6 +77,29 @@ ProgressState state_of(const Outcome& outcome)
     return outcome.done > 0 ? ProgressState::PARTIAL : ProgressState::FAILED;
 }
 
+/// Asks before deleting `count` files. With a recycle bin, whether to send them there;
+/// without one, whether to delete them for good, which the run may then do. No answer
+/// (or No, the default) when the user declined.
+std::optional<WhenNoTrash> confirm_deletion(QWidget* parent, std::size_t count)
+{
+    if (RecycleBin::is_available()) {
+        // Fixed Spanish texts: the question is not translated.
+        const QString question =
+            QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.").arg(count);
+        if (QMessageBox::question(parent, QStringLiteral("Confirmar eliminación"), question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return std::nullopt;
+        return WhenNoTrash::FAIL;
+    }
+    const QString question = brisolt::tr(QStringLiteral("La papelera no está disponible aquí. ¿Eliminar estos %1 "
+                                                        "archivos de forma permanente?"))
+                                 .arg(count);
+    if (QMessageBox::question(parent, brisolt::tr(QStringLiteral("Confirmar eliminación")), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return std::nullopt;
+    return WhenNoTrash::DELETE_PERMANENTLY;
+}
+
 } // namespace
 
 std::shared_ptr<HistoryManager> open_history()
@@ -132,18 +157,17 @@ void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
 
 void MainWindow::_delete_files(const PathList& files)
 {
-    // Fixed Spanish texts: the question is not translated.
-    const QString question =
-        QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.").arg(files.size());
-    if (QMessageBox::question(this, QStringLiteral("Confirmar eliminación"), question,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    const std::optional<WhenNoTrash> when_no_trash = confirm_deletion(this, files.size());
+    if (!when_no_trash)
         return;
     if (!_begin_operation(Operation::TRASH))
         return;
     duplicates_view->set_busy(true);
-    duplicates_view->live_panel->start(QStringLiteral("Enviando archivos a la papelera"),
+    duplicates_view->live_panel->start(*when_no_trash == WhenNoTrash::DELETE_PERMANENTLY
+                                           ? brisolt::tr(QStringLiteral("Eliminando archivos de forma permanente"))
+                                           : QStringLiteral("Enviando archivos a la papelera"),
                                        QStringLiteral("Preparando eliminación segura…"));
-    _run_worker(DeleteWorker::create(files));
+    _run_worker(DeleteWorker::create(files, *when_no_trash));
 }
 
 void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
@@ -274,7 +298,7 @@ void MainWindow::_on_completed(const WorkerData& result)
         progress->hide();
     } else if (const auto* found = std::get_if<SearchResults>(&result)) {
         search_view->set_busy(false);
-        search_view->show_results(*found);
+        search_view->show_results(found->files, found->unreadable_folders);
         progress->hide();
     } else if (const auto* deleted = std::get_if<DeleteResult>(&result))
         _handle_delete_result(*deleted, false);

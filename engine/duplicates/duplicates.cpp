@@ -198,9 +198,10 @@ bool DuplicateDetector::_enumerate(const fs::path& directory, bool recursive, st
 {
     std::int64_t count = 0;
     FolderIdentifier identifier;
-    for (const ScanEntry& entry : iter_entries(directory, recursive, cancel_event())) {
+    EntrySequence entries = iter_entries(directory, recursive, cancel_event());
+    for (const ScanEntry& entry : entries) {
         if (_is_cancelled())
-            return false;
+            break;
         if (!entry.is_file)
             continue;
         ++count;
@@ -215,6 +216,7 @@ bool DuplicateDetector::_enumerate(const fs::path& directory, bool recursive, st
         result.total_size_scanned += file->size;
         kept.push_back(std::move(*file));
     }
+    result.unreadable_folders = static_cast<std::int64_t>(entries.unreadable_folders());
     return !_is_cancelled();
 }
 

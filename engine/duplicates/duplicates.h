@@ -35,6 +35,7 @@ struct DuplicateScanResult
     std::int64_t total_files_scanned = 0;
     std::int64_t total_size_scanned = 0;
     bool cancelled = false;
+    std::int64_t unreadable_folders = 0; // folders (the chosen one included) that could not be opened or read
 
     /// Files that could go while one copy of each group stays.
     std::int64_t total_duplicates() const;
@@ -53,7 +54,8 @@ struct DuplicateScanResult
 /// digests themselves are computed on two helper threads that are joined before a scan
 /// returns. The cancel flag may be set from any thread; a cancelled scan returns with
 /// `cancelled` true and no groups. Files that cannot be measured or read are left out
-/// silently. One scan at a time per detector.
+/// silently; folders that cannot be opened or read are left out with their subtrees and
+/// counted in `unreadable_folders`. One scan at a time per detector.
 class DuplicateDetector : public EngineControl
 {
 public:

@@ -54,6 +54,11 @@ public:
     /// Whether opening or reading failed.
     bool failed() const { return _failed; }
 
+    /// Whether opening or reading failed although the folder is there: no permission, an
+    /// input or output error, no descriptor left. False when it worked, and when the folder
+    /// is gone, is no folder, or is a link that was not to be followed.
+    bool unreadable() const { return _unreadable; }
+
     /// The kind of the entry `name` of this folder, asking the file system; with
     /// `follow_links` a link is judged by its target. UNKNOWN when it cannot be read
     /// (a broken link followed, a vanished entry, no permission).
@@ -64,8 +69,11 @@ public:
     std::optional<EntryStat> measure(const char* name) const;
 
 private:
+    void _fail();
+
     void* _handle = nullptr; // the platform's open listing; owned
     bool _failed = false;
+    bool _unreadable = false;
 };
 
 } // namespace brisolt

@@ -7,9 +7,13 @@
 
 namespace brisolt {
 
-/// Sequential raw reading of one regular file (a platform seam). Opening a folder or a
-/// file that cannot be read raises std::filesystem::filesystem_error with the system's
-/// text; so does a failed read. The file is closed when the reader goes.
+/// Sequential raw reading of one regular file (a platform seam), whatever the length of its
+/// path. Opening a file that
+/// cannot be read raises std::filesystem::filesystem_error with the system's error (EISDIR
+/// for a folder); so does a failed read. A path that leads to anything else but a regular
+/// file (a named pipe, a device, a socket) raises it with a NotRegularFile code before
+/// the path is even opened, so that nothing ever blocks or reads without end. The file is
+/// closed when the reader goes.
 class FileReader
 {
 public:

@@ -71,7 +71,7 @@ struct SearchEngine::Filter
     }
 };
 
-std::vector<fs::path> SearchEngine::search(const SearchCriteria& criteria)
+SearchResults SearchEngine::search(const SearchCriteria& criteria)
 {
     const Filter filter(criteria);
     if (!is_folder(criteria.directory))
@@ -79,22 +79,23 @@ std::vector<fs::path> SearchEngine::search(const SearchCriteria& criteria)
 
     EnumeratedTree tree(criteria.directory);
     std::int64_t count = 0;
-    for_each_entry(criteria.directory, true, _cancel_event, [&](const NamedEntry& entry) {
-        if (_cancel_event->is_set())
-            return false;
-        if (!entry.is_file)
+    const std::size_t unreadable =
+        for_each_entry(criteria.directory, true, _cancel_event, [&](const NamedEntry& entry) {
+            if (_cancel_event->is_set())
+                return false;
+            if (!entry.is_file)
+                return true;
+            tree.add_file(entry);
+            if (is_enumeration_report(++count))
+                _report(count, 0, "Enumerando archivos… " + format_count(count));
             return true;
-        tree.add_file(entry);
-        if (is_enumeration_report(++count))
-            _report(count, 0, "Enumerando archivos… " + format_count(count));
-        return true;
-    });
+        });
     if (_cancel_event->is_set()) // the enumeration ends silently on a cancel
         return {};
 
     const auto total = static_cast<std::int64_t>(tree.file_count());
     _report(0, total, "Buscando en " + format_count(total) + " archivos…");
-    return _match(tree, filter);
+    return {_match(tree, filter), static_cast<std::int64_t>(unreadable)};
 }
 
 std::vector<fs::path> SearchEngine::_match(const EnumeratedTree& tree, const Filter& filter) const

@@ -22,6 +22,13 @@ struct SearchCriteria
     std::int64_t max_size_mb = 0;    ///< upper bound in MiB, inclusive; 0 or less = none
 };
 
+/// What one search found.
+struct SearchResults
+{
+    std::vector<std::filesystem::path> files; ///< the matching files, in enumeration order
+    std::int64_t unreadable_folders = 0;      ///< folders (the root included) that could not be opened or read
+};
+
 /// Finds the files of a folder tree by name pattern (see WildcardPattern), extension and
 /// size. Runs synchronously on the calling thread. Its control surface is smaller than
 /// EngineControl's: set_cancel_event, set_progress_callback and cancel; nothing clears the
@@ -41,7 +48,8 @@ public:
     /// The matching files in enumeration order. Criteria are normalised first: pattern and
     /// extension trimmed of white space, extension lowercased with a dot put in front,
     /// negative bounds taken as none. Name and extension are tested before the size is
-    /// queried; a file that cannot be measured is skipped.
+    /// queried; a file that cannot be measured is skipped. Folders that cannot be opened or
+    /// read are passed over with their subtrees and counted.
     ///
     /// Reports: (count, 0, "Enumerando archivos… {count:,}") for the first file and every
     /// 100th; (0, total, "Buscando en {total:,} archivos…"); (n, total, "Buscando {n:,} de
@@ -50,7 +58,7 @@ public:
     /// A root that is not an existing folder gives an empty list with no report. The flag is
     /// tested before each enumerated entry and before each file matched; a cancelled search
     /// returns an empty list, never a partial one. Paths keep the bytes found.
-    std::vector<std::filesystem::path> search(const SearchCriteria& criteria);
+    SearchResults search(const SearchCriteria& criteria);
 
 protected:
     /// Calls the callback with the three values when one is installed.

@@ -176,7 +176,7 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
         return result;
 
     Survey survey(top_n, directory, recursive);
-    if (!_enumerate(directory, recursive, survey)) {
+    if (!_enumerate(directory, recursive, survey, result)) {
         result.cancelled = true;
         return result;
     }
@@ -195,10 +195,11 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
     return result;
 }
 
-bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Survey& survey) const
+bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Survey& survey,
+                                 StorageScanResult& result) const
 {
     bool stopped = false;
-    for_each_entry(directory, recursive, cancel_event(), [&](const NamedEntry& entry) {
+    const std::size_t unreadable = for_each_entry(directory, recursive, cancel_event(), [&](const NamedEntry& entry) {
         if (_is_cancelled()) {
             stopped = true;
             return false;
@@ -215,6 +216,7 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Surv
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
         return true;
     });
+    result.unreadable_folders = static_cast<std::int64_t>(unreadable);
     if (stopped)
         return false;
     // The enumeration ends silently when the flag is set, so look once more.

@@ -37,6 +37,7 @@ struct StorageScanResult
     StorageInfo info;                     ///< the statistics
     bool cancelled = false;               ///< the scan stopped because the cancel flag was set
     std::int64_t directories_scanned = 0; ///< folder entries found below the chosen folder
+    std::int64_t unreadable_folders = 0;  ///< folders (the chosen one included) that could not be opened or read
 };
 
 /// Measures folder trees. Runs synchronously on the calling thread; the control surface
@@ -63,12 +64,12 @@ public:
     /// count for nothing still take their turn in the reports.
     ///
     /// A missing root or one that is not a folder gives an empty result, not cancelled, with
-    /// no report. Files that cannot be measured and folders that cannot be listed are left
-    /// out silently. The flag is tested before each enumerated entry, after the enumeration,
-    /// before each file measured and each folder checked; when it is seen set the result
-    /// comes back marked cancelled with what was gathered so far (largest_files stays
-    /// empty: it is filled at the very end). Names are kept as the bytes found. Each file's
-    /// size is read when the enumeration meets it; the measuring stage tallies those sizes.
+    /// no report. Files that cannot be measured are left out silently; folders that cannot
+    /// be opened or read are left out with their subtrees and counted in unreadable_folders. The flag is tested before
+    /// each enumerated entry, after the enumeration, before each file measured and each folder checked; when it is seen
+    /// set the result comes back marked cancelled with what was gathered so far (largest_files stays empty: it is
+    /// filled at the very end). Names are kept as the bytes found. Each file's size is read when the enumeration meets
+    /// it; the measuring stage tallies those sizes.
     StorageScanResult analyze_directory(const std::filesystem::path& directory, bool recursive = true, int top_n = 20);
 
     /// Total bytes of the regular files at every depth below `directory` (links judged and
@@ -87,7 +88,8 @@ private:
     struct Survey;
 
     // The stages of analyze_directory; each returns false when it saw the flag set.
-    bool _enumerate(const std::filesystem::path& directory, bool recursive, Survey& survey) const;
+    bool _enumerate(const std::filesystem::path& directory, bool recursive, Survey& survey,
+                    StorageScanResult& result) const;
     bool _measure(const Survey& survey, std::int64_t work, StorageInfo& info) const;
     bool _check_folders(const Survey& survey, std::int64_t work, StorageInfo& info) const;
 };

@@ -19,8 +19,11 @@ bool is_set(const CancelFlagPtr& flag)
     return flag && flag->is_set();
 }
 
-// Folders this deep and deeper are opened by their full path rather than through their
-// parent, so that a very deep tree never holds more than this many folders open.
+// The walk keeps the folders of the first levels open while subfolders of them are left to
+// visit, and opens those through them. A folder deeper than this stays open only while it
+// is the deepest one (its entries are handed out and its first subfolder is opened through
+// it); a later subfolder of it is opened through its nearest open ancestor. So a tree of
+// any depth holds at most this many folders open, and one more while the walk is deeper.
 constexpr std::size_t MAX_OPEN_FOLDERS = 64;
 
 /// One folder of the recursive walk: the text its entries' paths begin with, the names of
@@ -39,10 +42,10 @@ struct Folder
     std::unique_ptr<DirectoryListing> listing; // open while entries or subfolders are left; may be null
 };
 
-/// Lists `folder` completely, after opening it as `listing`. Returns false when the folder
-/// cannot be opened or reading its entries fails part-way; the folder is then passed over
-/// whole. Keeps the folder open when `keep_open`.
-bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing> opened, bool keep_open)
+/// Lists `folder` completely, opened as `opened`, and keeps it open. Returns
+/// false when the folder cannot be opened or reading its entries fails part-way; the
+/// folder is then passed over whole.
+bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing>& opened)
 {
     DirectoryListing& listing = *opened;
     ListedEntry entry;
@@ -56,8 +59,7 @@ bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing> opened, bool 
     }
     if (listing.failed())
         return false;
-    if (keep_open)
-        folder.listing = std::move(opened);
+    folder.listing = std::move(opened);
     return true;
 }
 
@@ -100,6 +102,8 @@ public:
         }
     }
 
+    std::size_t unreadable_folders() const override { return _unreadable; }
+
 private:
     void _start()
     {
@@ -107,8 +111,17 @@ private:
         Folder& root = _push_folder();
         root.prefix = path_prefix_of(_root);
         // The folder given is opened even when it is a link; only links below it are refused.
-        if (!list_folder(root, std::make_unique<DirectoryListing>(_root, true), true))
-            _pop_folder();
+        auto listing = std::make_unique<DirectoryListing>(_root, true);
+        if (!list_folder(root, listing))
+            _pass_over(*listing);
+    }
+
+    /// Lets go of the deepest folder, which could not be listed as `listing`.
+    void _pass_over(const DirectoryListing& listing)
+    {
+        if (listing.unreadable())
+            ++_unreadable;
+        _pop_folder();
     }
 
     /// A new deepest folder, empty, made from one left by an earlier folder when there is one
@@ -171,29 +184,45 @@ private:
                 continue;
             }
             const std::string_view name = parent.subdirs[parent.next_subdir++];
-            // Not following a link here is what keeps links to folders from being entered;
-            // a folder that cannot be listed is passed over with its subtree. The name is
-            // followed by a NUL in the list, so it can be opened as it stands.
-            std::unique_ptr<DirectoryListing> listing;
-            const bool keep_open = _folders.size() < MAX_OPEN_FOLDERS;
-            if (parent.listing) {
-                listing = std::make_unique<DirectoryListing>(*parent.listing, name.data(), false);
-                if (parent.next_subdir == parent.subdirs.size())
-                    parent.listing.reset(); // its last subfolder is open: it is needed no more
-            }
             _prefix.assign(parent.prefix).append(name);
-            if (!listing)
-                listing = std::make_unique<DirectoryListing>(fs::path(_prefix), false);
+            std::unique_ptr<DirectoryListing> listing = _open_subfolder(name);
             _prefix.push_back(fs::path::preferred_separator);
             const std::size_t number = parent.first_subdir + parent.next_subdir - 1;
             Folder& child = _push_folder(); // `parent` and `name` may have moved with it
             child.prefix.swap(_prefix);
             child.number = number;
-            if (list_folder(child, std::move(listing), keep_open))
+            if (list_folder(child, listing))
                 return true;
-            _pop_folder();
+            _pass_over(*listing);
         }
         return false;
+    }
+
+    /// Opens the subfolder `name` of the deepest folder, whose path `_prefix` holds: through
+    /// that folder when it is open, else through its nearest open ancestor (by the names in
+    /// between), else by the whole path. Not following a link here is what keeps links to
+    /// folders from being entered. Lets go of the deepest folder once it is needed no more.
+    std::unique_ptr<DirectoryListing> _open_subfolder(std::string_view name)
+    {
+        Folder& parent = _folders.back();
+        const std::size_t depth = _folders.size(); // of the subfolder; the folder given is 0
+        if (parent.listing) {
+            // The name is followed by a NUL in the list, so it can be opened as it stands.
+            auto listing = std::make_unique<DirectoryListing>(*parent.listing, name.data(), false);
+            // A folder of the first levels stays open for its later subfolders, and for the
+            // deeper ones below its last subfolder when that lies past them.
+            const bool last = parent.next_subdir == parent.subdirs.size();
+            if (depth > MAX_OPEN_FOLDERS || (last && depth < MAX_OPEN_FOLDERS))
+                parent.listing.reset();
+            return listing;
+        }
+        for (std::size_t i = _folders.size() - 1; i-- > 0;) {
+            const Folder& ancestor = _folders[i];
+            if (ancestor.listing)
+                return std::make_unique<DirectoryListing>(*ancestor.listing, _prefix.c_str() + ancestor.prefix.size(),
+                                                          false);
+        }
+        return std::make_unique<DirectoryListing>(fs::path(_prefix), false);
     }
 
     fs::path _root;
@@ -203,6 +232,7 @@ private:
     std::string _prefix;             // the prefix of the next folder, while it is put together
     std::size_t _next_handed = 0;    // index into subdirs, then files, of the deepest folder
     std::size_t _folders_handed = 0; // entries handed out with is_file false
+    std::size_t _unreadable = 0;     // folders that could not be opened or read
     bool _started = false;
 };
 
@@ -223,6 +253,8 @@ public:
         entry.is_file = named.is_file;
         return true;
     }
+
+    std::size_t unreadable_folders() const override { return _listing && _listing->unreadable() ? 1 : 0; }
 
     bool advance_name(NamedEntry& entry) override
     {
@@ -282,8 +314,14 @@ const ScanEntry* EntrySequence::next()
         return nullptr;
     if (_source->advance(_current))
         return &_current;
+    _unreadable = _source->unreadable_folders();
     _source.reset(); // releases open listings and pending names at once
     return nullptr;
+}
+
+std::size_t EntrySequence::unreadable_folders() const
+{
+    return _source ? _source->unreadable_folders() : _unreadable;
 }
 
 namespace {
@@ -302,13 +340,15 @@ EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlag
     return EntrySequence(make_source(directory, recursive, std::move(cancel_event)));
 }
 
-void for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event, const EntryVisitor& visit)
+std::size_t for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event,
+                           const EntryVisitor& visit)
 {
     const std::unique_ptr<EntrySource> source = make_source(directory, recursive, std::move(cancel_event));
     for (NamedEntry entry; source->advance_name(entry);) {
         if (!visit(entry))
-            return;
+            break;
     }
+    return source->unreadable_folders();
 }
 
 } // namespace brisolt

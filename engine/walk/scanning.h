@@ -56,6 +56,8 @@ public:
     virtual bool advance(ScanEntry& entry) = 0;
     /// The same, with the entry as its folder and name, valid until the next call.
     virtual bool advance_name(NamedEntry& entry) = 0;
+    /// Folders met so far that could not be opened or read (see iter_entries).
+    virtual std::size_t unreadable_folders() const = 0;
 };
 
 /// A lazy, single-pass sequence of ScanEntry values, usable in a range-for:
@@ -104,23 +106,35 @@ public:
     Iterator begin() { return Iterator(this, next()); }
     Iterator end() { return Iterator(this, nullptr); }
 
+    /// Folders met so far that could not be opened or read (see iter_entries); after the
+    /// end, all that the walk met.
+    std::size_t unreadable_folders() const;
+
 private:
     std::unique_ptr<EntrySource> _source; // null once the sequence has ended
     ScanEntry _current;
+    std::size_t _unreadable = 0; // the source's count, kept when the source goes
 };
 
 /// Lists the entries under `directory`, one at a time as the consumer asks. Never fails:
 /// a missing folder, a path that is not a folder or a folder that cannot be read gives an
 /// empty sequence; unreadable folders deeper down are passed over with their subtree.
+/// Folders that are there but cannot be opened or read (no permission, an input or output
+/// error) are counted: see unreadable_folders(). Entries are reached however deep they
+/// lie, also where their paths are longer than the system takes in one call (PATH_MAX).
 ///
 /// Recursive mode: a top-down, depth-first, pre-order walk. Each folder is listed once and
-/// completely before anything of it is handed out; it stays open while subfolders of it
-/// are left to visit, which are opened through it (at most 64 folders are held open so,
-/// deeper ones are opened by their full paths): first its subfolders (folders and links to folders) as (path, false),
-/// then everything else as (path, true) - links to files, broken links, special files and entries whose kind cannot be
-/// read included - each group in listing order; then each subfolder is visited with its whole subtree in turn. A
-/// subfolder that is a symbolic link is handed out but never entered, so a link to an ancestor cannot make the walk
-/// loop.
+/// completely before anything of it is handed out; it stays open while its entries are
+/// handed out, and subfolders are opened through it. The folders of the first 64 levels
+/// stay open while subfolders of them are left to visit; a deeper folder is let go once
+/// its first subfolder is open, and its later subfolders are opened through the nearest
+/// open ancestor, so that at most 65 folders are held open, however deep the tree. Each
+/// folder hands out first its subfolders (folders and links to folders) as (path, false),
+/// then everything else as (path, true) - links to files, broken links, special files and
+/// entries whose kind cannot be read included - each group in listing order; then each
+/// subfolder is visited with its whole subtree in turn. A subfolder that is a symbolic
+/// link is handed out but never entered (and not counted as unreadable), so a link to an
+/// ancestor cannot make the walk loop.
 ///
 /// Single-folder mode: the entries of `directory` in listing order, with `is_file` true only
 /// for a regular file that is not a link; entries whose kind cannot be read are left out.
@@ -142,8 +156,9 @@ using EntryVisitor = std::function<bool(const NamedEntry& entry)>;
 
 /// The walk of iter_entries, same entries in the same order, for consumers that keep many
 /// of them: each entry is handed to `visit` as its folder and name, and no path is built
-/// per entry. Returns when the walk ends, the flag stops it, or `visit` returns false.
-void for_each_entry(const std::filesystem::path& directory, bool recursive, CancelFlagPtr cancel_event,
-                    const EntryVisitor& visit);
+/// per entry. Returns when the walk ends, the flag stops it, or `visit` returns false,
+/// with the number of folders met that could not be opened or read.
+std::size_t for_each_entry(const std::filesystem::path& directory, bool recursive, CancelFlagPtr cancel_event,
+                           const EntryVisitor& visit);
 
 } // namespace brisolt

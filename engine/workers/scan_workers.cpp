@@ -81,22 +81,23 @@ void SearchWorker::cancel()
 
 WorkerData SearchWorker::run()
 {
-    return SearchResults(_engine.search(_criteria));
+    return _engine.search(_criteria);
 }
 
-DeleteWorker::DeleteWorker(std::vector<std::filesystem::path> files) : _files(std::move(files))
+DeleteWorker::DeleteWorker(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash)
+    : _files(std::move(files)), _when_no_trash(when_no_trash)
 {
 }
 
-std::shared_ptr<DeleteWorker> DeleteWorker::create(std::vector<std::filesystem::path> files)
+std::shared_ptr<DeleteWorker> DeleteWorker::create(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash)
 {
-    return std::shared_ptr<DeleteWorker>(new DeleteWorker(std::move(files)));
+    return std::shared_ptr<DeleteWorker>(new DeleteWorker(std::move(files), when_no_trash));
 }
 
 WorkerData DeleteWorker::run()
 {
     return delete_files(
-        _files, [this] { return _is_cancelled(); }, _progress_function());
+        _files, [this] { return _is_cancelled(); }, _progress_function(), _when_no_trash);
 }
 
 } // namespace brisolt

@@ -11,6 +11,7 @@
 #include "engine/duplicates/duplicates.h"
 #include "engine/search/search.h"
 #include "engine/storage/storage.h"
+#include "engine/trash/trash.h"
 #include "engine/workers/worker_base.h"
 
 namespace brisolt {
@@ -75,8 +76,8 @@ private:
     StorageAnalyzer _analyzer;
 };
 
-/// Runs SearchEngine::search on a background thread; the completed value is the
-/// SearchResults list. A cancelled search ends through on_cancelled.
+/// Runs SearchEngine::search on a background thread; the completed value is its
+/// SearchResults. A cancelled search ends through on_cancelled.
 class SearchWorker final : public BaseWorker
 {
 public:
@@ -96,23 +97,26 @@ private:
 };
 
 /// Sends files to the recycle bin (delete_files) on a background thread; the completed
-/// value is a DeleteResult. delete_files tests the worker's flag before each file, so a
-/// cancel stops the run before the next file: files already sent stay in the recycle bin,
-/// and the run ends through on_cancelled with the DeleteResult of the files handled before
-/// the cancel (the window takes exactly those out of its lists). Owns no engine: the base
-/// cancel is enough.
+/// value is a DeleteResult. Without any recycle bin, `when_no_trash` is passed on as it
+/// is: the files fail unless the caller, once the user agreed, asks for DELETE_PERMANENTLY.
+/// delete_files tests the worker's flag before each file, so a cancel stops the run before
+/// the next file: files already sent stay in the recycle bin, and the run ends through
+/// on_cancelled with the DeleteResult of the files handled before the cancel (the window
+/// takes exactly those out of its lists). Owns no engine: the base cancel is enough.
 class DeleteWorker final : public BaseWorker
 {
 public:
-    static std::shared_ptr<DeleteWorker> create(std::vector<std::filesystem::path> files);
+    static std::shared_ptr<DeleteWorker> create(std::vector<std::filesystem::path> files,
+                                                WhenNoTrash when_no_trash = WhenNoTrash::FAIL);
 
 protected:
     WorkerData run() override;
 
 private:
-    explicit DeleteWorker(std::vector<std::filesystem::path> files);
+    DeleteWorker(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash);
 
     const std::vector<std::filesystem::path> _files;
+    const WhenNoTrash _when_no_trash;
 };
 
 } // namespace brisolt

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <filesystem>
 #include <variant>
-#include <vector>
 
 #include "engine/files/path_digests.h"
 
@@ -15,11 +13,9 @@ namespace brisolt {
 struct DeleteResult;
 struct DuplicateScanResult;
 struct OperationResult;
+struct SearchResults;
 struct StorageScanResult;
 struct UndoResult;
-
-/// The files found by a search, in enumeration order.
-using SearchResults = std::vector<std::filesystem::path>;
 
 /// The value that one completed worker run hands over: one alternative per kind of
 /// result, so that a receiver tells them apart by type (std::holds_alternative /

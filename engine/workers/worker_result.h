@@ -7,6 +7,7 @@
 #include "engine/duplicates/duplicates.h"
 #include "engine/files/path_digests.h"
 #include "engine/history/history.h"
+#include "engine/search/search.h"
 #include "engine/storage/storage.h"
 #include "engine/trash/trash.h"
 #include "engine/workers/worker_base.h"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -50,6 +51,35 @@ private:
     }
 
     std::filesystem::path _home;
+};
+
+/// Takes the home trash below `data_home` (the process's XDG_DATA_HOME) away while it
+/// lives: a plain file named "Trash" stands where its folder was, so that no trash can be
+/// created there and RecycleBin::is_available() says no, in this very process. The folder
+/// is set aside meanwhile and put back afterwards.
+class BlockedTrash
+{
+public:
+    explicit BlockedTrash(const std::filesystem::path& data_home)
+        : _trash(data_home / "Trash"), _aside(data_home / "Trash.set-aside")
+    {
+        std::error_code ignored;
+        std::filesystem::rename(_trash, _aside, ignored); // there may be none yet
+        std::filesystem::create_directories(data_home);
+        std::ofstream(_trash).put('x');
+    }
+    BlockedTrash(const BlockedTrash&) = delete;
+    BlockedTrash& operator=(const BlockedTrash&) = delete;
+    ~BlockedTrash()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(_trash, ignored);
+        std::filesystem::rename(_aside, _trash, ignored);
+    }
+
+private:
+    std::filesystem::path _trash;
+    std::filesystem::path _aside;
 };
 
 } // namespace brisolt::test

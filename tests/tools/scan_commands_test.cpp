@@ -1,10 +1,15 @@
 #include "tools/brisolt-scan/scan_commands.h"
 
 #include <filesystem>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/files/file_hash.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,18 +22,9 @@ namespace {
 
 using nlohmann::json;
 
-class ScanCommandsTest : public test::TempTree
+/// Runs command lines of brisolt-scan and keeps what they wrote.
+struct CommandRunner
 {
-protected:
-    void SetUp() override
-    {
-        TempTree::SetUp();
-        write_file("tree/a.txt", "twin");
-        write_file("tree/sub/b.txt", "twin");
-        write_file("tree/photo.JPG", std::string(2048, 'p'));
-        make_tree({"tree/empty"});
-    }
-
     /// Runs the command line `args` and returns its exit status; output in out/err.
     int run(const std::vector<std::string>& args)
     {
@@ -42,6 +38,19 @@ protected:
     std::ostringstream out;
     std::ostringstream err;
     CancelFlagPtr flag = std::make_shared<CancelFlag>();
+};
+
+class ScanCommandsTest : public test::TempTree, protected CommandRunner
+{
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        write_file("tree/a.txt", "twin");
+        write_file("tree/sub/b.txt", "twin");
+        write_file("tree/photo.JPG", std::string(2048, 'p'));
+        make_tree({"tree/empty"});
+    }
 };
 
 TEST_F(ScanCommandsTest, DuplicatesAsJson)
@@ -115,6 +124,82 @@ TEST_F(ScanCommandsTest, SearchAsJson)
     EXPECT_EQ(output()["count"], 1);
     ASSERT_EQ(run({"search", path("tree").string(), "--name", "?.txt"}), EXIT_OK);
     EXPECT_EQ(output()["count"], 2);
+}
+
+/// The keys of a JSON object in the order written.
+std::vector<std::string> keys_in_order(const std::string& document)
+{
+    const nlohmann::ordered_json object = nlohmann::ordered_json::parse(document);
+    std::vector<std::string> keys;
+    for (const auto& item : object.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+TEST_F(ScanCommandsTest, UnreadableFoldersComeLastInEveryScanDocument)
+{
+    using Keys = std::vector<std::string>;
+    ASSERT_EQ(run({"duplicates", path("tree").string()}), EXIT_OK);
+    EXPECT_EQ(keys_in_order(out.str()), (Keys{"groups", "total_files_scanned", "total_size_scanned", "total_duplicates",
+                                              "total_wasted_bytes", "cancelled", "unreadable_folders"}));
+    EXPECT_EQ(output()["unreadable_folders"], 0);
+    ASSERT_EQ(run({"storage", path("tree").string()}), EXIT_OK);
+    EXPECT_EQ(keys_in_order(out.str()), (Keys{"info", "cancelled", "directories_scanned", "unreadable_folders"}));
+    EXPECT_EQ(output()["unreadable_folders"], 0);
+    ASSERT_EQ(run({"search", path("tree").string()}), EXIT_OK);
+    EXPECT_EQ(keys_in_order(out.str()), (Keys{"results", "count", "cancelled", "unreadable_folders"}));
+    EXPECT_EQ(output()["unreadable_folders"], 0);
+}
+
+TEST_F(ScanCommandsTest, EveryScanCountsTheFoldersItCouldNotRead)
+{
+    write_file("tree/locked/c.txt", "twin");
+    open_to_everyone();
+    ::chmod(path("tree/locked").c_str(), 0);
+    const auto text = test::run_unprivileged([&] {
+        std::error_code error;
+        if (std::filesystem::directory_iterator(path("tree/locked"), error); !error)
+            return std::string("readable");
+        CommandRunner child;
+        std::string counts;
+        for (const char* command : {"duplicates", "storage", "search"}) {
+            child.run({command, path("tree").string()});
+            counts += child.output()["unreadable_folders"].dump() + " ";
+        }
+        child.run({"storage", path("tree").string()});
+        return counts + child.output()["info"]["total_files"].dump();
+    });
+    ::chmod(path("tree/locked").c_str(), 0755);
+    ASSERT_TRUE(text.has_value());
+    ASSERT_NE(*text, "readable") << "the unprivileged child could still list the folder";
+    EXPECT_EQ(*text, "1 1 1 3");
+}
+
+class DeepScanCommandsTest : public test::DeepTreeTest, protected CommandRunner
+{
+};
+
+TEST_F(DeepScanCommandsTest, ScansReachFilesPastThePathLengthLimit)
+{
+    const test::DeepTree::Totals totals = deep().totals();
+    ASSERT_EQ(run({"storage", top().string()}), EXIT_OK);
+    EXPECT_EQ(output()["info"]["total_files"], totals.files);
+    EXPECT_EQ(output()["info"]["total_size"], totals.bytes);
+    EXPECT_EQ(output()["unreadable_folders"], 0);
+
+    ASSERT_EQ(run({"duplicates", top().string()}), EXIT_OK);
+    EXPECT_EQ(output()["total_files_scanned"], totals.files);
+    const json duplicates = output();
+    ASSERT_EQ(duplicates["groups"].size(), 1u);
+    const json& files = duplicates["groups"][0]["files"];
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()),
+              (std::set<std::string>{twin1.string(), twin2.string()}));
+
+    ASSERT_EQ(run({"search", top().string(), "--name", "deepest.*"}), EXIT_OK);
+    EXPECT_EQ(output()["results"], json::array({deepest.string()}));
+
+    ASSERT_EQ(run({"hash", deepest.string()}), EXIT_OK);
+    EXPECT_EQ(output()["files"][0]["hash_value"], compute_file_hash(deepest));
 }
 
 TEST_F(ScanCommandsTest, HashReportsEachFile)

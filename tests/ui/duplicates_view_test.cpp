@@ -11,6 +11,7 @@
 
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
+#include "ui/i18n.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/widgets/live_scan_panel.h"
 
@@ -245,6 +246,25 @@ TEST_F(DuplicatesViewTest, EmptyResultSaysSoAndDisablesDelete)
     EXPECT_FALSE(view.delete_btn->isEnabled());
     EXPECT_TRUE(view.group_widgets().isEmpty());
     EXPECT_EQ(view.groups_layout->count(), 1) << "only the closing stretch is left";
+}
+
+TEST_F(DuplicatesViewTest, FoldersThatCouldNotBeReadAreCountedUnderTheSummary)
+{
+    EXPECT_TRUE(view.unreadable_label->isHidden()) << "none in the scan on show";
+    DuplicateScanResult result;
+    result.groups = {group_of(HASH_A, 1048576, a)};
+    result.unreadable_folders = 3;
+    view.show_results(result);
+    EXPECT_FALSE(view.unreadable_label->isHidden());
+    EXPECT_EQ(view.unreadable_label->text(), QStringLiteral("3 carpetas no se pudieron leer"));
+    translate_tree(&view, QStringLiteral("en"));
+    EXPECT_EQ(view.unreadable_label->text(), QStringLiteral("3 folders could not be read"));
+    translate_tree(&view, QStringLiteral("es"));
+
+    view.remove_files({a[0]}); // a group changes: the count stays with the scan
+    EXPECT_EQ(view.unreadable_label->text(), QStringLiteral("3 carpetas no se pudieron leer"));
+    view.show_results(DuplicateScanResult{});
+    EXPECT_TRUE(view.unreadable_label->isHidden());
 }
 
 } // namespace

@@ -436,6 +436,10 @@ TEST(TranslationTables, KeepTheGivenWordingOfTellingRows)
          "Um aplicativo para renomear, organizar e encontrar arquivos duplicados."},
         {"Confirmar eliminación", "Confirm deletion", "Confirmar exclusão"},
         {"Esta acción no se puede deshacer.", "This action cannot be undone.", "Esta ação não pode ser desfeita."},
+        {"%1 carpetas no se pudieron leer", "%1 folders could not be read", "%1 pastas não puderam ser lidas"},
+        {"La papelera no está disponible aquí. ¿Eliminar estos %1 archivos de forma permanente?",
+         "The trash is not available here. Delete these %1 files permanently?",
+         "A lixeira não está disponível aqui. Excluir estes %1 arquivos permanentemente?"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(EN.value(q(row.es)), q(row.en)) << row.es;
@@ -570,6 +574,22 @@ TEST(TranslateTree, AlwaysStartsAgainFromTheFirstCapturedText)
     EXPECT_EQ(tree.combo->itemText(1), QStringLiteral("Numeración"));
     EXPECT_EQ(tree.spin->specialValueText(), QStringLiteral("Sin límite"));
     EXPECT_EQ(tree.table->horizontalHeaderItem(0)->text(), QStringLiteral("Categoría"));
+}
+
+TEST(TranslateTree, FillsTheNumberOfACountedText)
+{
+    Tree tree;
+    translate_tree(&tree.root, QStringLiteral("es"));
+    auto* note = new QLabel(&tree.root);
+    note->setProperty("i18n_source", QStringLiteral("%1 carpetas no se pudieron leer"));
+    note->setProperty("i18n_number", 7);
+    translate_tree(&tree.root, QStringLiteral("en"));
+    EXPECT_EQ(note->text(), QStringLiteral("7 folders could not be read"));
+    translate_tree(&tree.root, QStringLiteral("pt"));
+    EXPECT_EQ(note->text(), QStringLiteral("7 pastas não puderam ser lidas"));
+    translate_tree(&tree.root, QStringLiteral("es"));
+    EXPECT_EQ(note->text(), QStringLiteral("7 carpetas no se pudieron leer"));
+    EXPECT_EQ(tree.label->text(), QStringLiteral("Inicio")) << "labels without a number are left as they were";
 }
 
 TEST(TranslateTree, CapturesWidgetsCreatedAfterTheLastCall)

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,10 +23,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "engine/platform/recycle_bin.h"
+#include "tests/support/private_trash.h"
+#include "tests/support/second_volume.h"
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/drop_events.h"
 #include "tests/ui/support/message_boxes.h"
 #include "tests/ui/support/section_printer.h"
+#include "tests/ui/support/ui_test_env.h"
 #include "tests/ui/support/window_fixture.h"
 #include "ui/desktop_open.h"
 #include "ui/dialogs/outcome_details.h"
@@ -40,6 +46,8 @@
 #include "ui/widgets/progress_panel.h"
 
 #include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
 
 namespace brisolt {
 namespace {
@@ -71,15 +79,19 @@ private:
     std::function<void(const QUrl&)> _saved;
 };
 
-/// Answers the next modal message box with `button` (or closes it when absent).
-void answer_next_message_box(QMessageBox::StandardButton button, QString* text = nullptr)
+/// Answers the next modal message box with `button` (or closes it when absent); keeps
+/// its text, and which of its standard buttons is the default, where asked to.
+void answer_next_message_box(QMessageBox::StandardButton button, QString* text = nullptr,
+                             QMessageBox::StandardButton* default_button = nullptr)
 {
-    QTimer::singleShot(0, [button, text] {
+    QTimer::singleShot(0, [button, text, default_button] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr)
             return;
         if (text != nullptr)
             *text = box->text();
+        if (default_button != nullptr)
+            *default_button = box->standardButton(box->defaultButton());
         if (button == QMessageBox::NoButton)
             box->reject();
         else
@@ -434,6 +446,56 @@ TEST_F(MainWindowOperationsTest, DeleteAsksFirstAndReportsWhatWentToTheTrash)
     for (const auto& file : files)
         EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(window->progress->open_btn->isHidden());
+}
+
+TEST_F(MainWindowOperationsTest, WithoutATrashDeletesPermanentlyOnlyAfterYes)
+{
+    const test::BlockedTrash blocked(test::ui_test_home().toStdString() + "/data");
+    const PathList files = make_files("dup", 3, ".bin");
+    QString question;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    answer_next_message_box(QMessageBox::No, &question, &default_button);
+    Q_EMIT window->duplicates_view->deleteRequested(files);
+    EXPECT_EQ(question, "La papelera no está disponible aquí. ¿Eliminar estos 3 archivos de forma permanente?");
+    EXPECT_EQ(default_button, QMessageBox::No);
+    EXPECT_FALSE(window->operation_active());
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"dup/", "dup/f0.bin", "dup/f1.bin", "dup/f2.bin"}));
+
+    answer_next_message_box(QMessageBox::Yes);
+    Q_EMIT window->duplicates_view->deleteRequested(files);
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(status(), "Completado · 3 archivos eliminados de forma permanente");
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"dup/"}));
+}
+
+TEST_F(MainWindowOperationsTest, DeletionFailureNamesEachFileTheTrashRefused)
+{
+    const fs::path trashed = write_file("dup/sent.bin", "1");
+    const fs::path gone = path("dup/<b>gone.bin"); // shown as it is, never as markup
+    PathList files{trashed, gone};
+    // A tmpfs has no trash: the desktop refuses files there.
+    const test::SecondVolumeFolder tmpfs;
+    fs::path refused;
+    if (tmpfs.available()) {
+        refused = tmpfs.root() / "kept.bin";
+        std::ofstream(refused) << "kept";
+        files.push_back(refused);
+    }
+    answer_next_message_box(QMessageBox::Yes);
+    Q_EMIT window->duplicates_view->deleteRequested(files);
+    ASSERT_TRUE(wait_until_idle());
+
+    // The reasons are the desktop's own texts for these files, asked for again.
+    QString expected = QStringLiteral("Error: 1 de %1 archivos enviados a la papelera. No se pudieron enviar: "
+                                      "<b>gone.bin: %2")
+                           .arg(files.size())
+                           .arg(QString::fromStdString(RecycleBin::send(gone).value_or("sent")));
+    if (!refused.empty()) {
+        EXPECT_TRUE(fs::exists(refused)) << "a refused file is never deleted permanently";
+        expected += QStringLiteral("; kept.bin: ") + QString::fromStdString(RecycleBin::send(refused).value_or("sent"));
+    }
+    EXPECT_EQ(status(), expected);
+    EXPECT_FALSE(fs::exists(trashed));
 }
 
 TEST_F(MainWindowOperationsTest, ClosingWhileABatchRunsWaitsForTheWorker)

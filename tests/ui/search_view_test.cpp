@@ -9,8 +9,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
+#include "tests/ui/support/app_state.h"
 #include "tests/ui/support/qt_helpers.h"
+#include "ui/i18n.h"
 #include "ui/widgets/live_scan_panel.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +95,15 @@ TEST_F(SearchViewTest, SizesAreMeasuredNowAndAVanishedFileCountsZero)
     EXPECT_EQ(view.shown_paths()[3], odd) << "the row keeps the engine's bytes";
 }
 
+using DeepSearchViewTest = test::DeepTreeTest;
+
+TEST_F(DeepSearchViewTest, FilesPastThePathLengthLimitAreMeasured)
+{
+    SearchView view;
+    view.show_results({twin1, deepest});
+    EXPECT_EQ(view.summary_label->text(), QStringLiteral("2 archivos · 4.9 KB"));
+}
+
 TEST_F(SearchViewTest, EmptyResultShowsOnlyTheNoFilesText)
 {
     view.show_results(make_files(3, 1));
@@ -134,6 +146,20 @@ TEST_F(SearchViewTest, BusyStateLocksTheCriteriaAndRunsThePanel)
     EXPECT_TRUE(view.scan_btn->isEnabled());
     EXPECT_TRUE(view.name_input->isEnabled());
     EXPECT_TRUE(view.live_panel->isHidden());
+}
+
+TEST_F(SearchViewTest, FoldersThatCouldNotBeReadAreCountedUnderTheSummary)
+{
+    save_language(QStringLiteral("en"));
+    view.show_results(make_files(2, 1), 1);
+    test::forget_language();
+    EXPECT_FALSE(view.unreadable_label->isHidden());
+    EXPECT_EQ(view.unreadable_label->text(), QStringLiteral("1 folders could not be read")) << "the saved language";
+    translate_tree(&view, QStringLiteral("es"));
+    EXPECT_EQ(view.unreadable_label->text(), QStringLiteral("1 carpetas no se pudieron leer"));
+
+    view.show_results({}, 0);
+    EXPECT_TRUE(view.unreadable_label->isHidden());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/qt_helpers.h"
+#include "ui/i18n.h"
 #include "ui/widgets/live_scan_panel.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,22 @@ TEST_F(StorageViewTest, FolderChooserAndBusyState)
     EXPECT_TRUE(view.live_panel->isHidden());
     EXPECT_TRUE(view.scan_btn->isEnabled());
     EXPECT_EQ(view.scan_btn->text(), QStringLiteral("Iniciar análisis de almacenamiento"));
+}
+
+TEST_F(StorageViewTest, FoldersThatCouldNotBeReadAreCountedUnderTheFigures)
+{
+    StorageScanResult result = result_with_categories({{"documents", 10, 1}});
+    result.unreadable_folders = 12;
+    view.show_results(result);
+    EXPECT_FALSE(view.unreadable_label->isHidden());
+    EXPECT_EQ(view.unreadable_label->text(), QStringLiteral("12 carpetas no se pudieron leer"));
+    translate_tree(&view, QStringLiteral("pt"));
+    EXPECT_EQ(view.unreadable_label->text(), QStringLiteral("12 pastas não puderam ser lidas"));
+    translate_tree(&view, QStringLiteral("es"));
+
+    result.unreadable_folders = 0;
+    view.show_results(result);
+    EXPECT_TRUE(view.unreadable_label->isHidden());
 }
 
 } // namespace

@@ -1,25 +1,13 @@
 // brisolt-scan: duplicates, storage, search and digests from the command line, as JSON.
-#include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/brisolt-scan/scan_arguments.h"
 #include "tools/brisolt-scan/scan_commands.h"
-
-namespace {
-
-// Set by Ctrl+C; the engines test it like the window's cancel button. Storing into a
-// lock-free atomic is safe in a signal handler.
-brisolt::CancelFlag* interrupt_flag = nullptr;
-
-extern "C" void on_interrupt(int)
-{
-    if (interrupt_flag != nullptr)
-        interrupt_flag->set();
-}
-
-} // namespace
+#include "tools/brisolt-scan/scan_interrupt.h"
 
 int main(int argc, char** argv)
 {
@@ -32,10 +20,13 @@ int main(int argc, char** argv)
         std::cerr << "brisolt-scan: " << error.what() << " (see brisolt-scan --help)\n";
         return EXIT_USAGE;
     }
-    auto flag = std::make_shared<brisolt::CancelFlag>();
-    interrupt_flag = flag.get();
-    std::signal(SIGINT, on_interrupt);
-    std::signal(SIGTERM, on_interrupt);
+    // Ctrl+C sets the flag that the engines test like the window's cancel button, and ends
+    // the process shortly after in any case.
+    const auto flag = std::make_shared<brisolt::CancelFlag>();
+    if (!stop_on_interrupt(flag, EXIT_CANCELLED)) {
+        std::cerr << "brisolt-scan: cannot handle Ctrl+C: " << std::strerror(errno) << '\n';
+        return 3;
+    }
     try {
         return run_command(request, std::cout, std::cerr, flag);
     } catch (const std::exception& error) {

@@ -86,6 +86,8 @@ void write_duplicates(JsonWriter& json, const DuplicateScanResult& result)
     json.value(result.total_wasted_bytes());
     json.key("cancelled");
     json.value(result.cancelled);
+    json.key("unreadable_folders");
+    json.value(result.unreadable_folders);
     json.end_object();
 }
 
@@ -98,18 +100,22 @@ void write_storage(JsonWriter& json, const StorageScanResult& result)
     json.value(result.cancelled);
     json.key("directories_scanned");
     json.value(result.directories_scanned);
+    json.key("unreadable_folders");
+    json.value(result.unreadable_folders);
     json.end_object();
 }
 
-void write_search(JsonWriter& json, const std::vector<std::filesystem::path>& results, bool cancelled)
+void write_search(JsonWriter& json, const SearchResults& results, bool cancelled)
 {
     json.begin_object();
     json.key("results");
-    write_paths(json, results);
+    write_paths(json, results.files);
     json.key("count");
-    json.value(static_cast<std::int64_t>(results.size()));
+    json.value(static_cast<std::int64_t>(results.files.size()));
     json.key("cancelled");
     json.value(cancelled);
+    json.key("unreadable_folders");
+    json.value(results.unreadable_folders);
     json.end_object();
 }
 

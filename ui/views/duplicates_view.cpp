@@ -72,6 +72,8 @@ QWidget* DuplicatesView::_build_results()
 {
     QVBoxLayout* layout = nullptr;
     results_frame = make_results_card(this, &summary_label, &layout);
+    unreadable_label = make_unreadable_note(results_frame);
+    layout->addWidget(unreadable_label);
     _groups_area = make_list_area(results_frame, 8, &groups_container, &groups_layout);
     _groups_area->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
     _groups = new LazyList(_groups_area, GROUP_BATCH, this);
@@ -111,6 +113,7 @@ void DuplicatesView::show_results(const DuplicateScanResult& result)
         largest = std::max<std::int64_t>(largest, group.size_bytes);
     results_frame->show();
     _show_summary();
+    show_unreadable_folders(unreadable_label, _result->unreadable_folders);
     _groups->start(groups.size(), 8, [this, largest](std::size_t index, QWidget* list) {
         return _add_group_widget(index, largest, list);
     });

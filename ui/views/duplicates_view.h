@@ -41,7 +41,8 @@ public:
     explicit DuplicatesView(QWidget* parent = nullptr);
 
     /// Shows a finished scan, replacing what was on show; every copy but the first of each
-    /// group starts checked.
+    /// group starts checked. Under the summary, the folders the scan could not read, when
+    /// there were any.
     void show_results(const DuplicateScanResult& result);
     /// Takes removed files out of the groups on show (platform path equality); groups left
     /// with one file go. Nothing happens before the first result.
@@ -63,6 +64,7 @@ public:
     QSpinBox* min_size_spin = nullptr;
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
+    QLabel* unreadable_label = nullptr; ///< "N carpetas no se pudieron leer"; hidden at 0
     QWidget* groups_container = nullptr;
     QVBoxLayout* groups_layout = nullptr;
     QPushButton* delete_btn = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QVariant>
 
 #include "engine/platform/path_equality.h"
 #include "ui/i18n.h"
@@ -54,7 +55,15 @@ bool remove_path(PathList& paths, const std::filesystem::path& path)
 void set_source_text(QLabel* label, const QString& source)
 {
     label->setProperty("i18n_source", source);
+    label->setProperty("i18n_number", QVariant());
     label->setText(brisolt::tr(source));
+}
+
+void set_source_text(QLabel* label, const QString& source, std::int64_t number)
+{
+    label->setProperty("i18n_source", source);
+    label->setProperty("i18n_number", static_cast<qlonglong>(number));
+    label->setText(brisolt::tr(source).arg(static_cast<qlonglong>(number)));
 }
 
 void set_source_text(QAbstractButton* button, const QString& source)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "ui/path_list.h"
@@ -27,5 +28,8 @@ bool remove_path(PathList& paths, const std::filesystem::path& path);
 void set_source_text(QLabel* label, const QString& source);
 /// The same for a button whose text changes with its state.
 void set_source_text(QAbstractButton* button, const QString& source);
+/// The same for a `source` with "%1" in it, shown with `number` in its place in every
+/// language ("%1 carpetas…" with 3 shows "3 folders…" in English).
+void set_source_text(QLabel* label, const QString& source, std::int64_t number);
 
 } // namespace brisolt

@@ -11,6 +11,7 @@
 
 #include "engine/storage/storage.h"
 #include "ui/path_list.h"
+#include "ui/views/file_selection.h"
 
 namespace brisolt {
 
@@ -72,6 +73,24 @@ QFrame* make_results_card(QWidget* parent, QLabel** summary, QVBoxLayout** layou
     (*summary)->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
     (*layout)->addWidget(*summary);
     return card;
+}
+
+QLabel* make_unreadable_note(QWidget* parent)
+{
+    auto* note = new QLabel(parent);
+    note->setStyleSheet(QStringLiteral("color: #b42318; font-size: 12px;"));
+    note->setWordWrap(true);
+    note->hide();
+    return note;
+}
+
+void show_unreadable_folders(QLabel* note, std::int64_t count)
+{
+    note->setVisible(count > 0);
+    if (count > 0)
+        set_source_text(note, QStringLiteral("%1 carpetas no se pudieron leer"), count);
+    else
+        set_source_text(note, QString());
 }
 
 QHBoxLayout* make_start_row(QWidget* parent, const QString& text, QPushButton** button)

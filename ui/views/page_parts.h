@@ -46,6 +46,14 @@ QFrame* make_card(QWidget* parent, int spacing, QVBoxLayout** layout);
 /// A hidden results card (spacing 8) that starts with its summary line (bold, 14 px).
 QFrame* make_results_card(QWidget* parent, QLabel** summary, QVBoxLayout** layout);
 
+/// A hidden line (red, word wrap) for the count of folders a scan could not open or read,
+/// shown under the scan's summary.
+QLabel* make_unreadable_note(QWidget* parent);
+
+/// Shows "N carpetas no se pudieron leer" on a note of make_unreadable_note, in the saved
+/// language and in any chosen later; hides it when `count` is 0.
+void show_unreadable_folders(QLabel* note, std::int64_t count);
+
 /// A row with a stretch and then a primary button, disabled until there is a folder.
 QHBoxLayout* make_start_row(QWidget* parent, const QString& text, QPushButton** button);
 

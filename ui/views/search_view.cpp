@@ -1,7 +1,7 @@
 #include "ui/views/search_view.h"
 
 #include <algorithm>
-#include <system_error>
+#include <optional>
 #include <vector>
 
 #include <QFrame>
@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "engine/platform/entry_size.h"
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"
 
@@ -30,12 +31,12 @@ constexpr ScanPageTexts TEXTS{"Buscar",
                               "Buscando…",
                               "Buscando archivos"};
 
-/// The current size of a file (links followed); 0 when it cannot be measured.
+/// The current size of a file (links followed), however long its path; 0 when it cannot be
+/// measured.
 std::int64_t current_size(const std::filesystem::path& path)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
+    const std::optional<EntryStat> stat = EntrySizer::measure_path(path);
+    return stat ? stat->size : 0;
 }
 
 std::string utf8(const QString& text)
@@ -89,6 +90,8 @@ QWidget* SearchView::_build_results()
 {
     QVBoxLayout* layout = nullptr;
     results_frame = make_results_card(this, &summary_label, &layout);
+    unreadable_label = make_unreadable_note(results_frame);
+    layout->addWidget(unreadable_label);
     _results_area = make_list_area(results_frame, 4, &results_container, &results_layout);
     _rows = new LazyList(_results_area, ROW_BATCH, this);
     layout->addWidget(_results_area, 1);
@@ -111,10 +114,11 @@ void SearchView::request_scan()
     Q_EMIT searchRequested(criteria());
 }
 
-void SearchView::show_results(const PathList& results)
+void SearchView::show_results(const PathList& results, std::int64_t unreadable_folders)
 {
     _results = results;
     results_frame->show();
+    show_unreadable_folders(unreadable_label, unreadable_folders);
     _shown_paths.clear();
     std::vector<std::int64_t> sizes;
     if (_results.empty())

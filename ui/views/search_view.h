@@ -38,9 +38,10 @@ public:
     explicit SearchView(QWidget* parent = nullptr);
 
     /// Shows the matches in the order given: a summary with the count and the total size
-    /// (measured now; a vanished file adds nothing) and a row for each of the first
+    /// (measured now; a vanished file adds nothing), under it the number of folders the
+    /// search could not read when there were any, and a row for each of the first
     /// MAX_VISIBLE_RESULTS.
-    void show_results(const PathList& results);
+    void show_results(const PathList& results, std::int64_t unreadable_folders = 0);
 
     /// The criteria the next search would carry.
     SearchCriteria criteria() const;
@@ -59,6 +60,7 @@ public:
     QSpinBox* max_size = nullptr;
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
+    QLabel* unreadable_label = nullptr; ///< "N carpetas no se pudieron leer"; hidden at 0
     QWidget* results_container = nullptr;
     QVBoxLayout* results_layout = nullptr;
 

@@ -96,6 +96,8 @@ QWidget* StorageView::_build_results()
     for (QFrame* card : {files_card, size_card, dirs_card})
         figures->addWidget(card);
     layout->addLayout(figures);
+    unreadable_label = make_unreadable_note(results_frame);
+    layout->addWidget(unreadable_label);
 
     auto* category_heading = new QLabel(QStringLiteral("Por categoría"), results_frame);
     category_heading->setObjectName(QStringLiteral("sectionTitle"));
@@ -162,6 +164,7 @@ void StorageView::show_results(const StorageScanResult& result)
     stat_value(files_card)->setText(grouped(info.total_files));
     stat_value(size_card)->setText(size_text(info.total_size));
     stat_value(dirs_card)->setText(grouped(_result->directories_scanned));
+    show_unreadable_folders(unreadable_label, _result->unreadable_folders);
     _show_categories(info);
     _show_largest(info);
 }

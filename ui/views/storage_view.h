@@ -27,7 +27,8 @@ class StorageView : public ScanPage
 public:
     explicit StorageView(QWidget* parent = nullptr);
 
-    /// Shows a finished analysis, replacing every figure, row and list entry.
+    /// Shows a finished analysis, replacing every figure, row and list entry; under the
+    /// figures, the folders the analysis could not read, when there were any.
     void show_results(const StorageScanResult& result);
 
     const std::optional<StorageScanResult>& result() const { return _result; }
@@ -38,6 +39,7 @@ public:
     QFrame* files_card = nullptr;
     QFrame* size_card = nullptr;
     QFrame* dirs_card = nullptr;
+    QLabel* unreadable_label = nullptr; ///< "N carpetas no se pudieron leer"; hidden at 0
     QTableWidget* category_table = nullptr;
     QWidget* large_container = nullptr;
     QVBoxLayout* large_layout = nullptr;

@@ -348,10 +348,13 @@ SmallFile read_regular_file(const fs::path& path, std::uint64_t max_bytes) noexc
 
 FileLock::FileLock(const fs::path& lock_file, std::chrono::milliseconds patience) noexcept
 {
+    // The descriptor is only ever locked, never read or written: O_NONBLOCK keeps a named
+    // pipe or a device put in the lock file's place from blocking the open.
+    constexpr int FLAGS = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     UniqueFd& fd = held_fd(_file);
-    fd.reset(::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    fd.reset(::open(lock_file.c_str(), O_RDWR | O_CREAT | FLAGS, 0666));
     if (!fd.valid() && errno == EACCES) // another user's lock file: reading is enough to lock it
-        fd.reset(::open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        fd.reset(::open(lock_file.c_str(), O_RDONLY | FLAGS));
     if (!fd.valid())
         return;
     // Polled rather than blocking, so that a process that keeps the lock (stopped in a

@@ -88,16 +88,27 @@ bool is_dot_or_dot_dot(const char* name)
 DirectoryListing::DirectoryListing(const fs::path& directory, bool follow_link)
     : _handle(listing_of(FolderHandle::open(directory.c_str(), FolderAccess::LIST, follow_link)))
 {
-    _failed = _handle == nullptr;
+    if (_handle == nullptr)
+        _fail();
 }
 
 DirectoryListing::DirectoryListing(const DirectoryListing& parent, const char* name, bool follow_link)
 {
-    if (parent._handle != nullptr) {
-        const FolderHandle& folder = as_handle(parent._handle)->folder;
-        _handle = listing_of(folder.open_folder(name, FolderAccess::LIST, follow_link));
+    if (parent._handle == nullptr) {
+        _failed = true; // nothing to open it through; the parent's failure was counted there
+        return;
     }
-    _failed = _handle == nullptr;
+    const FolderHandle& folder = as_handle(parent._handle)->folder;
+    _handle = listing_of(folder.open_folder(name, FolderAccess::LIST, follow_link));
+    if (_handle == nullptr)
+        _fail();
+}
+
+void DirectoryListing::_fail()
+{
+    _failed = true;
+    // Gone, no folder (any more), or a link that was not followed: nothing there to read.
+    _unreadable = errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
 }
 
 DirectoryListing::~DirectoryListing()
@@ -113,10 +124,10 @@ bool DirectoryListing::next(ListedEntry& entry)
     for (;;) {
         if (handle.offset >= handle.used) {
             const long got = ::syscall(SYS_getdents64, handle.folder.descriptor(), handle.batch, BATCH_BYTES);
-            if (got <= 0) {
-                _failed = got < 0;
+            if (got < 0)
+                _fail();
+            if (got <= 0)
                 return false;
-            }
             handle.used = static_cast<std::size_t>(got);
             handle.offset = 0;
         }

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-// Deeper folders are opened by their full path, so that a very deep tree never holds more
-// than this many folders open.
+// Deeper folders are opened one at a time through the deepest folder kept (by the names in
+// between, however long), so that a very deep tree never holds more than this many open.
 constexpr std::size_t MAX_OPEN_FOLDERS = 64;
 
 /// Whether `folder` lies below `ancestor`, both spelled as one walk spells them.

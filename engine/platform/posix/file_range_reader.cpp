@@ -5,6 +5,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/platform/posix/regular_file.h"
 #include "engine/platform/posix/unique_fd.h"
 
 namespace fs = std::filesystem;
@@ -21,12 +22,15 @@ namespace {
 
 FileRangeReader::FileRangeReader(const fs::path::string_type& path, std::uint64_t offset) : _path(path)
 {
+    // The walk that found the file saw a regular file, so there is no look before the
+    // open; the descriptor is still checked, for what may have been put in its place since.
+    std::error_code error;
     UniqueFd& file = held_fd(_file);
-    file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
-        throw_error("cannot open file", path, errno);
-    // No fstat and no read-ahead advice: for the many small files of a scan each extra
-    // system call costs as much as the read, and the kernel spots sequential reading itself.
+    file = open_regular_file(path.c_str(), error);
+    if (error)
+        throw fs::filesystem_error("cannot open file", fs::path(path), error);
+    // No read-ahead advice: for the many small files of a scan each extra system call
+    // costs as much as the read, and the kernel spots sequential reading itself.
     if (offset > 0 && ::lseek(file.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
         throw_error("cannot read file", path, errno); // closed as the constructor unwinds
 }

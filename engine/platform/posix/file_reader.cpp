@@ -5,9 +5,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/platform/posix/regular_file.h"
 #include "engine/platform/posix/unique_fd.h"
-
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -23,15 +22,14 @@ namespace {
 
 FileReader::FileReader(const fs::path& path) : _path(path)
 {
+    // A look before the open: a reader is made for any path a user names, and a device
+    // is never opened at all.
+    std::error_code error = refuse_unless_regular(path.c_str());
     UniqueFd& file = held_fd(_file);
-    file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
-        throw_error("cannot open file", path, errno);
-    struct stat info
-    {
-    };
-    if (::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw_error("cannot read file", path, EISDIR); // closed as the constructor unwinds
+    if (!error)
+        file = open_regular_file(path.c_str(), error);
+    if (error)
+        throw fs::filesystem_error("cannot open file", path, error);
     // The kernel doubles its read-ahead for sequential access.
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/platform/entry_size.h"
 #include "engine/platform/file_identity.h"
+#include "engine/platform/posix/long_path.h"
 #include "engine/platform/posix/unique_fd.h"
 
 #include <sys/stat.h>
@@ -27,7 +28,10 @@ enum class FolderAccess
 /// the folder it opened: if that folder is moved or replaced, lookups still go to it.
 /// When opening fails the handle holds nothing and every lookup of a name through it
 /// fails. (As with any *at() call, an absolute path ignores the folder.)
-/// Lookups allocate nothing and are inline: they sit on the scans' hot paths.
+/// Paths of any length are taken: one that the system refuses as longer than PATH_MAX is
+/// looked up again a piece at a time (call_at_any_length), so entries deep in a tree are
+/// reached as well. Lookups allocate nothing and are inline: they sit on the scans' hot
+/// paths, where a path of ordinary length costs one system call as before.
 /// Move-only; closes its folder when it goes.
 class FolderHandle
 {
@@ -40,7 +44,7 @@ public:
     /// between listing and entering is still not entered.
     static FolderHandle open(const char* path, FolderAccess access, bool follow_link = true) noexcept
     {
-        return FolderHandle(UniqueFd(::open(path, _flags(access, follow_link))));
+        return FolderHandle(UniqueFd(open_at_any_length(AT_FDCWD, path, _flags(access, follow_link))));
     }
 
     /// The working folder, not opened and never closed: lookups through it take whole paths
@@ -57,14 +61,17 @@ public:
     /// Opens `path` relative to this folder (one name or several) as open() would open it.
     FolderHandle open_folder(const char* path, FolderAccess access, bool follow_link = true) const noexcept
     {
-        return FolderHandle(UniqueFd(::openat(_fd.get(), path, _flags(access, follow_link))));
+        return FolderHandle(UniqueFd(open_at_any_length(_fd.get(), path, _flags(access, follow_link))));
     }
 
     /// One stat of the entry `name`; with `follow_links` a link is judged by its target.
     /// False when the system refuses (missing, broken link followed, no permission).
     bool stat(const char* name, bool follow_links, struct stat& info) const noexcept
     {
-        return ::fstatat(_fd.get(), name, &info, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+        const int flags = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
+        return call_at_any_length(_fd.get(), name, [&info, flags](int at, const char* rest) {
+                   return ::fstatat(at, rest, &info, flags);
+               }) == 0;
     }
 
     /// Size, kind and identity of what `name` leads to (links followed); nullopt when the
@@ -104,7 +111,12 @@ public:
     /// Whether something exists at `name`, links followed (a broken link is absent); any
     /// error counts as absent. An existence test needs no attributes: faccessat skips
     /// filling a stat record.
-    bool present(const char* name) const noexcept { return ::faccessat(_fd.get(), name, F_OK, AT_EACCESS) == 0; }
+    bool present(const char* name) const noexcept
+    {
+        return call_at_any_length(_fd.get(), name, [](int at, const char* rest) {
+                   return ::faccessat(at, rest, F_OK, AT_EACCESS);
+               }) == 0;
+    }
 
 private:
     explicit FolderHandle(UniqueFd fd) noexcept : _fd(std::move(fd)) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/files/file_hash.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
@@ -491,6 +492,57 @@ TEST_F(DuplicatesTest, UnreadableFilesAreLeftOut)
     ASSERT_NE(*text, "readable") << "the unprivileged child could still read the file";
     // All three candidates are reported, between the opening and the closing report.
     EXPECT_TRUE(*text == "1 5 readable1 readable2" || *text == "1 5 readable2 readable1") << *text;
+}
+
+TEST_F(DuplicatesTest, UnreadableFoldersAreCountedAndTheRestIsScanned)
+{
+    write_file("tree/a", "same bytes");
+    write_file("tree/sub/b", "same bytes");
+    write_file("tree/locked/c", "same bytes");
+    write_file("tree/sub/locked/d", "same bytes");
+    open_to_everyone();
+    for (const char* locked : {"tree/locked", "tree/sub/locked"})
+        ::chmod(path(locked).c_str(), 0);
+    const auto text = test::run_unprivileged([&] {
+        std::error_code error;
+        if (fs::directory_iterator(path("tree/locked"), error); !error)
+            return std::string("readable");
+        const auto result = DuplicateDetector().scan_directory(path("tree"));
+        std::string out = std::to_string(result.total_files_scanned) + " files, unreadable " +
+                          std::to_string(result.unreadable_folders) + ",";
+        for (const auto& group : result.groups)
+            for (const auto& name : names(group))
+                out += " " + name;
+        return out;
+    });
+    for (const char* locked : {"tree/locked", "tree/sub/locked"})
+        ::chmod(path(locked).c_str(), 0755);
+    ASSERT_TRUE(text.has_value());
+    ASSERT_NE(*text, "readable") << "the unprivileged child could still list the folder";
+    EXPECT_EQ(*text, "2 files, unreadable 2, a b");
+}
+
+using DeepDuplicatesTest = test::DeepTreeTest;
+
+TEST_F(DeepDuplicatesTest, EqualFilesPastThePathLengthLimitFormAGroup)
+{
+    const test::DeepTree::Totals totals = deep().totals();
+    for (const Schedule& schedule : SCHEDULES) {
+        DuplicateDetector detector;
+        detector.set_hashing_options(schedule.options);
+        const DuplicateScanResult result = detector.scan_directory(top());
+        EXPECT_EQ(result.total_files_scanned, totals.files) << schedule.name;
+        EXPECT_EQ(result.total_size_scanned, totals.bytes) << schedule.name;
+        EXPECT_EQ(result.unreadable_folders, 0) << schedule.name;
+        ASSERT_EQ(result.groups.size(), 1u) << schedule.name;
+        const DuplicateGroup& group = result.groups[0];
+        EXPECT_EQ(std::set<fs::path>(group.files.begin(), group.files.end()), (std::set<fs::path>{twin1, twin2}));
+        EXPECT_EQ(group.size_bytes, 5000) << schedule.name;
+        EXPECT_EQ(group.hash_value, compute_file_hash(twin1)) << schedule.name;
+    }
+    const DuplicateScanResult listed = DuplicateDetector().find_duplicates({deepest, twin2, twin1});
+    ASSERT_EQ(listed.groups.size(), 1u);
+    EXPECT_EQ(listed.groups[0].files, (std::vector<fs::path>{twin2, twin1}));
 }
 
 TEST_F(DuplicatesTest, NamesThatAreNotUtf8StayUnchanged)

@@ -219,7 +219,7 @@ TEST_F(FileEngineOrganizeTest, PermissionFailureIsReportedPerFile)
 
     ASSERT_TRUE(report.has_value()) << "the child could not run";
     EXPECT_EQ(*report, "total=1 successful=0 failed=1 skipped=0 cancelled=0\n"
-                       "a.txt: Permission denied: Permission denied");
+                       "a.txt: Permission denied");
     EXPECT_EQ(read_all("src/a.txt"), "A");
 }
 

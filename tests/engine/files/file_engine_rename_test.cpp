@@ -276,7 +276,7 @@ TEST_F(FileEngineRenameTest, PermissionFailureIsReportedPerFile)
 
     ASSERT_TRUE(report.has_value()) << "the child could not run";
     EXPECT_EQ(*report, "total=1 successful=0 failed=1 skipped=0 cancelled=0\n"
-                       "a.txt: Permission denied: Permission denied");
+                       "a.txt: Permission denied");
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"locked/", "locked/a.txt"}));
 }
 

@@ -1,11 +1,17 @@
 #include "engine/files/file_hash.h"
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 
+#include "tests/support/child_process.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
 
 namespace brisolt {
 namespace {
@@ -84,6 +90,44 @@ TEST_F(FileHashTest, UnreadableFileFailsWithPermissionDenied)
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, "denied");
 }
+
+// ---- special files -----------------------------------------------------------------------
+
+class SpecialFileHashTest : public test::TempTree, public ::testing::WithParamInterface<test::SpecialFileCase>
+{
+};
+
+TEST_P(SpecialFileHashTest, IsRefusedAtOnceThroughALinkToo)
+{
+    const test::SpecialFileCase& kind = GetParam();
+    const fs::path special = path("special");
+    if (const std::string reason = kind.make(special); !reason.empty()) {
+        if (kind.optional)
+            GTEST_SKIP() << reason;
+        FAIL() << reason;
+    }
+    const fs::path link = make_symlink("link", "special");
+    // In a child: a read that blocks or never ends fails the test at the limit instead of
+    // hanging it.
+    const auto outcome = test::run_in_child(
+        [&] {
+            std::string text;
+            for (const fs::path& file : {special, link}) {
+                try {
+                    text += "hashed " + compute_file_hash(file) + '\n';
+                } catch (const fs::filesystem_error& error) {
+                    text += error.path1().string() + ": " + error.code().message() + '\n';
+                }
+            }
+            return text;
+        },
+        {}, std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.has_value()) << "hashing did not return";
+    EXPECT_EQ(*outcome, special.string() + ": " + kind.refusal + '\n' + link.string() + ": " + kind.refusal + '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileHashTest, ::testing::ValuesIn(test::SPECIAL_FILE_CASES),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace brisolt

@@ -7,6 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -236,6 +238,29 @@ TEST_F(AtomicFileTest, LockIsTakenInTurns)
     EXPECT_FALSE(nowhere.held());
     EXPECT_FALSE(nowhere.timed_out());
     EXPECT_EQ(names_in(), (std::vector<std::string>{".history.json.lock"})) << "the lock file stays";
+}
+
+TEST_F(AtomicFileTest, LockFileThatIsAnotherUsersNamedPipeNeverBlocks)
+{
+    // Refused for writing, the lock file is opened for reading, which for a named pipe
+    // without a writer would wait for one.
+    const fs::path lock_file = path(".history.json.lock");
+    ASSERT_EQ(test::make_named_pipe(lock_file), "");
+    open_to_everyone();
+    ::chmod(lock_file.c_str(), 0444);
+    test::ChildOptions unprivileged;
+    unprivileged.unprivileged = true;
+    const auto outcome = test::run_in_child(
+        [&]() -> std::string {
+            if (::access(lock_file.c_str(), W_OK) == 0)
+                return "the lock file is writable";
+            const FileLock lock(lock_file, std::chrono::milliseconds(0));
+            return "returned";
+        },
+        unprivileged, std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.has_value()) << "taking the lock did not return";
+    EXPECT_EQ(*outcome, "returned");
+    EXPECT_EQ(fs::status(lock_file).type(), fs::file_type::fifo);
 }
 
 } // namespace

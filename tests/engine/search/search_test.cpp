@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deep_tree.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
@@ -46,7 +47,7 @@ protected:
     {
         log.clear();
         std::vector<std::string> found;
-        for (const fs::path& p : engine.search({root(), pattern, extension, min_kb, max_mb}))
+        for (const fs::path& p : engine.search({root(), pattern, extension, min_kb, max_mb}).files)
             found.push_back(p.lexically_relative(root()).string());
         return found;
     }
@@ -103,7 +104,7 @@ TEST_F(SearchTest, MissingOrNonFolderRootGivesNothingAndNoReports)
     write_file("file.txt", "x");
     for (const fs::path& where : {path("missing"), path("file.txt")}) {
         log.clear();
-        EXPECT_THAT(engine.search(criteria(where)), IsEmpty());
+        EXPECT_THAT(engine.search(criteria(where)).files, IsEmpty());
         EXPECT_THAT(log.reports, IsEmpty());
     }
 }
@@ -171,7 +172,7 @@ TEST_F(SearchTest, NamesThatAreNotUtf8AreFoundUnchanged)
     write_file(bad, "x");
     write_file(accented, "x");
     EXPECT_THAT(find("caf?.txt"), UnorderedElementsAre(bad, accented));
-    const auto found = engine.search(criteria(root(), "caf\xE9*"));
+    const auto found = engine.search(criteria(root(), "caf\xE9*")).files;
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], path(bad));
     EXPECT_TRUE(fs::exists(found[0]));
@@ -185,14 +186,14 @@ TEST_F(SearchTest, ResultsAreTheEnumeratedPathsWhateverTheRootSpelling)
         const fs::path given = root().string() + suffix;
         // Compared as text: path equality would overlook a doubled or missing separator.
         std::vector<std::string> found;
-        for (const fs::path& p : engine.search(criteria(given, "*.txt")))
+        for (const fs::path& p : engine.search(criteria(given, "*.txt")).files)
             found.push_back(p.native());
         EXPECT_THAT(found, UnorderedElementsAre((given / "a" / "b" / "x.txt").native(), (given / "y.txt").native()))
             << suffix;
     }
 }
 
-TEST_F(SearchTest, UnreadableFolderIsSkippedSilently)
+TEST_F(SearchTest, UnreadableFolderIsSkippedAndCounted)
 {
     write_file("open/a.txt", "x");
     write_file("locked/b.txt", "x");
@@ -203,13 +204,29 @@ TEST_F(SearchTest, UnreadableFolderIsSkippedSilently)
         if (fs::directory_iterator(path("locked"), error); !error)
             return "locked folder is readable";
         std::string out;
-        for (const fs::path& p : SearchEngine().search(criteria(root(), "*.txt")))
+        const SearchResults results = SearchEngine().search(criteria(root(), "*.txt"));
+        for (const fs::path& p : results.files)
             out += p.lexically_relative(root()).string() + ";";
-        return out;
+        return out + " unreadable " + std::to_string(results.unreadable_folders);
     });
     ::chmod(path("locked").c_str(), 0755);
     ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(*text, "open/a.txt;");
+    EXPECT_EQ(*text, "open/a.txt; unreadable 1");
+}
+
+using DeepSearchTest = test::DeepTreeTest;
+
+TEST_F(DeepSearchTest, FilesPastThePathLengthLimitAreFound)
+{
+    SearchEngine engine;
+    const SearchResults deepest_only = engine.search(criteria(top(), "deepest.txt"));
+    EXPECT_THAT(deepest_only.files, ElementsAre(deepest));
+    EXPECT_EQ(deepest_only.unreadable_folders, 0);
+    // Every file is measured, so a size bound finds the twins at the bottom only.
+    SearchCriteria large = criteria(top());
+    large.min_size_kb = 4;
+    EXPECT_THAT(engine.search(large).files, UnorderedElementsAre(twin1, twin2));
+    EXPECT_EQ(static_cast<std::int64_t>(engine.search(criteria(top())).files.size()), deep().totals().files);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/core/file_categories.h"
 #include "engine/walk/scanning.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
@@ -523,7 +524,7 @@ TEST_F(StorageTest, CancelWhileCheckingFoldersStopsBeforeTheNext)
     EXPECT_FALSE(analyze().cancelled);
 }
 
-TEST_F(StorageTest, UnreadableFolderIsSkippedSilently)
+TEST_F(StorageTest, UnreadableFolderIsSkippedAndCounted)
 {
     write_file("open/a.txt", "1234");
     write_file("locked/secret.txt", std::string(100, 'x'));
@@ -539,12 +540,52 @@ TEST_F(StorageTest, UnreadableFolderIsSkippedSilently)
         const StorageScanResult result = child.analyze_directory(root());
         return std::to_string(result.info.total_files) + " " + std::to_string(result.info.total_size) + " " +
                std::to_string(result.directories_scanned) + " " + std::to_string(result.info.empty_directories.size()) +
-               " " + (result.cancelled ? "c" : "-");
+               " " + (result.cancelled ? "c" : "-") + " " + std::to_string(result.unreadable_folders);
     });
     ::chmod(path("locked").c_str(), 0755);
     ASSERT_TRUE(text.has_value());
-    // open and locked are found; nothing below locked is counted, and locked is not "empty".
-    EXPECT_EQ(*text, "1 4 2 0 -");
+    // open and locked are found; nothing below locked is measured, locked is not "empty",
+    // and it is counted as a folder that could not be read.
+    EXPECT_EQ(*text, "1 4 2 0 - 1");
+}
+
+TEST_F(StorageTest, UnreadableRootIsCounted)
+{
+    write_file("locked/secret.txt", "x");
+    open_to_everyone();
+    ::chmod(path("locked").c_str(), 0);
+    const auto text = test::run_unprivileged([&]() -> std::string {
+        std::error_code error;
+        if (fs::directory_iterator(path("locked"), error); !error)
+            return "locked folder is readable";
+        StorageAnalyzer child;
+        std::string out;
+        for (const bool recursive : {true, false}) {
+            const StorageScanResult result = child.analyze_directory(path("locked"), recursive);
+            out += std::to_string(result.info.total_files) + " " + std::to_string(result.unreadable_folders) + ";";
+        }
+        return out;
+    });
+    ::chmod(path("locked").c_str(), 0755);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "0 1;0 1;");
+}
+
+using DeepStorageTest = test::DeepTreeTest;
+
+TEST_F(DeepStorageTest, FilesPastThePathLengthLimitAreMeasured)
+{
+    const test::DeepTree::Totals totals = deep().totals();
+    StorageAnalyzer analyzer;
+    const StorageScanResult result = analyzer.analyze_directory(top());
+    EXPECT_EQ(result.info.total_files, totals.files);
+    EXPECT_EQ(result.info.total_size, totals.bytes);
+    EXPECT_EQ(result.directories_scanned, test::DeepTree::LEVELS + 3);
+    EXPECT_EQ(result.unreadable_folders, 0);
+    EXPECT_TRUE(result.info.empty_directories.empty());
+    ASSERT_GE(result.info.largest_files.size(), 3u);
+    EXPECT_EQ(result.info.largest_files[2], (SizedPath{deepest, 10}));
+    EXPECT_EQ(analyzer.get_directory_size(top()), totals.bytes);
 }
 
 class DirectorySizeTest : public test::TempTree

@@ -36,17 +36,20 @@ struct DeleteRun
     std::vector<fs::path> deleted;
     std::vector<std::pair<fs::path, std::string>> errors;
     std::int64_t requested = -1;
+    bool permanently = false;
 };
 
 /// Runs delete_files and writes what it did as tab-separated lines (names hold no tabs).
-std::string run_and_describe(const std::vector<fs::path>& files, const std::function<bool()>& is_cancelled)
+std::string run_and_describe(const std::vector<fs::path>& files, const std::function<bool()>& is_cancelled,
+                             WhenNoTrash when_no_trash = WhenNoTrash::FAIL)
 {
     test::ProgressLog log;
-    const DeleteResult result = delete_files(files, is_cancelled, log.callback());
+    const DeleteResult result = delete_files(files, is_cancelled, log.callback(), when_no_trash);
     std::ostringstream out;
     for (const Report& report : log.reports)
         out << "R\t" << report.current << '\t' << report.total << '\t' << report.message << '\n';
     out << "N\t" << result.requested << '\n';
+    out << "P\t" << result.permanently << '\n';
     for (const fs::path& p : result.deleted)
         out << "D\t" << p.native() << '\n';
     for (const auto& [p, message] : result.errors)
@@ -68,6 +71,8 @@ DeleteRun parse(const std::string& text)
             run.reports.push_back({std::stoll(fields[1]), std::stoll(fields[2]), fields[3]});
         else if (fields[0] == "N")
             run.requested = std::stoll(fields[1]);
+        else if (fields[0] == "P")
+            run.permanently = fields[1] == "1";
         else if (fields[0] == "D")
             run.deleted.emplace_back(fields[1]);
         else if (fields[0] == "E")
@@ -103,11 +108,12 @@ protected:
     }
 
     DeleteRun remove(
-        const std::vector<fs::path>& files, std::function<bool()> is_cancelled = [] { return false; })
+        const std::vector<fs::path>& files, std::function<bool()> is_cancelled = [] { return false; },
+        WhenNoTrash when_no_trash = WhenNoTrash::FAIL)
     {
         // GIO reads XDG_DATA_HOME once per process, so every run gets a process of its own,
         // however the tests are started.
-        const auto text = test::run_in_child([&] { return run_and_describe(files, is_cancelled); });
+        const auto text = test::run_in_child([&] { return run_and_describe(files, is_cancelled, when_no_trash); });
         EXPECT_TRUE(text.has_value()) << "the deletion run crashed";
         return parse(text.value_or(""));
     }
@@ -187,23 +193,37 @@ TEST_F(TrashTest, AVolumeWithoutTrashRefusesTheFileWhichStays)
     char pattern[] = "/dev/shm/brisolt-trash-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const fs::path shm_dir = pattern;
+    struct RemovedAtTheEnd
+    {
+        fs::path folder;
+        ~RemovedAtTheEnd()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } const removed{shm_dir};
     const fs::path on_shm = shm_dir / "keep-me.txt";
     std::FILE* f = std::fopen(on_shm.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("precious", f);
     std::fclose(f);
-    const fs::path here = write_file("files/here.txt", "x");
+    // Whatever the caller allows for a run without any trash.
+    for (const WhenNoTrash when_no_trash : {WhenNoTrash::FAIL, WhenNoTrash::DELETE_PERMANENTLY}) {
+        SCOPED_TRACE(when_no_trash == WhenNoTrash::FAIL ? "FAIL" : "DELETE_PERMANENTLY");
+        const fs::path here = write_file("files/here.txt", "x");
+        fs::remove(trashed("here.txt"));
+        fs::remove(trash_info("here.txt"));
 
-    const DeleteRun run = remove({on_shm, here});
-    const bool still_there = fs::exists(on_shm);
-    fs::remove_all(shm_dir);
-
-    EXPECT_TRUE(still_there) << "a refused file must never be deleted permanently";
-    ASSERT_EQ(run.errors.size(), 1u);
-    EXPECT_EQ(run.errors[0].first, on_shm);
-    EXPECT_FALSE(run.errors[0].second.empty());
-    EXPECT_THAT(run.deleted, ElementsAre(here)); // the trash itself stays in use for the rest
-    EXPECT_TRUE(fs::exists(trashed("here.txt")));
+        const DeleteRun run = remove(
+            {on_shm, here}, [] { return false; }, when_no_trash);
+        EXPECT_TRUE(fs::exists(on_shm)) << "a refused file must never be deleted permanently";
+        EXPECT_FALSE(run.permanently);
+        ASSERT_EQ(run.errors.size(), 1u);
+        EXPECT_EQ(run.errors[0].first, on_shm);
+        EXPECT_FALSE(run.errors[0].second.empty());
+        EXPECT_THAT(run.deleted, ElementsAre(here)); // the trash itself stays in use for the rest
+        EXPECT_TRUE(fs::exists(trashed("here.txt")));
+    }
 }
 
 TEST_F(TrashTest, CancelSeenBeforeTheSecondFileStopsTheRun)
@@ -228,19 +248,42 @@ TEST_F(TrashTest, EmptyRequestOnlyCloses)
     EXPECT_THAT(run.reports, ElementsAre(Report{0, 0, "Finalizando eliminación…"}));
 }
 
-TEST_F(TrashTest, WithoutAnyTrashFilesAreDeletedPermanently)
+TEST_F(TrashTest, WithoutAnyTrashNothingIsDeletedUnlessTheCallerSaysSo)
 {
     // A data folder that is a plain file: no trash can ever be created below it.
     const fs::path blocked = write_file("not-a-folder", "");
     ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
     const fs::path a = write_file("files/a", "1");
+    const fs::path b = write_file("files/b", "2");
+
+    const DeleteRun run = remove({a, b});
+    EXPECT_THAT(run.deleted, IsEmpty());
+    EXPECT_FALSE(run.permanently);
+    EXPECT_THAT(run.errors, ElementsAre(std::pair(a, std::string(TRASH_NOT_AVAILABLE)),
+                                        std::pair(b, std::string(TRASH_NOT_AVAILABLE))));
+    EXPECT_EQ(read_all("files/a"), "1");
+    EXPECT_EQ(read_all("files/b"), "2");
+    EXPECT_EQ(run.reports.back(), (Report{0, 2, "Finalizando eliminación…"}));
+}
+
+TEST_F(TrashTest, WithoutAnyTrashFilesAreDeletedPermanentlyWhenTheCallerSaysSo)
+{
+    const fs::path blocked = write_file("not-a-folder", "");
+    ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+    const fs::path a = write_file("files/a", "1");
     const fs::path gone = path("files/gone");
 
-    const DeleteRun run = remove({a, gone});
+    const DeleteRun run = remove(
+        {a, gone}, [] { return false; }, WhenNoTrash::DELETE_PERMANENTLY);
+    EXPECT_TRUE(run.permanently);
     EXPECT_THAT(run.deleted, ElementsAre(a));
     EXPECT_FALSE(fs::exists(a));
     ASSERT_EQ(run.errors.size(), 1u);
+    EXPECT_EQ(run.errors[0].first, gone);
     EXPECT_THAT(run.errors[0].second, HasSubstr("No such file"));
+    EXPECT_THAT(run.reports,
+                ElementsAre(Report{0, 2, "Eliminando 1 de 2 · a"}, Report{1, 2, "Eliminando 2 de 2 · gone"},
+                            Report{1, 2, "Finalizando eliminación…"}));
 }
 
 TEST_F(TrashTest, FileThatMayNotBeMovedStaysWithAnError)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/directory_listing.h"
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
@@ -238,6 +240,48 @@ TEST_F(ScanningTest, UnreadableFolderIsHandedOutButNotEntered)
     EXPECT_EQ(lines, (std::vector<std::string>{"a/locked dir", "a/open dir", "a/open/visible file"}));
 }
 
+TEST_F(ScanningTest, FoldersThatCannotBeReadAreCountedAndTheRestIsWalked)
+{
+    make_tree({"a/locked/inner", "a/open/locked_too", "a/open/sub"},
+              {"a/locked/secret", "a/open/visible", "a/open/locked_too/hidden", "a/open/sub/seen"});
+    make_symlink("a/link_to_open", "open");   // handed out, never entered: not unreadable
+    make_symlink("a/broken_link", "nowhere"); // a file to the walk
+    open_to_everyone();
+    for (const char* locked : {"a/locked", "a/open/locked_too"})
+        ASSERT_EQ(::chmod(path(locked).c_str(), 0), 0);
+    const auto text = test::run_unprivileged([&] {
+        if (DIR* probe = ::opendir(path("a/locked").c_str())) {
+            ::closedir(probe);
+            return std::string("readable");
+        }
+        std::string out;
+        auto sequence = iter_entries(path("a"), true);
+        for (const ScanEntry& entry : sequence)
+            out += entry.is_file ? entry.path.filename().string() + " " : "";
+        out += "| recursive " + std::to_string(sequence.unreadable_folders());
+        out += ", visitor " +
+               std::to_string(for_each_entry(path("a"), true, nullptr, [](const NamedEntry&) { return true; }));
+        for (const char* folder : {"a/locked", "a/open", "missing", "a/link_to_open"}) {
+            auto single = iter_entries(path(folder), false);
+            for (const ScanEntry& entry : single)
+                (void)entry;
+            out += ", " + std::string(folder) + " " + std::to_string(single.unreadable_folders());
+        }
+        out += ", locked root " +
+               std::to_string(for_each_entry(path("a/locked"), true, nullptr, [](const NamedEntry&) { return true; }));
+        return out;
+    });
+    ASSERT_TRUE(text.has_value());
+    ASSERT_NE(*text, "readable") << "the unprivileged child could still list the folder";
+    const std::string files = text->substr(0, text->find('|'));
+    EXPECT_EQ(files.find("secret"), std::string::npos) << *text;
+    EXPECT_EQ(files.find("hidden"), std::string::npos) << *text;
+    EXPECT_NE(files.find("visible"), std::string::npos) << *text;
+    EXPECT_NE(files.find("seen"), std::string::npos) << *text;
+    EXPECT_EQ(text->substr(text->find('|')), "| recursive 2, visitor 2, a/locked 1, a/open 0, missing 0, "
+                                             "a/link_to_open 0, locked root 1");
+}
+
 TEST_F(ScanningTest, FlagSetBeforeTheFirstRequestGivesNothing)
 {
     make_tree({"a/b"}, {"a/x", "a/b/y"});
@@ -295,6 +339,50 @@ TEST_F(ScanningTest, NamesThatAreNotUtf8ComeOutUnchanged)
         }
         EXPECT_EQ(names, std::vector<std::string>{name});
     }
+}
+
+using DeepScanningTest = test::DeepTreeTest;
+
+TEST_F(DeepScanningTest, EntriesPastThePathLengthLimitAreReachedAndMeasurable)
+{
+    // From level 70 on, whole paths are longer than the system takes in one call; deep
+    // folders with side folders open their later subfolders through an open ancestor.
+    const test::DeepTree::Totals totals = deep().totals();
+    const std::size_t descriptors_before = test::open_descriptors();
+    std::size_t most_open = 0;
+    std::set<fs::path> files;
+    std::size_t folders = 0;
+    auto sequence = iter_entries(top(), true);
+    for (const ScanEntry& entry : sequence) {
+        if (entry.is_file)
+            files.insert(entry.path);
+        else
+            ++folders;
+        most_open = std::max(most_open, test::open_descriptors());
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(files.size()), totals.files);
+    EXPECT_EQ(folders, static_cast<std::size_t>(test::DeepTree::LEVELS + 3));
+    EXPECT_EQ(files.count(deepest), 1u);
+    EXPECT_EQ(files.count(deep().folder(150) / "side" / "h.txt"), 1u);
+    EXPECT_EQ(sequence.unreadable_folders(), 0u);
+    EXPECT_LE(most_open, descriptors_before + 66) << "a bounded number of folders is kept open";
+
+    // Every file is measured through the folder the walk holds open, as storage does.
+    std::int64_t bytes = 0;
+    std::size_t measured = 0;
+    const std::size_t unreadable = for_each_entry(top(), true, nullptr, [&](const NamedEntry& entry) {
+        if (entry.is_file && entry.listing != nullptr) {
+            if (const auto stat = entry.listing->measure(entry.name.data())) {
+                bytes += stat->size;
+                ++measured;
+            }
+        }
+        return true;
+    });
+    EXPECT_EQ(static_cast<std::int64_t>(measured), totals.files);
+    EXPECT_EQ(bytes, totals.bytes);
+    EXPECT_EQ(unreadable, 0u);
+    EXPECT_EQ(test::open_descriptors(), descriptors_before) << "every folder opened is closed again";
 }
 
 } // namespace

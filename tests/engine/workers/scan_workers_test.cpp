@@ -203,7 +203,7 @@ TEST_F(ScanWorkersTest, SearchCompletesWithTheMatchingFiles)
     ASSERT_THAT(outcome.finals, ElementsAre("completed"));
     const auto* found = std::get_if<SearchResults>(&outcome.data);
     ASSERT_NE(found, nullptr);
-    EXPECT_THAT(*found, UnorderedElementsAre(path("tree/report_01.txt"), path("tree/sub/report_02.TXT")));
+    EXPECT_THAT(found->files, UnorderedElementsAre(path("tree/report_01.txt"), path("tree/sub/report_02.TXT")));
     EXPECT_EQ(outcome.reports.back().current, 4);
     EXPECT_EQ(outcome.reports.back().total, 4);
 }
@@ -273,6 +273,31 @@ TEST_F(DeleteWorkerTest, CancelAfterThreeOfTenLeavesThoseThreeInTheTrash)
         EXPECT_EQ(fs::exists(files[i]), !sent) << i;
         EXPECT_EQ(fs::exists(PrivateTrash::trashed(files[i])), sent) << i;
     }
+}
+
+TEST_F(DeleteWorkerTest, WithoutAnyTrashDeletesPermanentlyOnlyWhenAskedTo)
+{
+    const test::BlockedTrash blocked(PrivateTrash::home());
+    const auto files = make_files("no-trash", 2);
+
+    const WorkerOutcome refused = run_worker(DeleteWorker::create(files));
+    ASSERT_THAT(refused.finals, ElementsAre("completed"));
+    const auto* kept = std::get_if<DeleteResult>(&refused.data);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_THAT(kept->deleted, IsEmpty());
+    EXPECT_THAT(kept->errors, ElementsAre(std::pair(files[0], std::string(TRASH_NOT_AVAILABLE)),
+                                          std::pair(files[1], std::string(TRASH_NOT_AVAILABLE))));
+    for (const fs::path& file : files)
+        EXPECT_TRUE(fs::exists(file)) << file;
+
+    const WorkerOutcome allowed = run_worker(DeleteWorker::create(files, WhenNoTrash::DELETE_PERMANENTLY));
+    ASSERT_THAT(allowed.finals, ElementsAre("completed"));
+    const auto* deleted = std::get_if<DeleteResult>(&allowed.data);
+    ASSERT_NE(deleted, nullptr);
+    EXPECT_TRUE(deleted->permanently);
+    EXPECT_EQ(deleted->deleted, files);
+    for (const fs::path& file : files)
+        EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 } // namespace
