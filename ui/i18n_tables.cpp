@@ -171,14 +171,6 @@ constexpr Row ROWS[] = {
      "The trash is not available here. Delete these %1 files permanently?",
      "A lixeira não está disponível aqui. Excluir estes %1 arquivos permanentemente?"},
     {"Eliminando archivos de forma permanente", "Deleting files permanently", "Excluindo arquivos permanentemente"},
-    {"%1 archivos eliminados de forma permanente", "%1 files deleted permanently",
-     "%1 arquivos excluídos permanentemente"},
-    {"%1 de %2 archivos enviados a la papelera. No se pudieron enviar:",
-     "%1 of %2 files sent to the trash. Could not send:",
-     "%1 de %2 arquivos enviados para a lixeira. Não foi possível enviar:"},
-    {"%1 de %2 archivos eliminados de forma permanente. No se pudieron eliminar:",
-     "%1 of %2 files deleted permanently. Could not delete:",
-     "%1 de %2 arquivos excluídos permanentemente. Não foi possível excluir:"},
     // Further texts the screens are built with, so that no Spanish label is left behind
     // in English or Portuguese.
     {"Herramientas", "Tools", "Ferramentas"},
@@ -227,6 +219,8 @@ constexpr Row ROWS[] = {
     {"%1 movidos", "%1 moved", "%1 movidos"},
     {"%1 enviado a la papelera", "%1 sent to the trash", "%1 enviado para a lixeira"},
     {"%1 enviados a la papelera", "%1 sent to the trash", "%1 enviados para a lixeira"},
+    {"%1 eliminado de forma permanente", "%1 deleted permanently", "%1 excluído permanentemente"},
+    {"%1 eliminados de forma permanente", "%1 deleted permanently", "%1 excluídos permanentemente"},
     {"%1 restaurado", "%1 restored", "%1 restaurado"},
     {"%1 restaurados", "%1 restored", "%1 restaurados"},
     {"%1 con error", "%1 failed", "%1 com erro"},

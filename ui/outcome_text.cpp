@@ -27,6 +27,8 @@ QString done_text(OutcomeKind kind, std::int64_t count)
         return counted(count, "%1 movido", "%1 movidos");
     case OutcomeKind::TRASH:
         return counted(count, "%1 enviado a la papelera", "%1 enviados a la papelera");
+    case OutcomeKind::DELETE:
+        return counted(count, "%1 eliminado de forma permanente", "%1 eliminados de forma permanente");
     case OutcomeKind::UNDO:
         return counted(count, "%1 restaurado", "%1 restaurados");
     }
@@ -59,7 +61,7 @@ Outcome outcome_of(const OperationResult& result, OutcomeKind kind)
 Outcome outcome_of(const DeleteResult& result)
 {
     Outcome outcome;
-    outcome.kind = OutcomeKind::TRASH;
+    outcome.kind = result.permanently ? OutcomeKind::DELETE : OutcomeKind::TRASH;
     outcome.done = static_cast<std::int64_t>(result.deleted.size());
     outcome.failed = static_cast<std::int64_t>(result.errors.size());
     outcome.not_done = std::max<std::int64_t>(0, result.requested - outcome.done - outcome.failed);

@@ -20,6 +20,7 @@ enum class OutcomeKind
     RENAME,   ///< "renombrados"
     ORGANIZE, ///< "movidos"
     TRASH,    ///< "enviados a la papelera"
+    DELETE,   ///< "eliminados de forma permanente" (no trash, and the user agreed)
     UNDO,     ///< "restaurados"
 };
 

@@ -464,7 +464,7 @@ TEST_F(MainWindowOperationsTest, WithoutATrashDeletesPermanentlyOnlyAfterYes)
     answer_next_message_box(QMessageBox::Yes);
     Q_EMIT window->duplicates_view->deleteRequested(files);
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Completado · 3 archivos eliminados de forma permanente");
+    EXPECT_EQ(status(), "Completado · 3 eliminados de forma permanente");
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"dup/"}));
 }
 
@@ -486,9 +486,8 @@ TEST_F(MainWindowOperationsTest, DeletionFailureNamesEachFileTheTrashRefused)
     ASSERT_TRUE(wait_until_idle());
 
     // The reasons are the desktop's own texts for these files, asked for again.
-    QString expected = QStringLiteral("Error: 1 de %1 archivos enviados a la papelera. No se pudieron enviar: "
-                                      "<b>gone.bin: %2")
-                           .arg(files.size())
+    QString expected = QStringLiteral("1 enviado a la papelera · %1 con error · <b>gone.bin: %2")
+                           .arg(files.size() - 1)
                            .arg(QString::fromStdString(RecycleBin::send(gone).value_or("sent")));
     if (!refused.empty()) {
         EXPECT_TRUE(fs::exists(refused)) << "a refused file is never deleted permanently";

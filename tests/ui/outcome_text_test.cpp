@@ -31,6 +31,8 @@ const CountsCase COUNTS_CASES[] = {
     {"organize_all", OutcomeKind::ORGANIZE, 20000, 0, 0, 0, "20000 movidos", "20000 moved", "20000 movidos"},
     {"trash_cancelled", OutcomeKind::TRASH, 6, 0, 0, 1, "6 enviados a la papelera · 1 pendiente",
      "6 sent to the trash · 1 not processed", "6 enviados para a lixeira · 1 não processado"},
+    {"deleted_for_good", OutcomeKind::DELETE, 3, 1, 0, 0, "3 eliminados de forma permanente · 1 con error",
+     "3 deleted permanently · 1 failed", "3 excluídos permanentemente · 1 com erro"},
     {"undo_one_each", OutcomeKind::UNDO, 1, 1, 0, 3, "1 restaurado · 1 con error · 3 pendientes",
      "1 restored · 1 failed · 3 not processed", "1 restaurado · 1 com erro · 3 não processados"},
     // Nothing done because everything failed: the failures alone.
@@ -86,6 +88,9 @@ TEST(OutcomeOf, TakesTheCountsAndFailuresOfEachResult)
     EXPECT_EQ(from_delete.done, 2);
     EXPECT_EQ(from_delete.failed, 1);
     EXPECT_EQ(from_delete.not_done, 4) << "files a cancel left";
+    EXPECT_EQ(from_delete.kind, OutcomeKind::TRASH);
+    deleted.permanently = true;
+    EXPECT_EQ(outcome_of(deleted).kind, OutcomeKind::DELETE) << "never said to be in the trash";
 
     UndoResult undone;
     undone.restored = {{"/x/n.txt", "/x/o.txt"}};
