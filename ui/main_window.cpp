@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 
 #include "engine/history/history.h"
 #include "ui/app_info.h"
 #include "ui/dialogs/about.h"
+#include "ui/dialogs/outcome_details.h"
 #include "ui/i18n.h"
 #include "ui/resource_files.h"
 #include "ui/views/rename_view.h"
@@ -38,6 +40,16 @@ MainWindow::MainWindow()
 }
 
 MainWindow::~MainWindow() = default;
+
+OutcomeDetailsDialog* MainWindow::details_dialog() const
+{
+    return _details;
+}
+
+QMessageBox* MainWindow::busy_notice() const
+{
+    return _busy_notice;
+}
 
 QPushButton* MainWindow::nav_button(Section section) const
 {
@@ -118,7 +130,8 @@ void MainWindow::show_about()
 
 void MainWindow::_refresh_undo_button()
 {
-    undo_button->setEnabled(_history_can_undo());
+    // While an operation runs the history is not read: its worker may hold it.
+    undo_button->setEnabled(!_operation && _history_can_undo());
 }
 
 bool MainWindow::_history_can_undo() const

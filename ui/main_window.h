@@ -7,15 +7,19 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
+#include "engine/core/operation_model.h"
 #include "engine/workers/worker_data.h"
+#include "ui/outcome_text.h"
 #include "ui/path_list.h"
 #include "ui/section.h"
 
 class QCloseEvent;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QShortcut;
 class QStackedWidget;
@@ -28,6 +32,7 @@ class DuplicatesView;
 class HistoryManager;
 class HomeView;
 class OrganizeView;
+class OutcomeDetailsDialog;
 class ProgressPanel;
 class RenameView;
 class ScanPage;
@@ -35,10 +40,10 @@ class SearchView;
 class SignalBridge;
 class StorageView;
 struct DeleteResult;
-struct MoveOperation;
-struct OperationResult;
-struct RenameOperation;
+struct HistoryEntry;
 struct SearchCriteria;
+struct UndoResult;
+enum class ProgressState;
 
 /// The process's history store: history.json in the per-user application-data folder,
 /// loaded at once (main_window_operations.cpp).
@@ -55,16 +60,25 @@ enum class Operation
     TRASH, ///< sends the chosen duplicates to the recycle bin
     STORAGE_SCAN,
     SEARCH,
+    UNDO, ///< moves the files of the newest history entry back
 };
 
 /// The application's one window: sidebar with the six section buttons, undo and About;
 /// top bar with the page title and the language selector; the stacked section pages; the
-/// progress panel under them, hidden until an operation or an undo shows it.
+/// progress panel under them, hidden until an operation shows it.
 /// It owns everything that lives for the whole run. Built and used on the GUI thread.
+///
+/// One operation runs at a time, undo included. While it runs every starting action of
+/// every section (start and apply buttons, delete, undo, choosing files that would replace
+/// a list in use) is disabled and the Undo shortcut does nothing; a request that still
+/// arrives is refused with a notice that names the reason, never dropped in silence. Each
+/// ending says what was done, what failed (naming the files, with "Ver detalles" for the
+/// whole list) and what was skipped or left by a cancel; the Rename and Organize lists then
+/// follow the files that were renamed, moved or restored.
 ///
 /// Split by concern: main_window.cpp (construction, navigation, language, About),
 /// main_window_layout.cpp (sidebar, top bar, pages), main_window_operations.cpp (the one
-/// running operation and undo).
+/// running operation and its ending), main_window_undo.cpp (undo).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -118,6 +132,12 @@ public:
     /// Whether an operation runs (from its start to the handling of its final report).
     bool operation_active() const { return _operation.has_value(); }
 
+    /// The list of failures opened by "Ver detalles" while it is open; null otherwise.
+    OutcomeDetailsDialog* details_dialog() const;
+    /// The notice that a request was refused because another operation runs, while it is
+    /// open; null otherwise.
+    QMessageBox* busy_notice() const;
+
 protected:
     /// Cancels a running operation and waits (bounded) for its worker before closing.
     void closeEvent(QCloseEvent* event) override;
@@ -144,7 +164,6 @@ private:
     // ---- Operation coordination: main_window_operations.cpp -------------------------
     /// Creates the signal bridge and connects the views' requests and the bridge.
     void _connect_signals();
-    void _undo_last();
     void _report_unsaved_history();
     void _cancel_operation();
     void _open_result();
@@ -159,7 +178,11 @@ private:
     void _delete_files(const PathList& files);
     void _start_storage_scan(const std::filesystem::path& directory);
     void _start_search(const SearchCriteria& criteria);
+    /// Starts `operation` when none runs; otherwise says that another one runs and
+    /// returns false.
     bool _begin_operation(Operation operation);
+    void _say_operation_running();
+    void _set_starting_actions_blocked(bool blocked);
     void _show_progress(const QString& operation, const QString& status);
     /// The scan page the running operation keeps busy; null when none runs or when it
     /// runs in Rename or Organize.
@@ -168,15 +191,30 @@ private:
     void _end_operation();
     void _on_progress(qint64 current, qint64 total, const QString& message);
     void _on_completed(const WorkerData& result);
-    void _handle_operation_result(const OperationResult& result);
-    void _handle_delete_result(const DeleteResult& result);
+    void _handle_operation_result(Operation finished, const OperationResult& result, bool cancelled);
+    void _handle_delete_result(const DeleteResult& result, bool cancelled);
     std::filesystem::path _result_folder(const OperationResult& result) const;
     void _on_error(const QString& message);
-    void _on_cancelled();
+    void _on_cancelled(const WorkerData& partial);
     void _reset_view_states();
     void _show_open_buttons();
+    /// Shows an ended batch: its counts, the first failures by name, and "Ver detalles"
+    /// when there are failures.
+    void _show_outcome(const Outcome& outcome, ProgressState state);
+    void _show_details();
+    /// Makes the Rename and Organize lists follow files that moved (before, after).
+    void _relocate_lists(const PathPairs& moves);
 
-    /// The only history store of the process, shared with the rename and organize workers.
+    // ---- Undo: main_window_undo.cpp --------------------------------------------------
+    /// The Undo button and shortcut: asks, then runs the undo of the newest entry as an
+    /// operation. Does nothing while an operation runs.
+    void _request_undo();
+    bool _confirm_undo(const HistoryEntry& entry);
+    void _handle_undo_result(const UndoResult& result, bool cancelled);
+
+    /// The only history store of the process, shared with the rename, organize and undo
+    /// workers. The window reads it only while no operation runs, so it never waits for a
+    /// worker that holds it (an undo holds it for as long as it moves files).
     std::shared_ptr<HistoryManager> _history = open_history();
     /// The running worker; its thread holds its own reference, so dropping this one at
     /// the end of an operation never cuts the thread off.
@@ -188,6 +226,11 @@ private:
     std::filesystem::path _result_path;
     /// The destination of the running organize run; empty for other operations.
     std::filesystem::path _result_destination;
+    /// The failures of the last ended batch, for "Ver detalles".
+    std::vector<Failure> _failures;
+    QShortcut* _undo_shortcut = nullptr;     ///< Ctrl+Z (owned by the window)
+    QPointer<OutcomeDetailsDialog> _details; ///< deletes itself when closed
+    QPointer<QMessageBox> _busy_notice;      ///< deletes itself when closed
 };
 
 } // namespace brisolt

@@ -87,7 +87,7 @@ QWidget* MainWindow::_build_sidebar()
     about_button = make_nav_button(QStringLiteral("Acerca de"), sidebar);
     layout->addWidget(undo_button);
     layout->addWidget(about_button);
-    connect(undo_button, &QPushButton::clicked, this, [this] { _undo_last(); });
+    connect(undo_button, &QPushButton::clicked, this, [this] { _request_undo(); });
     connect(about_button, &QPushButton::clicked, this, [this] { show_about(); });
     return sidebar;
 }
@@ -133,8 +133,9 @@ void MainWindow::_create_shortcuts()
         auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(index + 1)), this);
         connect(shortcut, &QShortcut::activated, this, [this, section] { navigate(section); });
     }
-    auto* undo = new QShortcut(QKeySequence::Undo, this);
-    connect(undo, &QShortcut::activated, this, [this] { _undo_last(); });
+    // A text field keeps Ctrl+Z for its own undo: the field takes the key before the window.
+    _undo_shortcut = new QShortcut(QKeySequence::Undo, this);
+    connect(_undo_shortcut, &QShortcut::activated, this, [this] { _request_undo(); });
 }
 
 QWidget* MainWindow::_build_content()
@@ -154,6 +155,7 @@ QWidget* MainWindow::_build_content()
     connect(progress, &ProgressPanel::openRequested, this, [this] { _open_result(); });
     connect(progress, &ProgressPanel::openFolderRequested, this, [this] { _open_result_folder(); });
     connect(progress, &ProgressPanel::newRequested, this, [this] { _new_operation(); });
+    connect(progress, &ProgressPanel::detailsRequested, this, [this] { _show_details(); });
     column->addWidget(progress);
     return column_widget;
 }

@@ -1,12 +1,14 @@
 // The one running operation of the window: starting it from a view's request, following
-// its progress, showing its result, cancelling it, and undo.
+// its progress, showing its result, cancelling it. Undo is in main_window_undo.cpp.
 #include "ui/main_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
 
@@ -16,6 +18,7 @@
 #include "engine/workers/scan_workers.h"
 #include "engine/workers/worker_result.h"
 #include "ui/desktop_open.h"
+#include "ui/dialogs/outcome_details.h"
 #include "ui/i18n.h"
 #include "ui/signal_bridge.h"
 #include "ui/views/duplicates_view.h"
@@ -25,6 +28,7 @@
 #include "ui/views/scan_page.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
+#include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/live_scan_panel.h"
 #include "ui/widgets/progress_panel.h"
 
@@ -58,17 +62,19 @@ OperationInfo describe(Operation operation)
         return {"Almacenamiento", "Preparando análisis…", Section::STORAGE};
     case Operation::SEARCH:
         return {"Buscar", "Preparando búsqueda…", Section::SEARCH};
+    case Operation::UNDO:
+        return {"Deshacer", "Preparando deshacer…", Section::HOME};
     }
     return {"", "", Section::HOME};
 }
 
-/// The messages of the first three error pairs, joined by "; ".
-template <typename Errors> QString first_errors(const Errors& errors)
+/// How an ended batch shows: complete when nothing failed, partly done when some files
+/// failed and others were done, failed when nothing was done but something failed.
+ProgressState state_of(const Outcome& outcome)
 {
-    QStringList messages;
-    for (std::size_t index = 0; index < errors.size() && index < 3; ++index)
-        messages << QString::fromStdString(errors[index].second);
-    return messages.join(QStringLiteral("; "));
+    if (outcome.failed == 0)
+        return ProgressState::COMPLETE;
+    return outcome.done > 0 ? ProgressState::PARTIAL : ProgressState::FAILED;
 }
 
 /// Asks before deleting `count` files. With a recycle bin, whether to send them there;
@@ -92,21 +98,6 @@ std::optional<WhenNoTrash> confirm_deletion(QWidget* parent, std::size_t count)
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return std::nullopt;
     return WhenNoTrash::DELETE_PERMANENTLY;
-}
-
-/// What a deletion run that failed for some files says: how many were removed, then
-/// "name: reason" for each failed file, the name and the system's text as they are.
-QString deletion_failure(const DeleteResult& result)
-{
-    const QString summary =
-        result.permanently
-            ? brisolt::tr(QStringLiteral("%1 de %2 archivos eliminados de forma permanente. No se pudieron eliminar:"))
-            : brisolt::tr(QStringLiteral("%1 de %2 archivos enviados a la papelera. No se pudieron enviar:"));
-    QStringList failures;
-    for (const auto& [file, reason] : result.errors)
-        failures << file_name_display(file) + QStringLiteral(": ") + QString::fromStdString(reason);
-    return summary.arg(result.deleted.size()).arg(result.requested) + QLatin1Char(' ') +
-           failures.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -197,17 +188,49 @@ void MainWindow::_start_search(const SearchCriteria& criteria)
 
 bool MainWindow::_begin_operation(Operation operation)
 {
-    if (_operation)
+    if (_operation) {
+        _say_operation_running();
         return false;
+    }
     _operation = operation;
     _cancel_requested = false;
     _result_path.clear();
     _result_destination.clear();
+    _failures.clear();
     const OperationInfo info = describe(operation);
-    _show_progress(QString::fromUtf8(info.name), QString::fromUtf8(info.preparing));
+    _show_progress(brisolt::tr(QString::fromUtf8(info.name)), brisolt::tr(QString::fromUtf8(info.preparing)));
     for (const auto& [section, button] : nav)
         button->setEnabled(false);
+    _set_starting_actions_blocked(true);
     return true;
+}
+
+void MainWindow::_say_operation_running()
+{
+    // Not modal: the running operation goes on and can still be cancelled meanwhile.
+    if (!_busy_notice) {
+        _busy_notice = new QMessageBox(
+            QMessageBox::Information, brisolt::tr(QStringLiteral("Operación en curso")),
+            brisolt::tr(QStringLiteral("Otra operación está en curso: espera a que termine o cancélala.")),
+            QMessageBox::Ok, this);
+        _busy_notice->setAttribute(Qt::WA_DeleteOnClose);
+        _busy_notice->setWindowModality(Qt::NonModal);
+    }
+    _busy_notice->show();
+    _busy_notice->raise();
+}
+
+void MainWindow::_set_starting_actions_blocked(bool blocked)
+{
+    rename_view->set_blocked(blocked);
+    organize_view->set_blocked(blocked);
+    for (ScanPage* page : {static_cast<ScanPage*>(duplicates_view), static_cast<ScanPage*>(storage_view),
+                           static_cast<ScanPage*>(search_view)})
+        page->set_blocked(blocked);
+    // Files given on Home replace the Rename list.
+    home_view->drop_zone->setEnabled(!blocked);
+    _undo_shortcut->setEnabled(!blocked);
+    _refresh_undo_button();
 }
 
 void MainWindow::_show_progress(const QString& operation, const QString& status)
@@ -240,6 +263,7 @@ void MainWindow::_end_operation()
     _worker.reset();
     for (const auto& [section, button] : nav)
         button->setEnabled(true);
+    _set_starting_actions_blocked(false);
 }
 
 // ---- Reports of the running worker ---------------------------------------------------
@@ -260,9 +284,10 @@ void MainWindow::_on_progress(qint64 current, qint64 total, const QString& messa
 
 void MainWindow::_on_completed(const WorkerData& result)
 {
+    const Operation finished = _operation.value_or(Operation::RENAME);
     _end_operation();
     if (const auto* operation = std::get_if<OperationResult>(&result))
-        _handle_operation_result(*operation);
+        _handle_operation_result(finished, *operation, false);
     else if (const auto* duplicates = std::get_if<DuplicateScanResult>(&result)) {
         duplicates_view->set_busy(false);
         duplicates_view->show_results(*duplicates);
@@ -276,30 +301,60 @@ void MainWindow::_on_completed(const WorkerData& result)
         search_view->show_results(found->files, found->unreadable_folders);
         progress->hide();
     } else if (const auto* deleted = std::get_if<DeleteResult>(&result))
-        _handle_delete_result(*deleted);
+        _handle_delete_result(*deleted, false);
+    else if (const auto* undone = std::get_if<UndoResult>(&result))
+        _handle_undo_result(*undone, false);
     else
         progress->hide();
 }
 
-void MainWindow::_handle_operation_result(const OperationResult& result)
+void MainWindow::_handle_operation_result(Operation finished, const OperationResult& result, bool cancelled)
 {
+    // The lists first, so that the previews are computed once, for the files as they are now.
+    _relocate_lists(result.operations);
     rename_view->set_busy(false);
     organize_view->set_busy(false);
     _refresh_undo_button();
-    if (result.successful > 0) {
+    const Outcome outcome =
+        outcome_of(result, finished == Operation::ORGANIZE ? OutcomeKind::ORGANIZE : OutcomeKind::RENAME);
+    if (result.successful > 0)
         _result_path = _result_folder(result);
-        progress->update_progress(100, QStringLiteral("%1 archivos procesados").arg(result.successful),
-                                  ProgressState::COMPLETE);
-    } else if (result.cancelled > 0)
-        progress->update_progress(0, QStringLiteral("Cancelado"), ProgressState::CANCELLED);
-    else if (result.skipped > 0 && result.errors.empty()) {
+    if (cancelled)
+        _show_outcome(outcome, ProgressState::CANCELLED);
+    else if (result.successful == 0 && result.failed == 0 && result.skipped > 0) {
         _result_path = _result_destination;
-        progress->update_progress(100, QStringLiteral("Sin cambios necesarios"), ProgressState::COMPLETE);
-    } else {
-        const QString errors = first_errors(result.errors);
-        progress->update_progress(0, errors.isEmpty() ? QStringLiteral("Error") : errors, ProgressState::FAILED);
-    }
+        progress->update_progress(100, brisolt::tr(QStringLiteral("Sin cambios necesarios")), ProgressState::COMPLETE);
+    } else
+        _show_outcome(outcome, state_of(outcome));
     _show_open_buttons();
+}
+
+void MainWindow::_show_outcome(const Outcome& outcome, ProgressState state)
+{
+    QString text = outcome_counts(outcome);
+    const QString names = failure_names(outcome);
+    if (!names.isEmpty())
+        text += QStringLiteral(" · ") + names;
+    const bool ended_whole = state == ProgressState::COMPLETE || state == ProgressState::PARTIAL;
+    progress->update_progress(ended_whole ? 100 : 0, text, state);
+    _failures = outcome.failures;
+    progress->show_details_button(!_failures.empty());
+}
+
+void MainWindow::_show_details()
+{
+    if (_failures.empty())
+        return;
+    auto* dialog = new OutcomeDetailsDialog(progress->operation_label->text(), _failures, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    _details = dialog;
+    dialog->show();
+}
+
+void MainWindow::_relocate_lists(const PathPairs& moves)
+{
+    rename_view->relocate_files(moves);
+    organize_view->relocate_files(moves);
 }
 
 std::filesystem::path MainWindow::_result_folder(const OperationResult& result) const
@@ -312,19 +367,13 @@ std::filesystem::path MainWindow::_result_folder(const OperationResult& result) 
     return {};
 }
 
-void MainWindow::_handle_delete_result(const DeleteResult& result)
+void MainWindow::_handle_delete_result(const DeleteResult& result, bool cancelled)
 {
     duplicates_view->set_busy(false);
+    // Exactly the files that went to the trash leave the groups, also after a cancel.
     duplicates_view->remove_files(result.deleted);
-    if (!result.errors.empty())
-        progress->update_progress(0, deletion_failure(result), ProgressState::FAILED);
-    else if (result.permanently)
-        progress->update_progress(
-            100, brisolt::tr(QStringLiteral("%1 archivos eliminados de forma permanente")).arg(result.deleted.size()),
-            ProgressState::COMPLETE);
-    else
-        progress->update_progress(100, QStringLiteral("%1 archivos enviados a la papelera").arg(result.deleted.size()),
-                                  ProgressState::COMPLETE);
+    const Outcome outcome = outcome_of(result);
+    _show_outcome(outcome, cancelled ? ProgressState::CANCELLED : state_of(outcome));
     _show_open_buttons();
 }
 
@@ -338,17 +387,22 @@ void MainWindow::_on_error(const QString& message)
         duplicates_view->remove_missing_files();
 }
 
-void MainWindow::_on_cancelled()
+void MainWindow::_on_cancelled(const WorkerData& partial)
 {
-    const bool deleting = _operation == Operation::TRASH;
+    const Operation finished = _operation.value_or(Operation::RENAME);
     _end_operation();
-    progress->update_progress(0, QStringLiteral("Cancelado"), ProgressState::CANCELLED);
+    // What was done before the cancel is shown as done: files renamed, moved, trashed or
+    // restored stay so, and the lists follow them.
+    if (const auto* operation = std::get_if<OperationResult>(&partial))
+        _handle_operation_result(finished, *operation, true);
+    else if (const auto* deleted = std::get_if<DeleteResult>(&partial))
+        _handle_delete_result(*deleted, true);
+    else if (const auto* undone = std::get_if<UndoResult>(&partial))
+        _handle_undo_result(*undone, true);
+    else
+        progress->update_progress(0, QString(), ProgressState::CANCELLED);
     _reset_view_states();
     _refresh_undo_button();
-    // A deletion stopped part-way reports no list; the files already in the recycle bin
-    // must not stay listed as duplicates.
-    if (deleting)
-        duplicates_view->remove_missing_files();
 }
 
 void MainWindow::_reset_view_states()
@@ -402,21 +456,6 @@ void MainWindow::_open_result_folder()
     std::error_code error;
     const bool folder = std::filesystem::is_directory(_result_path, error);
     desktop_opener()(url_from_path(folder ? _result_path : _result_path.parent_path()));
-}
-
-void MainWindow::_undo_last()
-{
-    const UndoResult undone = _history->undo_last();
-    _refresh_undo_button();
-    const QString message = QString::fromStdString(undone.message);
-    progress->show();
-    progress->set_operation(QStringLiteral("Deshacer"), message);
-    if (undone.success)
-        progress->update_progress(100, message, ProgressState::COMPLETE);
-    else
-        progress->update_progress(0, message, ProgressState::FAILED);
-    _result_path.clear();
-    _show_open_buttons();
 }
 
 /// Says once, at start, that the history cannot be saved (history.json leads to something

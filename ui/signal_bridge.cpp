@@ -83,12 +83,12 @@ SignalBridge::Callbacks SignalBridge::worker_callbacks()
         flush(*link);
         Q_EMIT link->bridge->error(QString::fromStdString(message));
     };
-    callbacks.on_cancelled = [link, flush] {
+    callbacks.on_cancelled = [link, flush](const WorkerData& partial) {
         std::lock_guard<std::mutex> lock(link->mutex);
         if (link->bridge == nullptr)
             return;
         flush(*link);
-        Q_EMIT link->bridge->cancelled();
+        Q_EMIT link->bridge->cancelled(partial);
     };
     return callbacks;
 }

@@ -63,8 +63,9 @@ Q_SIGNALS:
     void completed(const brisolt::WorkerData& result);
     /// A run failed with this text (possibly empty).
     void error(const QString& message);
-    /// A run ended because it was cancelled.
-    void cancelled();
+    /// A run ended because it was cancelled; carries what it had done before (an
+    /// alternative of WorkerData, std::monostate when it handed nothing over).
+    void cancelled(const brisolt::WorkerData& partial);
 
 private:
     struct Link;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/engine_control.h"
 #include "engine/core/operation_model.h"
 #include "engine/platform/atomic_file.h"
 
@@ -56,11 +57,28 @@ bool operator==(const HistoryRecord& a, const HistoryRecord& b);
 bool operator!=(const HistoryRecord& a, const HistoryRecord& b);
 
 /// What an undo reports: success, and a short English message for the user
-/// ("Operation undone successfully", or the errors joined by "; ").
+/// ("Operation undone successfully", or the errors joined by "; "), then the same file by
+/// file, for a window that lists them.
 struct UndoResult
 {
     bool success = false;
     std::string message;
+    std::string operation_type;     ///< of the entry undone ("rename", "move"); empty when none was
+    std::int64_t total = 0;         ///< pairs of the entry (0 when nothing was attempted)
+    PathPairs restored;             ///< (path before the undo, path now), in the order undone
+    std::vector<ErrorPair> errors;  ///< (path the file was looked for at, reason), one per failed pair
+    std::int64_t not_attempted = 0; ///< pairs left as they were because of a cancel
+    bool cancelled = false;         ///< the cancel flag stopped the undo part-way
+};
+
+/// How an undo is watched and stopped; both parts are optional.
+struct UndoControl
+{
+    /// Tested before each pair: once set, the pairs not yet restored are left as they are.
+    CancelFlagPtr cancel;
+    /// Receives (pairs done, pairs, "Restaurando {n:,} de {total:,} · {name}") before each
+    /// pair and (total, total, "") at the end; runs on the undoing thread.
+    ProgressCallback progress;
 };
 
 /// The persistent history of renames and moves, and their undo.
@@ -118,10 +136,15 @@ public:
     /// and that another running copy has removed from it since (undone there) is dropped
     /// here too without touching a file (ALREADY_UNDONE_ELSEWHERE); while another copy
     /// keeps the file's lock for longer than a few seconds nothing is done (HISTORY_BUSY).
-    UndoResult undo(const std::string& entry_id);
+    ///
+    /// `control` reports progress and may stop the undo between two pairs: the pairs
+    /// restored so far stay restored and leave the entry, which keeps the others (and is
+    /// saved, or removed when none are left), so that undoing it again finishes the job.
+    /// The message of a cancelled undo is UNDO_CANCELLED.
+    UndoResult undo(const std::string& entry_id, const UndoControl& control = {});
     /// Undoes the newest entry. The id is read under the lock, which is released before
     /// the undo itself takes it again.
-    UndoResult undo_last();
+    UndoResult undo_last(const UndoControl& control = {});
 
     /// A copy of the entries, newest first.
     std::vector<HistoryEntry> get_history() const;
@@ -138,6 +161,7 @@ public:
         "Operation already undone or removed by another running copy of the program";
     static constexpr const char* HISTORY_BUSY =
         "The history is in use by another running copy of the program; try again";
+    static constexpr const char* UNDO_CANCELLED = "Undo cancelled";
 
 private:
     enum class SaveMode
@@ -150,6 +174,7 @@ private:
     HistoryEntry _record_entry(std::string operation_type, const PathPairs& operations, const std::string& description);
     void _add(HistoryEntry entry);
     void _remove_at(std::size_t index);
+    void _keep_unrestored(std::size_t index, const std::vector<bool>& restored);
     void _load();
     void _save(SaveMode mode);
     void _save_holding(const FileLock& lock, SaveMode mode);

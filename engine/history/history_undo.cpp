@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "engine/core/name_parts.h"
+#include "engine/core/text_format.h"
 #include "engine/history/history_file.h"
+#include "engine/history/history_json.h"
 #include "engine/platform/file_move.h"
 
 namespace fs = std::filesystem;
@@ -28,38 +30,65 @@ bool entry_exists(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
-/// Moves `from` to the first free candidate name for `original`. A name that is taken,
-/// or taken between the test and the move, gives way to the next one. Within a volume
-/// this is a rename that never replaces; across volumes the file is copied and its
-/// source removed, so that an organize run onto another drive can be undone too.
-std::error_code move_back(const fs::path& from, const fs::path& original)
+/// Moves `from` to the first free candidate name for `original`, which it stores in
+/// `placed`. A name that is taken, or taken between the test and the move, gives way to
+/// the next one. Within a volume this is a rename that never replaces; across volumes the
+/// file is copied and its source removed, so that an organize run onto another drive can
+/// be undone too.
+std::error_code move_back(const fs::path& from, const fs::path& original, fs::path& placed)
 {
     for (int n = 0;; ++n) {
         const fs::path candidate = restore_candidate(original, n);
         if (entry_exists(candidate))
             continue;
         const std::error_code error = move_file_no_replace(from, candidate);
-        if (error != std::errc::file_exists)
+        if (error != std::errc::file_exists) {
+            placed = candidate;
             return error;
+        }
     }
 }
 
-/// Restores one pair; the error text for the user, or empty on success.
-std::string restore_pair(const HistoryPair& pair)
+/// What restoring one pair came to: on success the path the file now has; otherwise the
+/// text for the user's message and the reason alone, for the file's row.
+struct Restored
+{
+    fs::path placed;
+    std::string message; ///< empty on success
+    std::string reason;
+};
+
+Restored restore_pair(const HistoryPair& pair)
 {
     const fs::path original(pair.first);
     const fs::path renamed(pair.second);
     std::error_code error;
     const bool present = fs::exists(renamed, error);
     if (!error && !present)
-        return "File not found: " + pair.second;
+        return {{}, "File not found: " + pair.second, "File not found"};
     if (!error && original.has_parent_path())
         fs::create_directories(original.parent_path(), error);
+    fs::path placed;
     if (!error)
-        error = move_back(renamed, original);
+        error = move_back(renamed, original, placed);
     if (error)
-        return "Failed to restore " + pair.second + ": " + error.message();
-    return {};
+        return {{}, "Failed to restore " + pair.second + ": " + error.message(), error.message()};
+    return {placed, {}, {}};
+}
+
+/// "Restaurando {n:,} de {total:,} · {name}", grouped as the other engines write counts.
+std::string restoring_text(std::size_t number, std::size_t total, const std::string& renamed)
+{
+    return "Restaurando " + format_count(static_cast<std::int64_t>(number)) + " de " +
+           format_count(static_cast<std::int64_t>(total)) + " · " + display_text(fs::path(renamed).filename().string());
+}
+
+/// An undo that touched no file, with its message.
+UndoResult refused(std::string message)
+{
+    UndoResult result;
+    result.message = std::move(message);
+    return result;
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator)
@@ -75,52 +104,104 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 } // namespace
 
-UndoResult HistoryManager::undo(const std::string& entry_id)
+UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& control)
 {
     const std::lock_guard lock(_mutex);
     if (!_history.get_entry(entry_id))
-        return {false, "History entry not found"};
+        return refused("History entry not found");
     // The file's lock is kept until the undo is saved, so that two running copies never
     // undo one entry both.
     std::optional<FileLock> file_lock;
     if (_history_file && !_leads_to_other_than_a_file()) {
         file_lock.emplace(_lock_file(), HISTORY_LOCK_PATIENCE);
         if (file_lock->timed_out())
-            return {false, HISTORY_BUSY};
+            return refused(HISTORY_BUSY);
         const bool was_on_disk = _synced_ids.count(entry_id) != 0;
         try {
             _refresh(SaveMode::merge);
         } catch (const std::exception&) {
         }
         if (was_on_disk && !_history.get_entry(entry_id))
-            return {false, ALREADY_UNDONE_ELSEWHERE};
+            return refused(ALREADY_UNDONE_ELSEWHERE);
     }
     const auto& entries = _history.entries;
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == entry_id; });
+    const std::size_t index = static_cast<std::size_t>(it - entries.begin());
+    const std::vector<HistoryPair>& pairs = it->entries;
+    UndoResult result;
+    result.operation_type = it->operation_type;
+    result.total = static_cast<std::int64_t>(pairs.size());
+    std::vector<bool> restored(pairs.size(), false);
     std::vector<std::string> errors;
-    for (auto pair = it->entries.rbegin(); pair != it->entries.rend(); ++pair) {
-        std::string error = restore_pair(*pair);
-        if (!error.empty())
-            errors.push_back(std::move(error));
+    std::size_t done = 0;
+    for (std::size_t k = pairs.size(); k-- > 0; ++done) {
+        if (control.cancel && control.cancel->is_set()) {
+            result.cancelled = true;
+            result.not_attempted = static_cast<std::int64_t>(k + 1);
+            break;
+        }
+        if (control.progress)
+            control.progress(static_cast<std::int64_t>(done), result.total,
+                             restoring_text(done + 1, pairs.size(), pairs[k].second));
+        Restored outcome = restore_pair(pairs[k]);
+        if (outcome.message.empty()) {
+            restored[k] = true;
+            result.restored.emplace_back(pairs[k].second, std::move(outcome.placed));
+        } else {
+            errors.push_back(std::move(outcome.message));
+            result.errors.emplace_back(pairs[k].second, std::move(outcome.reason));
+        }
     }
-    if (!errors.empty())
-        return {false, join(errors, "; ")};
-    _remove_at(static_cast<std::size_t>(it - entries.begin()));
+    if (control.progress)
+        control.progress(result.total, result.total, {});
+    if (result.cancelled) {
+        // The pairs restored leave the entry; it keeps the others for a later undo.
+        _keep_unrestored(index, restored);
+        if (file_lock)
+            _save_holding(*file_lock, SaveMode::merge);
+        result.message = UNDO_CANCELLED;
+        return result;
+    }
+    if (!errors.empty()) {
+        result.message = join(errors, "; ");
+        return result;
+    }
+    _remove_at(index);
     if (file_lock)
         _save_holding(*file_lock, SaveMode::merge);
-    return {true, "Operation undone successfully"};
+    result.success = true;
+    result.message = "Operation undone successfully";
+    return result;
 }
 
-UndoResult HistoryManager::undo_last()
+/// Leaves in entry `index` only the pairs not `restored`; removes the entry when none are
+/// left. Its text for the file is made anew.
+void HistoryManager::_keep_unrestored(std::size_t index, const std::vector<bool>& restored)
+{
+    HistoryEntry& entry = _history.entries[index];
+    std::vector<HistoryPair> kept;
+    for (std::size_t k = 0; k < entry.entries.size(); ++k) {
+        if (!restored[k])
+            kept.push_back(std::move(entry.entries[k]));
+    }
+    if (kept.empty()) {
+        _remove_at(index);
+        return;
+    }
+    entry.entries = std::move(kept);
+    _fragments[index] = checked_history_fragment(entry);
+}
+
+UndoResult HistoryManager::undo_last(const UndoControl& control)
 {
     std::string newest;
     {
         const std::lock_guard lock(_mutex);
         if (_history.entries.empty())
-            return {false, "No operations to undo"};
+            return refused("No operations to undo");
         newest = _history.entries.front().id;
     }
-    return undo(newest);
+    return undo(newest, control);
 }
 
 } // namespace brisolt

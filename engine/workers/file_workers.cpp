@@ -81,6 +81,21 @@ WorkerData OrganizeWorker::run()
     return result;
 }
 
+UndoWorker::UndoWorker(std::shared_ptr<HistoryManager> history_manager, std::string entry_id)
+    : _history_manager(std::move(history_manager)), _entry_id(std::move(entry_id))
+{
+}
+
+std::shared_ptr<UndoWorker> UndoWorker::create(std::shared_ptr<HistoryManager> history_manager, std::string entry_id)
+{
+    return std::shared_ptr<UndoWorker>(new UndoWorker(std::move(history_manager), std::move(entry_id)));
+}
+
+WorkerData UndoWorker::run()
+{
+    return _history_manager->undo(_entry_id, UndoControl{_cancel_flag(), _progress_function()});
+}
+
 HashComputeWorker::HashComputeWorker(std::vector<std::filesystem::path> files, std::string algorithm)
     : _files(std::move(files)), _algorithm(std::move(algorithm))
 {

@@ -22,8 +22,8 @@ namespace brisolt {
 /// completes at once with an empty result and reports nothing.
 ///
 /// The detector belongs to the worker, tests the worker's cancel flag and reports
-/// through it. A cancelled scan always ends through on_cancelled: its partial result,
-/// `cancelled` mark included, is dropped.
+/// through it. A cancelled scan always ends through on_cancelled, which receives its
+/// partial result (`cancelled` mark included).
 class DuplicateScanWorker final : public BaseWorker
 {
 public:
@@ -101,7 +101,8 @@ private:
 /// is: the files fail unless the caller, once the user agreed, asks for DELETE_PERMANENTLY.
 /// delete_files tests the worker's flag before each file, so a cancel stops the run before
 /// the next file: files already sent stay in the recycle bin, and the run ends through
-/// on_cancelled without its result. Owns no engine: the base cancel is enough.
+/// on_cancelled with the DeleteResult of the files handled before the cancel (the window
+/// takes exactly those out of its lists). Owns no engine: the base cancel is enough.
 class DeleteWorker final : public BaseWorker
 {
 public:

@@ -172,12 +172,12 @@ void BaseWorker::_finish_locked(WorkerData data)
 {
     const std::shared_ptr<const Callbacks> callbacks = _callbacks;
     // The flag decides, not the result: a cancelled engine returns its partial work, which
-    // is dropped here.
+    // goes to on_cancelled so that the receiver can tell what was done before the cancel.
     if (_cancel_event->is_set()) {
         _state.store(WorkerState::CANCELLED, std::memory_order_release);
         _result->state = WorkerState::CANCELLED;
         if (callbacks->on_cancelled)
-            callbacks->on_cancelled();
+            callbacks->on_cancelled(data);
         return;
     }
     _result->data = std::move(data);

@@ -53,9 +53,11 @@ public:
 /// is_running, cancel, wait and get_result may be called from any thread.
 ///
 /// Outcome: exactly one final callback per run. When run() returns, the cancel flag at
-/// that moment decides: set gives CANCELLED and on_cancelled (the value is dropped), clear
-/// gives COMPLETED and on_completed with the value (a reference into the record: copy it
-/// to keep it). An exception escaping run() gives ERROR and on_error with its what() text
+/// that moment decides: set gives CANCELLED and on_cancelled with the partial value that
+/// run() returned (what was done before the cancel: files renamed, sent to the trash...;
+/// it is not kept in the record), clear gives COMPLETED and on_completed with the value
+/// (a reference into the record: copy it to keep it). Either reference is valid only
+/// during the call. An exception escaping run() gives ERROR and on_error with its what() text
 /// (empty for an exception that is not a std::exception), never a cancel; a final
 /// callback that throws is followed by on_error the same way.
 ///
@@ -68,7 +70,9 @@ class BaseWorker : public std::enable_shared_from_this<BaseWorker>
 public:
     using CompletedCallback = std::function<void(const WorkerData& data)>;
     using ErrorCallback = std::function<void(const std::string& message)>;
-    using CancelledCallback = std::function<void()>;
+    /// Receives what the run had done when it stopped (the value run() returned after
+    /// the cancel; std::monostate when the run never returned one).
+    using CancelledCallback = std::function<void(const WorkerData& partial)>;
 
     virtual ~BaseWorker();
     BaseWorker(const BaseWorker&) = delete;

@@ -15,14 +15,15 @@ struct DuplicateScanResult;
 struct OperationResult;
 struct SearchResults;
 struct StorageScanResult;
+struct UndoResult;
 
 /// The value that one completed worker run hands over: one alternative per kind of
 /// result, so that a receiver tells them apart by type (std::holds_alternative /
 /// std::get), never by guessing. std::monostate stands for "no value yet".
 ///
 /// By worker: OperationResult (rename, organize), PathDigests (hashing),
-/// DuplicateScanResult, StorageScanResult, SearchResults, DeleteResult.
+/// DuplicateScanResult, StorageScanResult, SearchResults, DeleteResult, UndoResult.
 using WorkerData = std::variant<std::monostate, OperationResult, PathDigests, DuplicateScanResult, StorageScanResult,
-                                SearchResults, DeleteResult>;
+                                SearchResults, DeleteResult, UndoResult>;
 
 } // namespace brisolt

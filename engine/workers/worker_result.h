@@ -6,6 +6,7 @@
 #include "engine/core/operation_model.h"
 #include "engine/duplicates/duplicates.h"
 #include "engine/files/path_digests.h"
+#include "engine/history/history.h"
 #include "engine/search/search.h"
 #include "engine/storage/storage.h"
 #include "engine/trash/trash.h"

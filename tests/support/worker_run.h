@@ -19,6 +19,7 @@ struct WorkerOutcome
 {
     std::vector<std::string> finals; ///< "completed", "cancelled" or "error:<text>", in order
     WorkerData data;                 ///< the value given to on_completed, if it was called
+    WorkerData partial;              ///< the value given to on_cancelled, if it was called
     std::vector<Report> reports;     ///< every on_progress call, in order
     WorkerState state = WorkerState::IDLE;
     WorkerResult record;
@@ -43,7 +44,10 @@ inline WorkerOutcome run_worker(const std::shared_ptr<BaseWorker>& worker,
             outcome->data = data;
         },
         [outcome](const std::string& message) { outcome->finals.push_back("error:" + message); },
-        [outcome] { outcome->finals.push_back("cancelled"); });
+        [outcome](const WorkerData& partial) {
+            outcome->finals.push_back("cancelled");
+            outcome->partial = partial;
+        });
     worker->start();
     EXPECT_TRUE(worker->wait(60.0)) << "the worker did not finish in time";
     outcome->state = worker->state();

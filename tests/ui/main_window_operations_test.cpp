@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,10 +28,12 @@
 #include "tests/support/second_volume.h"
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/drop_events.h"
+#include "tests/ui/support/message_boxes.h"
 #include "tests/ui/support/section_printer.h"
 #include "tests/ui/support/ui_test_env.h"
 #include "tests/ui/support/window_fixture.h"
 #include "ui/desktop_open.h"
+#include "ui/dialogs/outcome_details.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/home_view.h"
 #include "ui/views/organize_view.h"
@@ -121,6 +125,17 @@ protected:
     }
 
     QString panel_operation() const { return window->progress->operation_label->text(); }
+
+    /// Clicks Undo, answers its confirmation with `answer` and waits for the undo to end.
+    /// Returns the question the confirmation asked.
+    QString undo_with(QMessageBox::StandardButton answer = QMessageBox::Yes)
+    {
+        test::ModalAnswers answers(answer);
+        window->undo_button->click();
+        EXPECT_TRUE(wait_until_idle());
+        EXPECT_EQ(answers.titles, QStringList{"Deshacer"});
+        return answers.texts.value(0);
+    }
     bool nav_enabled() const
     {
         for (const auto& [key, button] : window->nav)
@@ -150,12 +165,14 @@ TEST_F(MainWindowOperationsTest, RenameFromThePreviewToUndo)
     ASSERT_TRUE(wait_until_idle());
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/new_f0.txt", "in/new_f1.txt", "in/new_f2.txt"}));
     EXPECT_EQ(read_all("in/new_f1.txt"), "1");
-    EXPECT_EQ(status(), "Completado · 3 archivos procesados");
+    EXPECT_EQ(status(), "Completado · 3 renombrados");
     EXPECT_EQ(window->progress->progress_bar->value(), 100);
+    EXPECT_TRUE(window->progress->details_btn->isHidden()) << "no failure to list";
     EXPECT_TRUE(nav_enabled());
     EXPECT_TRUE(view->editor_page->isEnabled());
-    EXPECT_EQ(view->preview->count_label->text(), "0 archivos · 3 no se pueden cambiar")
-        << "the listed names are gone from the disk";
+    EXPECT_EQ(view->files(), (PathList{path("in/new_f0.txt"), path("in/new_f1.txt"), path("in/new_f2.txt")}))
+        << "the list follows the renamed files";
+    EXPECT_EQ(view->preview->count_label->text(), "3 archivos");
     EXPECT_TRUE(window->undo_button->isEnabled());
 
     const QJsonArray entries = history_entries();
@@ -163,10 +180,14 @@ TEST_F(MainWindowOperationsTest, RenameFromThePreviewToUndo)
     EXPECT_EQ(entries[0].toObject().value("operation_type").toString(), "rename");
     EXPECT_EQ(entries[0].toObject().value("entries").toArray().size(), 3);
 
-    window->undo_button->click();
+    const QString question = undo_with(QMessageBox::Yes);
+    EXPECT_TRUE(question.startsWith("¿Deshacer el renombrado de 3 archivos?\nRealizado el ")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("\n\nnew_f2.txt → f2.txt\nnew_f1.txt → f1.txt\nnew_f0.txt → f0.txt"))
+        << question.toStdString();
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/f0.txt", "in/f1.txt", "in/f2.txt"}));
     EXPECT_EQ(panel_operation(), "Deshacer");
-    EXPECT_EQ(status(), "Completado · Operation undone successfully");
+    EXPECT_EQ(status(), "Completado · 3 restaurados");
+    EXPECT_EQ(view->files(), files) << "the list follows the files back";
     EXPECT_FALSE(window->undo_button->isEnabled());
     EXPECT_TRUE(history_entries().isEmpty());
     EXPECT_TRUE(window->progress->open_btn->isHidden()) << "an undo leaves nothing to open";
@@ -187,8 +208,11 @@ TEST_F(MainWindowOperationsTest, OrganizeIntoCategoryFoldersThenOpenAndUndo)
 
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "out/", "out/audio/", "out/audio/c.mp3", "out/documents/",
                                                      "out/documents/b.pdf", "out/images/", "out/images/a.jpg"}));
-    EXPECT_EQ(status(), "Completado · 3 archivos procesados");
+    EXPECT_EQ(status(), "Completado · 3 movidos");
     EXPECT_EQ(history_entries().at(0).toObject().value("operation_type").toString(), "move");
+    EXPECT_EQ(view->files(),
+              (PathList{path("out/images/a.jpg"), path("out/documents/b.pdf"), path("out/audio/c.mp3")}));
+    EXPECT_FALSE(view->apply_btn->isEnabled()) << "the files are where the settings put them";
 
     UrlCatcher catcher;
     ASSERT_FALSE(window->progress->open_btn->isHidden());
@@ -198,10 +222,15 @@ TEST_F(MainWindowOperationsTest, OrganizeIntoCategoryFoldersThenOpenAndUndo)
     EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(path("out").string())));
     EXPECT_EQ(catcher.opened[1], catcher.opened[0]);
 
-    window->undo_button->click();
-    EXPECT_EQ(status(), "Completado · Operation undone successfully");
+    const QString question = undo_with(QMessageBox::Yes);
+    EXPECT_TRUE(question.startsWith("¿Deshacer la organización de 3 archivos?\n")) << question.toStdString();
+    EXPECT_TRUE(question.contains("c.mp3 → " + QString::fromStdString(path("in").string()))) << question.toStdString();
+    EXPECT_EQ(status(), "Completado · 3 restaurados");
     for (const auto& file : files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(view->files(), files) << "after the undo the list offers the moves again";
+    EXPECT_EQ(view->preview->row_count(), 3U);
+    EXPECT_TRUE(view->apply_btn->isEnabled());
 }
 
 TEST_F(MainWindowOperationsTest, RenameResultOpensTheFolderOfTheRenamedFiles)
@@ -236,7 +265,7 @@ TEST_F(MainWindowOperationsTest, FilesDroppedOnHomeOpenRename)
     EXPECT_EQ(window->rename_view->files(), (PathList{files[0], files[1]}));
 }
 
-TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsDropped)
+TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsRefusedWithANotice)
 {
     // Long enough to outlast the confirmation box of the delete request, whose modal loop
     // lets the worker run on.
@@ -253,9 +282,13 @@ TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsDropped)
     answer_next_message_box(QMessageBox::Yes);
     Q_EMIT window->duplicates_view->deleteRequested({files[0]});
     EXPECT_EQ(panel_operation(), "Renombrar");
+    // The confirmed deletion is not dropped in silence.
+    ASSERT_NE(window->busy_notice(), nullptr);
+    EXPECT_TRUE(window->busy_notice()->isVisible());
+    EXPECT_EQ(window->busy_notice()->text(), "Otra operación está en curso: espera a que termine o cancélala.");
 
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Completado · 2000 archivos procesados");
+    EXPECT_EQ(status(), "Completado · 2000 renombrados");
     EXPECT_FALSE(window->storage_view->result().has_value()) << "the storage scan never ran";
     EXPECT_TRUE(std::filesystem::exists(path("in/p_f0.txt"))) << "the deletion never ran";
     EXPECT_EQ(list_tree().size(), 2002U) << "scan/, in/ and the renamed files, nothing organized";
@@ -275,11 +308,15 @@ TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
         EXPECT_FALSE(window->progress->cancel->isEnabled());
     }
     ASSERT_TRUE(wait_until_idle());
-    ASSERT_EQ(status(), "Cancelado") << "3000 files cannot all be done before the cancel";
+    const std::size_t renamed = names_starting("in", "c_");
+    ASSERT_LT(renamed, files.size()) << "3000 files cannot all be done before the cancel";
+    const QString done = renamed == 1 ? QString("1 renombrado") : QString("%1 renombrados").arg(renamed);
+    const QString left =
+        files.size() - renamed == 1 ? QString("1 pendiente") : QString("%1 pendientes").arg(files.size() - renamed);
+    EXPECT_EQ(status(), "Cancelado · " + done + " · " + left) << "what was done before the cancel";
     EXPECT_TRUE(nav_enabled());
     EXPECT_FALSE(window->progress->new_btn->isHidden());
 
-    const std::size_t renamed = names_starting("in", "c_");
     const QJsonArray entries = history_entries();
     if (renamed == 0)
         EXPECT_TRUE(entries.isEmpty());
@@ -288,8 +325,8 @@ TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
         EXPECT_EQ(entries[0].toObject().value("entries").toArray().size(), static_cast<qsizetype>(renamed))
             << "exactly the files renamed before the cancel are recorded";
         EXPECT_TRUE(window->undo_button->isEnabled());
-        window->undo_button->click();
-        EXPECT_EQ(status(), "Completado · Operation undone successfully");
+        undo_with(QMessageBox::Yes);
+        EXPECT_EQ(status(), "Completado · " + QString(done).replace("renombrado", "restaurado"));
     }
     for (const auto& file : files)
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
@@ -306,8 +343,17 @@ TEST_F(MainWindowOperationsTest, FilesThatVanishedBeforeApplyEndInTheErrorState)
         std::filesystem::remove(file);
     view->apply_btn->click();
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Error: File not found; File not found; File not found") << "the first three messages";
+    EXPECT_EQ(status(), "Error: 4 con error · f0.txt: File not found; f1.txt: File not found; f2.txt: File not found")
+        << "the first three failures, by name";
     EXPECT_TRUE(window->progress->open_btn->isHidden());
+    ASSERT_TRUE(window->progress->details_btn->isVisibleTo(window.get()));
+    window->progress->details_btn->click();
+    ASSERT_NE(window->details_dialog(), nullptr);
+    QString every_failure;
+    for (const auto& file : files)
+        every_failure += QString::fromStdString(file.string()) + "\tFile not found\n";
+    every_failure.chop(1);
+    EXPECT_EQ(window->details_dialog()->list->toPlainText(), every_failure) << "all four, path and reason";
     EXPECT_FALSE(window->progress->new_btn->isHidden());
     EXPECT_TRUE(history_entries().isEmpty());
     EXPECT_TRUE(view->editor_page->isEnabled());
@@ -336,7 +382,7 @@ TEST_F(MainWindowOperationsTest, UndoAndCancelWithNothingToDo)
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(window->progress->isVisible());
     EXPECT_EQ(panel_operation(), "Deshacer");
-    EXPECT_EQ(status(), "Error: No operations to undo");
+    EXPECT_EQ(status(), "Error: No hay operaciones para deshacer");
     window->progress->new_btn->click();
     EXPECT_TRUE(window->progress->isHidden());
     EXPECT_EQ(window->current_section(), Section::HOME);
@@ -396,7 +442,7 @@ TEST_F(MainWindowOperationsTest, DeleteAsksFirstAndReportsWhatWentToTheTrash)
     Q_EMIT window->duplicates_view->deleteRequested(files);
     EXPECT_EQ(panel_operation(), "Eliminar");
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Completado · 4 archivos enviados a la papelera");
+    EXPECT_EQ(status(), "Completado · 4 enviados a la papelera");
     for (const auto& file : files)
         EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(window->progress->open_btn->isHidden());
@@ -418,7 +464,7 @@ TEST_F(MainWindowOperationsTest, WithoutATrashDeletesPermanentlyOnlyAfterYes)
     answer_next_message_box(QMessageBox::Yes);
     Q_EMIT window->duplicates_view->deleteRequested(files);
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Completado · 3 archivos eliminados de forma permanente");
+    EXPECT_EQ(status(), "Completado · 3 eliminados de forma permanente");
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"dup/"}));
 }
 
@@ -440,9 +486,8 @@ TEST_F(MainWindowOperationsTest, DeletionFailureNamesEachFileTheTrashRefused)
     ASSERT_TRUE(wait_until_idle());
 
     // The reasons are the desktop's own texts for these files, asked for again.
-    QString expected = QStringLiteral("Error: 1 de %1 archivos enviados a la papelera. No se pudieron enviar: "
-                                      "<b>gone.bin: %2")
-                           .arg(files.size())
+    QString expected = QStringLiteral("1 enviado a la papelera · %1 con error · <b>gone.bin: %2")
+                           .arg(files.size() - 1)
                            .arg(QString::fromStdString(RecycleBin::send(gone).value_or("sent")));
     if (!refused.empty()) {
         EXPECT_TRUE(fs::exists(refused)) << "a refused file is never deleted permanently";
@@ -472,6 +517,126 @@ TEST_F(MainWindowOperationsTest, ClosingWhileABatchRunsWaitsForTheWorker)
     EXPECT_EQ(recorded, static_cast<qsizetype>(renamed));
     QTest::qWait(50);
     EXPECT_EQ(names_starting("in", "z_"), renamed);
+}
+
+TEST_F(MainWindowOperationsTest, PartialFailureSaysWhatWasDoneAndListsEveryFailure)
+{
+    // A name that the engine refuses to give, and that must never be shown as rich text.
+    const PathList files{write_file("in/a.txt", "a"), write_file("in/<b>x.txt", "b"), write_file("in/c.txt", "c")};
+    window->rename_view->add_files(files);
+    RenameOperation operation;
+    operation.prefix = "n_";
+    Q_EMIT window->rename_view->renameRequested(files, operation);
+    ASSERT_TRUE(wait_until_idle());
+
+    EXPECT_EQ(status().toStdString(), "2 renombrados · 1 con error · "
+                                      "<b>x.txt: Generated name contains invalid characters");
+    EXPECT_EQ(window->progress->status_label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window->progress->progress_bar->value(), 100);
+    EXPECT_EQ(window->rename_view->files(), (PathList{path("in/n_a.txt"), files[1], path("in/n_c.txt")}))
+        << "renamed files under their new names, the failed one under its old name";
+
+    ASSERT_TRUE(window->progress->details_btn->isVisibleTo(window.get()));
+    window->progress->details_btn->click();
+    OutcomeDetailsDialog* details = window->details_dialog();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(details->list->toPlainText().toStdString(),
+              files[1].string() + "\tGenerated name contains invalid characters");
+    EXPECT_EQ(details->heading->text(), "Archivos con error: 1 (ruta y motivo)");
+    details->close_btn->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->details_dialog() == nullptr; }, DEADLINE_MS));
+
+    // The same ending in English, counts and words from the tables, the failure as it is.
+    window->language->setCurrentIndex(window->language->findData("en"));
+    operation.prefix = "m_";
+    Q_EMIT window->rename_view->renameRequested({path("in/n_c.txt"), files[1], path("in/n_a.txt")}, operation);
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(panel_operation(), "Rename");
+    EXPECT_EQ(status().toStdString(), "2 renamed · 1 failed · <b>x.txt: Generated name contains invalid characters");
+    EXPECT_EQ(window->progress->details_btn->text(), "Show details");
+    window->language->setCurrentIndex(window->language->findData("es"));
+}
+
+TEST_F(MainWindowOperationsTest, DeletionWithAVanishedFileCountsTheFilesTrashed)
+{
+    const PathList files = make_files("dup", 7, ".bin");
+    std::filesystem::remove(files[3]);
+    test::ModalAnswers answers(QMessageBox::Yes);
+    Q_EMIT window->duplicates_view->deleteRequested(files);
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_TRUE(status().startsWith("6 enviados a la papelera · 1 con error · f3.bin: ")) << status().toStdString();
+    for (const auto& file : files)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    ASSERT_TRUE(window->progress->details_btn->isVisibleTo(window.get()));
+    window->progress->details_btn->click();
+    ASSERT_NE(window->details_dialog(), nullptr);
+    EXPECT_TRUE(
+        window->details_dialog()->list->toPlainText().startsWith(QString::fromStdString(files[3].string()) + "\t"));
+}
+
+TEST_F(MainWindowOperationsTest, EveryStartingActionIsOffWhileAnOperationRunsAndOnAfter)
+{
+    write_file("dups/a.bin", "same");
+    write_file("dups/b.bin", "same");
+    const PathList files = make_files("in", 2000);
+    window->rename_view->add_files({files[0]});
+    QTest::keyClicks(window->rename_view->prefix_input, "p_");
+    window->organize_view->add_files({files[1]});
+    window->organize_view->set_target_dir(path("dups"));
+    for (ScanPage* page : {window->scan_page(Section::DUPLICATES), window->scan_page(Section::STORAGE),
+                           window->scan_page(Section::SEARCH)})
+        page->set_folder(path("dups"));
+    Q_EMIT window->duplicates_view->scanRequested(path("dups"));
+    ASSERT_TRUE(wait_until_idle());
+    RenameOperation operation;
+    operation.prefix = "q_";
+    Q_EMIT window->rename_view->renameRequested(files, operation);
+    ASSERT_TRUE(window->operation_active());
+    Q_EMIT window->rename_view->renameRequested(files, operation); // a second one is refused
+    ASSERT_NE(window->busy_notice(), nullptr);
+
+    const std::vector<std::pair<const char*, QWidget*>> starters{
+        {"rename apply", window->rename_view->apply_btn},
+        {"rename choose files", window->rename_view->add_btn},
+        {"organize apply", window->organize_view->apply_btn},
+        {"organize choose files", window->organize_view->add_btn},
+        {"duplicates scan", window->duplicates_view->scan_btn},
+        {"duplicates delete", window->duplicates_view->delete_btn},
+        {"storage scan", window->storage_view->scan_btn},
+        {"search start", window->search_view->scan_btn},
+        {"undo", window->undo_button},
+        {"home files", window->home_view->drop_zone},
+    };
+    for (const auto& [name, widget] : starters)
+        EXPECT_FALSE(widget->isEnabled()) << name << " while the rename runs";
+    ASSERT_TRUE(wait_until_idle());
+    window->rename_view->add_files({path("in/q_f5.txt")});
+    for (const auto& [name, widget] : starters)
+        EXPECT_TRUE(widget->isEnabled()) << name << " after it";
+}
+
+TEST_F(MainWindowOperationsTest, ConfirmedDeleteThatArrivesDuringAScanIsRefusedAloud)
+{
+    for (int i = 0; i < 3000; ++i)
+        write_file("big/f" + std::to_string(i) + ".bin", std::string(4096, static_cast<char>('a' + i % 2)));
+    DuplicatesView* view = window->duplicates_view;
+    view->set_folder(path("big"));
+    view->scan_btn->click();
+    ASSERT_TRUE(wait_until_idle());
+    ASSERT_TRUE(view->delete_btn->isEnabled());
+
+    view->scan_btn->click();
+    ASSERT_TRUE(window->operation_active());
+    EXPECT_FALSE(view->delete_btn->isEnabled()) << "no deletion can be asked for during the scan";
+    // A request that still gets through is confirmed, then refused with a word, not dropped.
+    test::ModalAnswers answers(QMessageBox::Yes);
+    Q_EMIT view->deleteRequested({path("big/f1.bin")});
+    EXPECT_EQ(answers.texts.size(), 1);
+    ASSERT_NE(window->busy_notice(), nullptr);
+    EXPECT_TRUE(window->busy_notice()->isVisible());
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_TRUE(std::filesystem::exists(path("big/f1.bin")));
 }
 
 } // namespace

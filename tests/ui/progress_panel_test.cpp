@@ -92,7 +92,11 @@ const StateCase STATE_CASES[] = {
     {"error_with_value", 30.0, "disco lleno", ProgressState::FAILED, 100, 30, "Error: disco lleno", "0001"},
     {"error_without_value_is_empty", std::nullopt, "sin permiso", ProgressState::FAILED, 100, -1, "Error: sin permiso",
      "0001"},
-    {"cancelled_ignores_text", 0.0, "ignorado", ProgressState::CANCELLED, 100, 0, "Cancelado", "0001"},
+    {"cancelled_without_text", 0.0, "", ProgressState::CANCELLED, 100, 0, "Cancelado", "0001"},
+    {"cancelled_says_what_was_done", 0.0, "3 renombrados · 7 pendientes", ProgressState::CANCELLED, 100, 0,
+     "Cancelado · 3 renombrados · 7 pendientes", "0001"},
+    {"partial_fills_bar", 0.0, "13 renombrados · 2 con error", ProgressState::PARTIAL, 100, 100,
+     "13 renombrados · 2 con error", "0111"},
     // A value outside the enumeration, as a cast could make.
     {"unknown_state_changes_bar_only", 77.0, "texto", static_cast<ProgressState>(99), 100, 77, "anterior", "1000"},
 };
@@ -114,6 +118,9 @@ TEST_P(ProgressPanelStateTest, ShowsTheStateTableRow)
         EXPECT_LE(panel->progress_bar->value(), 0);
     EXPECT_EQ(panel->status_label->text(), q(c.status));
     EXPECT_EQ(buttons(), c.buttons);
+    const bool ended = c.buttons[0] == '0';
+    EXPECT_EQ(panel->status_label->toolTip(), ended ? q(c.status) : QString())
+        << "an ending shows its whole status on hover";
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ProgressPanelStateTest, ::testing::ValuesIn(STATE_CASES),
@@ -185,6 +192,21 @@ TEST_F(ProgressPanelTest, EachButtonEmitsItsSignal)
     EXPECT_EQ(fresh.count(), 1);
 }
 
+TEST_F(ProgressPanelTest, DetailsButtonShowsOnlyWhenAskedAndUntilTheNextState)
+{
+    QSignalSpy details(panel, &ProgressPanel::detailsRequested);
+    EXPECT_FALSE(panel->details_btn->isVisible());
+    panel->update_progress(100.0, QStringLiteral("1 renombrado · 1 con error"), ProgressState::PARTIAL);
+    EXPECT_FALSE(panel->details_btn->isVisible()) << "the window decides";
+    panel->show_details_button(true);
+    ASSERT_TRUE(panel->details_btn->isVisible());
+    EXPECT_EQ(panel->details_btn->text(), q("Ver detalles"));
+    QTest::mouseClick(panel->details_btn, Qt::LeftButton);
+    EXPECT_EQ(details.count(), 1);
+    panel->update_progress(std::nullopt, QString(), ProgressState::PREPARING);
+    EXPECT_FALSE(panel->details_btn->isVisible()) << "a new operation has no failures yet";
+}
+
 TEST_F(ProgressPanelTest, FollowUpButtonsOfACompleteOperationFitInsideThePanel)
 {
     // With the application's button metrics: 22 px content, 8 px padding, 1 px border.
@@ -193,18 +215,20 @@ TEST_F(ProgressPanelTest, FollowUpButtonsOfACompleteOperationFitInsideThePanel)
     panel->update_progress(100.0,
                            QStringLiteral("3 archivos procesados · un nombre de archivo muy largo que "
                                           "no cabe en la línea de estado del panel.txt"),
-                           ProgressState::COMPLETE);
+                           ProgressState::PARTIAL);
+    panel->show_details_button(true);
     QTest::qWait(0);
     const QRect inside = panel->rect();
-    for (QPushButton* button : {panel->open_btn, panel->open_folder_btn, panel->new_btn}) {
+    for (QPushButton* button : {panel->details_btn, panel->open_btn, panel->open_folder_btn, panel->new_btn}) {
         ASSERT_TRUE(button->isVisible());
         const QRect box = button->geometry();
         EXPECT_TRUE(inside.contains(box)) << button->text().toStdString();
         EXPECT_GE(box.height(), button->sizeHint().height()) << "a squeezed button clips its text";
     }
+    EXPECT_FALSE(panel->details_btn->geometry().intersects(panel->open_btn->geometry()));
     EXPECT_FALSE(panel->open_btn->geometry().intersects(panel->open_folder_btn->geometry()));
     EXPECT_FALSE(panel->open_folder_btn->geometry().intersects(panel->new_btn->geometry()));
-    EXPECT_LE(panel->status_label->geometry().right(), panel->open_btn->geometry().left())
+    EXPECT_LE(panel->status_label->geometry().right(), panel->details_btn->geometry().left())
         << "a long status must not run under the buttons";
     EXPECT_LE(panel->minimumSizeHint().width(), 820);
 }

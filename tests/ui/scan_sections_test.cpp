@@ -123,7 +123,7 @@ TEST_F(ScanSectionsTest, DuplicateScanShowsTheGroupsWithDefaultChecksThenTrashes
     ASSERT_EQ(watcher.texts.size(), 1);
     EXPECT_TRUE(watcher.texts.front().startsWith(QStringLiteral("¿Eliminar 3 archivos seleccionados?")));
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), QStringLiteral("Completado · 3 archivos enviados a la papelera"));
+    EXPECT_EQ(status(), QStringLiteral("Completado · 3 enviados a la papelera"));
 
     for (const PathList* group : {&first_group, &second_group}) {
         EXPECT_TRUE(fs::exists(group->front())) << "the first copy stays";
@@ -287,11 +287,17 @@ TEST_F(ScanSectionsTest, CancelledDeletionTakesTheTrashedFilesOutOfTheGroups)
         QTest::qWaitFor([&] { return view->live_panel->counter_label->text().contains(" de 999 "); }, DEADLINE_MS));
     window->progress->cancel->click();
     ASSERT_TRUE(wait_until_idle());
-    ASSERT_EQ(status(), QStringLiteral("Cancelado")) << "the deletion was stopped part-way";
+    ASSERT_TRUE(status().startsWith(QStringLiteral("Cancelado · "))) << "the deletion was stopped part-way";
     ASSERT_TRUE(view->result().has_value());
     std::size_t still_there = 0;
     for (int i = 0; i < 1000; ++i)
         still_there += fs::exists(path("dups/copy" + std::to_string(i) + ".bin")) ? 1 : 0;
+    const std::size_t trashed = 1000 - still_there;
+    EXPECT_EQ(status(), QStringLiteral("Cancelado · %1 · %2")
+                            .arg(trashed == 1 ? QStringLiteral("1 enviado a la papelera")
+                                              : QStringLiteral("%1 enviados a la papelera").arg(trashed),
+                                 QStringLiteral("%1 pendientes").arg(999 - trashed)))
+        << "the files already in the trash are counted";
     const std::size_t listed = view->result()->groups.empty() ? 0 : view->result()->groups.front().files.size();
     EXPECT_GT(still_there, 1u);
     EXPECT_LT(still_there, 1000u);

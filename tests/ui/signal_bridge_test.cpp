@@ -36,7 +36,11 @@ struct Recorder
         });
         QObject::connect(&bridge, &SignalBridge::error, &context,
                          [this](const QString& message) { events.push_back("error:" + message.toStdString()); });
-        QObject::connect(&bridge, &SignalBridge::cancelled, &context, [this] { events.push_back("cancelled"); });
+        QObject::connect(&bridge, &SignalBridge::cancelled, &context, [this](const WorkerData& partial) {
+            events.push_back("cancelled");
+            if (std::holds_alternative<OperationResult>(partial))
+                cancelled_total = std::get<OperationResult>(partial).total;
+        });
     }
 
     QObject context;
@@ -45,6 +49,7 @@ struct Recorder
     qint64 last_total = -1;
     QString last_message;
     std::int64_t completed_total = -1;
+    std::int64_t cancelled_total = -1; ///< the total of the partial result a cancel carried
     bool on_gui_thread = true;
 };
 
@@ -112,12 +117,15 @@ TEST(SignalBridgeTest, ReportWaitingForItsIntervalArrivesBeforeTheFinalReport)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 1; }, 1000));
     std::thread worker([&callbacks] {
         callbacks.on_progress(2, 2, "second"); // within the interval after the first delivery
-        callbacks.on_cancelled();
+        OperationResult partial;
+        partial.total = 2;
+        callbacks.on_cancelled(WorkerData(partial));
     });
     worker.join();
     QTest::qWait(120); // past the interval: nothing more may come
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"progress", "progress", "cancelled"}));
     EXPECT_EQ(recorder.last_message, QStringLiteral("second"));
+    EXPECT_EQ(recorder.cancelled_total, 2) << "the partial result travels with the cancel";
 }
 
 TEST(SignalBridgeTest, ErrorAndCancelArriveInOrder)
@@ -128,7 +136,7 @@ TEST(SignalBridgeTest, ErrorAndCancelArriveInOrder)
     std::thread worker([&callbacks] {
         callbacks.on_progress(0, 0, "Enumerando archivos… 1");
         callbacks.on_error("disk on fire");
-        callbacks.on_cancelled();
+        callbacks.on_cancelled(WorkerData());
     });
     worker.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }, 5000));
@@ -146,14 +154,14 @@ TEST(SignalBridgeTest, DetachedCallbacksReportIntoNothing)
         callbacks.on_progress(1, 2, "x");
         callbacks.on_completed(WorkerData(OperationResult{}));
         callbacks.on_error("late");
-        callbacks.on_cancelled();
+        callbacks.on_cancelled(WorkerData());
     });
     worker.join();
     QCoreApplication::processEvents();
     EXPECT_TRUE(recorder.events.empty());
     bridge.reset();
     callbacks.on_progress(2, 2, "after the bridge is gone");
-    callbacks.on_cancelled();
+    callbacks.on_cancelled(WorkerData());
     QCoreApplication::processEvents();
     EXPECT_TRUE(recorder.events.empty());
 }

@@ -119,7 +119,17 @@ void DuplicatesView::show_results(const DuplicateScanResult& result)
     });
     groups_container = _groups->container();
     groups_layout = _groups->layout();
-    delete_btn->setEnabled(!groups.empty());
+    _update_delete_button();
+}
+
+void DuplicatesView::blocked_changed()
+{
+    _update_delete_button();
+}
+
+void DuplicatesView::_update_delete_button()
+{
+    delete_btn->setEnabled(_result && !_result->groups.empty() && !blocked());
 }
 
 void DuplicatesView::_show_summary()

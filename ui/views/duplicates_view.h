@@ -78,6 +78,8 @@ Q_SIGNALS:
 
 private:
     void request_scan() override;
+    void blocked_changed() override;
+    void _update_delete_button();
     void _build_criteria();
     QWidget* _build_results();
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);

@@ -1,5 +1,7 @@
 #include "ui/views/file_batch_page.h"
 
+#include <unordered_map>
+
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "engine/platform/path_equality.h"
 #include "ui/views/file_selection.h"
 #include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
@@ -59,7 +62,7 @@ void FileBatchPage::finish_editor(const QString& apply_text)
     add_btn = new QPushButton(QStringLiteral("Elegir archivos"));
     apply_btn = new QPushButton(apply_text);
     apply_btn->setProperty("primary", true);
-    apply_btn->setEnabled(false);
+    _update_start_buttons();
     for (QPushButton* button : {clear_btn, add_btn, apply_btn})
         buttons->addWidget(button);
     _editor_rows->addLayout(buttons);
@@ -98,6 +101,48 @@ void FileBatchPage::set_busy(bool busy)
         recompute_preview();
 }
 
+void FileBatchPage::set_blocked(bool blocked)
+{
+    _blocked = blocked;
+    _update_start_buttons();
+}
+
+void FileBatchPage::set_apply_ready(bool ready)
+{
+    _apply_ready = ready;
+    _update_start_buttons();
+}
+
+void FileBatchPage::_update_start_buttons()
+{
+    apply_btn->setEnabled(_apply_ready && !_blocked);
+    add_btn->setEnabled(!_blocked);
+}
+
+void FileBatchPage::relocate_files(const PathPairs& moves)
+{
+    if (moves.empty() || _files->empty())
+        return;
+    std::unordered_map<std::filesystem::path, std::filesystem::path, PathHash, PathEqual> now;
+    now.reserve(moves.size());
+    for (const auto& [before, after] : moves)
+        now.insert_or_assign(before, after);
+    PathList relocated = *_files;
+    bool changed = false;
+    for (std::filesystem::path& file : relocated) {
+        const auto found = now.find(file);
+        if (found == now.end())
+            continue;
+        file = found->second;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    _files = std::make_shared<const PathList>(std::move(relocated));
+    if (editor_page->isEnabled())
+        recompute_preview();
+}
+
 void FileBatchPage::clear()
 {
     show_drop_page();
@@ -119,7 +164,7 @@ void FileBatchPage::show_drop_page()
 {
     _files = std::make_shared<const PathList>();
     preview->clear();
-    apply_btn->setEnabled(false);
+    set_apply_ready(false);
     validation_label->hide();
     stack->setCurrentWidget(drop_page);
 }

@@ -45,6 +45,18 @@ public:
     /// renamed by the run no longer exist under their listed paths and drop out).
     void set_busy(bool busy);
 
+    /// True while any operation of the window runs (this page's own included): "Elegir
+    /// archivos" and the apply button (with its Ctrl+Enter) are disabled, so that no new
+    /// batch is asked for and no list in use is replaced. False enables them again, the
+    /// apply button only when the preview has something to do.
+    void set_blocked(bool blocked);
+
+    /// Follows files that a batch or an undo moved: each listed file that is the first
+    /// path of a pair takes the second path; the others stay as they are, in place.
+    /// Recomputes the preview when a file changed, unless the page is busy (set_busy(false)
+    /// does it then).
+    void relocate_files(const PathPairs& moves);
+
     /// The files of the batch, in selection order.
     const PathList& files() const { return *_files; }
 
@@ -78,6 +90,10 @@ protected:
     /// "Limpiar": back to the drop page with no files.
     virtual void clear();
 
+    /// Whether the preview has something to do; the apply button is enabled when it has
+    /// and the page is not blocked.
+    void set_apply_ready(bool ready);
+
     void show_validation(const char* text);
     void hide_validation();
     /// Forgets the files and shows the drop page.
@@ -93,7 +109,11 @@ private:
     void _choose_files();
     void _remove_file(const std::filesystem::path& file);
 
+    void _update_start_buttons();
+
     QVBoxLayout* _editor_rows = nullptr;
+    bool _apply_ready = false; ///< the preview has something to do
+    bool _blocked = false;     ///< an operation of the window runs
     std::shared_ptr<const PathList> _files = std::make_shared<const PathList>();
     FileEngine _engine; ///< used only for previews, on the GUI thread
 };

@@ -97,7 +97,7 @@ void OrganizeView::set_target_dir(const std::filesystem::path& folder)
 void OrganizeView::recompute_preview()
 {
     if (files().empty() || _target_dir.empty()) {
-        apply_btn->setEnabled(false);
+        set_apply_ready(false);
         if (files().empty())
             validation_label->hide();
         else
@@ -106,7 +106,7 @@ void OrganizeView::recompute_preview()
     }
     const PathPairs pairs = engine().preview_organize(files(), build_operation());
     preview->set_preview(pairs);
-    apply_btn->setEnabled(!pairs.empty());
+    set_apply_ready(!pairs.empty());
     if (pairs.empty())
         show_validation(NO_CHANGE_TEXT);
     else

@@ -176,7 +176,7 @@ void RenameView::_show_preview(const Preview& shown)
 {
     const PathPairs& pairs = shown.pairs;
     preview->set_preview(shown);
-    apply_btn->setEnabled(!pairs.empty());
+    set_apply_ready(!pairs.empty());
     if (pairs.empty())
         show_validation(NO_CHANGE_TEXT);
     else

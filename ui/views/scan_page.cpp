@@ -42,7 +42,19 @@ void ScanPage::set_folder(const std::filesystem::path& folder)
 {
     _folder = folder;
     folder_input->setText(path_text(folder));
-    scan_btn->setEnabled(!_folder.empty());
+    _update_start_button();
+}
+
+void ScanPage::set_blocked(bool blocked)
+{
+    _blocked = blocked;
+    _update_start_button();
+    blocked_changed();
+}
+
+void ScanPage::_update_start_button()
+{
+    scan_btn->setEnabled(!_busy && !_blocked && !_folder.empty());
 }
 
 void ScanPage::_choose_folder()
@@ -54,13 +66,14 @@ void ScanPage::_choose_folder()
 
 void ScanPage::_start_scan()
 {
-    if (!_folder.empty())
+    if (!_folder.empty() && !_blocked)
         request_scan();
 }
 
 void ScanPage::set_busy(bool busy)
 {
-    scan_btn->setEnabled(!busy && !_folder.empty());
+    _busy = busy;
+    _update_start_button();
     set_source_text(scan_btn, QString::fromUtf8(busy ? _texts.busy : _texts.start));
     browse_btn->setEnabled(!busy);
     for (QWidget* control : _criteria)

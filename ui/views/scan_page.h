@@ -46,6 +46,12 @@ public:
     /// and reads the busy text, the folder chooser and the criteria are disabled, and the
     /// live panel runs. Criteria keep their values; results on show stay on show.
     void set_busy(bool busy);
+    /// True while any operation of the window runs (this page's own included): the start
+    /// button is disabled whatever the folder, and so are the section's own starting
+    /// actions (see blocked_changed). False enables them again as the page's state allows.
+    void set_blocked(bool blocked);
+    bool blocked() const { return _blocked; }
+
     /// Passes one progress report to the live panel.
     void update_scan_progress(std::int64_t current, std::int64_t total, const QString& message);
 
@@ -75,8 +81,12 @@ protected:
 
     /// Emits the section's request; called by the start button once a folder is chosen.
     virtual void request_scan() = 0;
+    /// Called after set_blocked, for a section with starting actions of its own.
+    virtual void blocked_changed() {}
 
 private:
+    void _update_start_button();
+
     void _choose_folder();
     void _start_scan();
 
@@ -86,6 +96,8 @@ private:
     QVBoxLayout* _settings_rows = nullptr; ///< owned by the settings card
     QList<QWidget*> _criteria;             ///< the section's criteria (children of the card)
     std::filesystem::path _folder;
+    bool _busy = false;    ///< the section's own work runs
+    bool _blocked = false; ///< an operation of the window runs
 };
 
 } // namespace brisolt

@@ -17,6 +17,14 @@ QSize ElidingLabel::minimumSizeHint() const
     return {0, QLabel::minimumSizeHint().height()};
 }
 
+void ElidingLabel::set_elide_mode(Qt::TextElideMode mode)
+{
+    if (_mode == mode)
+        return;
+    _mode = mode;
+    update();
+}
+
 void ElidingLabel::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
@@ -27,7 +35,7 @@ void ElidingLabel::paintEvent(QPaintEvent* /*event*/)
     // A few pixels of slack: bold text set by a style sheet can draw a little wider than
     // its metrics say, and the last glyph would be cut.
     constexpr int SLACK = 4;
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width() - SLACK);
+    const QString shown = fontMetrics().elidedText(text(), _mode, area.width() - SLACK);
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
 }

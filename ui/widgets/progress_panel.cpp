@@ -47,7 +47,8 @@ void ProgressPanel::_build()
     operation_label = new QLabel(QStringLiteral("Operación"), this);
     operation_label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
     // A long file name in the status must not widen the window: the label shortens it.
-    status_label = new ElidingLabel(QStringLiteral("Preparando…"), this);
+    _status = new ElidingLabel(QStringLiteral("Preparando…"), this);
+    status_label = _status;
     status_label->setObjectName(QStringLiteral("muted"));
     progress_bar = new QProgressBar(this);
     progress_bar->setRange(0, 100);
@@ -68,17 +69,20 @@ void ProgressPanel::_build()
     open_btn = make_button(QStringLiteral("Abrir resultado"), 140, "primary", this);
     open_folder_btn = make_button(QStringLiteral("Abrir carpeta"), 140, nullptr, this);
     new_btn = make_button(QStringLiteral("Nueva operación"), 140, nullptr, this);
-    for (QPushButton* button : {cancel, open_btn, open_folder_btn, new_btn})
+    details_btn = make_button(QStringLiteral("Ver detalles"), 120, nullptr, this);
+    for (QPushButton* button : {cancel, details_btn, open_btn, open_folder_btn, new_btn})
         buttons->addWidget(button);
     open_btn->hide();
     open_folder_btn->hide();
     new_btn->hide();
+    details_btn->hide();
     row->addLayout(buttons, 0);
 
     connect(cancel, &QPushButton::clicked, this, &ProgressPanel::cancelRequested);
     connect(open_btn, &QPushButton::clicked, this, &ProgressPanel::openRequested);
     connect(open_folder_btn, &QPushButton::clicked, this, &ProgressPanel::openFolderRequested);
     connect(new_btn, &QPushButton::clicked, this, &ProgressPanel::newRequested);
+    connect(details_btn, &QPushButton::clicked, this, &ProgressPanel::detailsRequested);
 }
 
 void ProgressPanel::set_operation(const QString& operation, const QString& status)
@@ -99,6 +103,7 @@ void ProgressPanel::set_cancelling()
 void ProgressPanel::update_progress(std::optional<double> value, const QString& file, ProgressState state)
 {
     _set_bar(value);
+    details_btn->hide();
     switch (state) {
     case ProgressState::PREPARING:
     case ProgressState::PROCESSING:
@@ -116,9 +121,21 @@ void ProgressPanel::update_progress(std::optional<double> value, const QString& 
     case ProgressState::CANCELLED:
         progress_bar->setRange(0, 100);
         _reset_cancel_button();
-        _show_ended(brisolt::tr(QStringLiteral("Cancelado")), false);
+        _show_ended(brisolt::tr(QStringLiteral("Cancelado")) +
+                        (file.isEmpty() ? QString() : QStringLiteral(" · ") + file),
+                    false);
+        break;
+    case ProgressState::PARTIAL:
+        _show_ended(file, true);
+        progress_bar->setRange(0, 100);
+        progress_bar->setValue(100);
         break;
     }
+}
+
+void ProgressPanel::show_details_button(bool shown)
+{
+    details_btn->setVisible(shown);
 }
 
 void ProgressPanel::_set_bar(std::optional<double> value)
@@ -137,6 +154,9 @@ void ProgressPanel::_set_bar(std::optional<double> value)
 
 void ProgressPanel::_show_running(const QString& file, bool preparing)
 {
+    // A running status ends with a file name: its end matters.
+    _status->set_elide_mode(Qt::ElideMiddle);
+    status_label->setToolTip(QString());
     if (!file.isEmpty())
         status_label->setText(file);
     else if (preparing)
@@ -150,7 +170,10 @@ void ProgressPanel::_show_running(const QString& file, bool preparing)
 
 void ProgressPanel::_show_ended(const QString& status, bool complete)
 {
+    // The counts come first: at the window's narrowest they must stay readable.
+    _status->set_elide_mode(Qt::ElideRight);
     status_label->setText(status);
+    status_label->setToolTip(status);
     cancel->hide();
     open_btn->setVisible(complete);
     open_folder_btn->setVisible(complete);

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace brisolt {
 
+class ElidingLabel;
+
 /// What the progress panel shows besides its bar: work under way (with Cancel) or an
 /// ending (with the follow-up buttons).
 enum class ProgressState
@@ -19,14 +21,15 @@ enum class ProgressState
     PROCESSING, ///< a progress report; an empty status keeps the one on show
     COMPLETE,   ///< "Completado · " and the status; full bar; all three follow-ups
     FAILED,     ///< "Error: " and the status; "Nueva operación" only
-    CANCELLED,  ///< "Cancelado" (the status is ignored); "Nueva operación" only
+    CANCELLED,  ///< "Cancelado", then " · " and the status when there is one; "Nueva operación" only
+    PARTIAL,    ///< the status alone (the counts of done and failed say it); full bar; all three follow-ups
 };
 
 /// The strip under the section pages that reports the one running operation: its name,
 /// a status line, a bar, a Cancel button while work runs and three follow-up buttons once
-/// it has ended. It decides nothing: the window sets its texts and picks its state, and
-/// listens to its four button signals. It never shows or hides itself as a whole.
-/// GUI thread only.
+/// it has ended (and "Ver detalles" when the window has failures to list). It decides nothing: the window sets its
+/// texts and picks its state, and listens to its five button signals. It never shows or hides itself as a whole. GUI
+/// thread only.
 class ProgressPanel : public QFrame
 {
     Q_OBJECT
@@ -45,9 +48,14 @@ public:
     /// Sets the bar (no value: busy indicator; a value: 0..100, its whole-number part),
     /// then the texts and buttons of `state`. A value outside the enumeration changes the
     /// bar only. `file` is a ready-made status text (progress message, result summary or
-    /// error text).
+    /// error text). Every state hides "Ver detalles". An ending keeps the start of its
+    /// status when it must be shortened, and shows the whole of it as the tool tip.
     void update_progress(std::optional<double> value, const QString& file = {},
                          ProgressState state = ProgressState::PROCESSING);
+
+    /// Shows or hides "Ver detalles", the button that asks for the list of failures of
+    /// the operation that has ended.
+    void show_details_button(bool shown);
 
     // Child widgets, owned by the panel.
     QLabel* operation_label = nullptr;
@@ -57,9 +65,11 @@ public:
     QPushButton* open_btn = nullptr;
     QPushButton* open_folder_btn = nullptr;
     QPushButton* new_btn = nullptr;
+    QPushButton* details_btn = nullptr;
 
 Q_SIGNALS:
     void cancelRequested();
+    void detailsRequested();
     void openRequested();
     void openFolderRequested();
     void newRequested();
@@ -70,6 +80,8 @@ private:
     void _show_running(const QString& file, bool preparing);
     void _show_ended(const QString& status, bool complete);
     void _reset_cancel_button();
+
+    ElidingLabel* _status = nullptr; ///< status_label as what it is (owned by the panel)
 };
 
 } // namespace brisolt

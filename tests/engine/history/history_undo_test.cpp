@@ -151,6 +151,83 @@ TEST_F(HistoryUndoTest, MissingFileFailsThatPairOnly)
     EXPECT_TRUE(history.can_undo());
 }
 
+TEST_F(HistoryUndoTest, ReportsEachPairWhereItWentOrWhyNot)
+{
+    write_file("a.txt", "a");
+    write_file("b.txt", "b");
+    write_file("c.txt", "c");
+    HistoryManager history;
+    history.record_move(rename_all({{"a.txt", "out/a.txt"}, {"b.txt", "out/b.txt"}, {"c.txt", "out/c.txt"}}));
+    fs::remove(path("out/b.txt"));
+    write_file("c.txt", "taken since");
+
+    const UndoResult result = history.undo_last();
+    EXPECT_EQ(result.message, "File not found: " + path("out/b.txt").string()) << "the message stays as it was";
+    EXPECT_EQ(result.operation_type, "move");
+    EXPECT_EQ(result.total, 3);
+    EXPECT_EQ(result.restored,
+              (PathPairs{{path("out/c.txt"), path("c_restored_1.txt")}, {path("out/a.txt"), path("a.txt")}}))
+        << "last pair first, each where it really went";
+    EXPECT_EQ(result.errors, (std::vector<ErrorPair>{{path("out/b.txt").string(), "File not found"}}));
+    EXPECT_EQ(result.not_attempted, 0);
+    EXPECT_FALSE(result.cancelled);
+}
+
+TEST_F(HistoryUndoTest, CancelLeavesTheUnrestoredPairsForALaterUndo)
+{
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"})
+        write_file(name, name);
+    HistoryManager history(history_file());
+    const auto entry = history.record_rename(
+        rename_all({{"1.txt", "r1.txt"}, {"2.txt", "r2.txt"}, {"3.txt", "r3.txt"}, {"4.txt", "r4.txt"}}));
+    auto cancel = std::make_shared<CancelFlag>();
+    std::vector<std::string> reports;
+    const UndoControl control{cancel, [&](std::int64_t current, std::int64_t total, const std::string& message) {
+                                  reports.push_back(std::to_string(current) + "/" + std::to_string(total) + " " +
+                                                    message);
+                                  if (current == 1)
+                                      cancel->set(); // the second pair is under way: it is still restored
+                              }};
+
+    const UndoResult cancelled = history.undo(entry.id, control);
+    EXPECT_FALSE(cancelled.success);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(cancelled.message, HistoryManager::UNDO_CANCELLED);
+    EXPECT_EQ(cancelled.restored, (PathPairs{{path("r4.txt"), path("4.txt")}, {path("r3.txt"), path("3.txt")}}));
+    EXPECT_EQ(cancelled.not_attempted, 2);
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"0/4 Restaurando 1 de 4 · r4.txt", "1/4 Restaurando 2 de 4 · r3.txt", "4/4 "}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"3.txt", "4.txt", "app/", "app/.history.json.lock",
+                                                     "app/history.json", "r1.txt", "r2.txt"}));
+    const std::vector<HistoryPair> left{{path("1.txt").string(), path("r1.txt").string()},
+                                        {path("2.txt").string(), path("r2.txt").string()}};
+    ASSERT_EQ(history.get_history().size(), 1U);
+    EXPECT_EQ(history.get_history()[0].entries, left) << "the restored pairs left the entry";
+    EXPECT_EQ(parse_history(read_all("app/history.json"))->entries.at(0).entries, left) << "and it was saved";
+
+    const UndoResult rest = history.undo_last();
+    EXPECT_TRUE(rest.success) << rest.message;
+    EXPECT_EQ(rest.restored.size(), 2U);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"1.txt", "2.txt", "3.txt", "4.txt", "app/",
+                                                     "app/.history.json.lock", "app/history.json"}));
+    EXPECT_FALSE(history.can_undo());
+}
+
+TEST_F(HistoryUndoTest, CancelBeforeTheFirstPairChangesNothing)
+{
+    write_file("a.txt", "a");
+    HistoryManager history;
+    const auto entry = history.record_rename(rename_all({{"a.txt", "b.txt"}}));
+    auto cancel = std::make_shared<CancelFlag>();
+    cancel->set();
+    const UndoResult result = history.undo(entry.id, UndoControl{cancel, {}});
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.not_attempted, 1);
+    EXPECT_TRUE(result.restored.empty());
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{entry});
+}
+
 TEST_F(HistoryUndoTest, RecreatesTheSourceFolderOfAnOrganizeRun)
 {
     write_file("inbox/a.pdf", "a");

@@ -97,12 +97,19 @@ TEST_F(FileWorkersTest, RenameCancelledAfterTheSecondFileStillRecordsTheDonePair
     EXPECT_THAT(outcome.finals, ElementsAre("cancelled"));
     EXPECT_EQ(outcome.state, WorkerState::CANCELLED);
     EXPECT_EQ(outcome.record.state, WorkerState::CANCELLED);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(outcome.record.data)); // the result was dropped
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(outcome.record.data)); // the record keeps completed values
     EXPECT_EQ(list_tree(),
               (std::vector<std::string>{"in/", "in/c.txt", "in/d.txt", "in/e.txt", "in/x_a.txt", "in/x_b.txt"}));
 
     const auto entries = history->get_history();
     ASSERT_EQ(entries.size(), 1u);
+    // The partial result goes to on_cancelled: what was done, what was left, the entry.
+    const auto* partial = std::get_if<OperationResult>(&outcome.partial);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_EQ(partial->successful, 2);
+    EXPECT_EQ(partial->cancelled, 3);
+    EXPECT_EQ(partial->operations, (PathPairs{{files[0], path("in/x_a.txt")}, {files[1], path("in/x_b.txt")}}));
+    EXPECT_EQ(partial->history_id, entries[0].id);
     EXPECT_EQ(entries[0].entries, (std::vector<HistoryPair>{{files[0].string(), path("in/x_a.txt").string()},
                                                             {files[1].string(), path("in/x_b.txt").string()}}));
     // The recorded pairs can be undone.
@@ -230,6 +237,46 @@ TEST_F(FileWorkersTest, HashWorkerHonoursItsAlgorithmAndItsCancel)
     });
     EXPECT_THAT(cancelled.finals, ElementsAre("cancelled"));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(cancelled.record.data));
+}
+
+TEST_F(FileWorkersTest, UndoWorkerUndoesTheNamedEntryAndHandsOverWhatItRestored)
+{
+    const auto files = make_files({"a.txt", "b.txt", "c.txt"});
+    const WorkerOutcome renamed = run_worker(RenameWorker::create(files, prefix("u_"), history));
+    const std::string first = operation_result(renamed).history_id;
+    run_worker(RenameWorker::create({path("in/u_a.txt")}, prefix("v_"), history));
+    ASSERT_EQ(history->get_history().size(), 2U);
+
+    // The older entry, named by id, not the newest one.
+    const WorkerOutcome undone = run_worker(UndoWorker::create(history, first));
+    ASSERT_THAT(undone.finals, ElementsAre("completed"));
+    const auto* result = std::get_if<UndoResult>(&undone.data);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->success) << "u_a.txt was renamed since";
+    EXPECT_EQ(result->restored, (PathPairs{{path("in/u_c.txt"), files[2]}, {path("in/u_b.txt"), files[1]}}));
+    EXPECT_EQ(result->errors, (std::vector<ErrorPair>{{path("in/u_a.txt").string(), "File not found"}}));
+    EXPECT_EQ(undone.reports.front(), (Report{0, 3, "Restaurando 1 de 3 · u_c.txt"}));
+    EXPECT_EQ(undone.reports.back(), (Report{3, 3, ""}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/b.txt", "in/c.txt", "in/v_u_a.txt"}));
+}
+
+TEST_F(FileWorkersTest, UndoWorkerCancelledHandsOverThePartialResult)
+{
+    const auto files = make_files({"a.txt", "b.txt", "c.txt", "d.txt"});
+    const std::string id = operation_result(run_worker(RenameWorker::create(files, prefix("k_"), history))).history_id;
+    std::shared_ptr<UndoWorker> worker = UndoWorker::create(history, id);
+    const WorkerOutcome outcome = run_worker(worker, [&](const Report& report) {
+        if (report.current == 0 && report.total == 4)
+            worker->cancel(); // the first pair is under way: it is still restored
+    });
+    ASSERT_THAT(outcome.finals, ElementsAre("cancelled"));
+    const auto* partial = std::get_if<UndoResult>(&outcome.partial);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_EQ(partial->restored, (PathPairs{{path("in/k_d.txt"), files[3]}}));
+    EXPECT_EQ(partial->not_attempted, 3);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/d.txt", "in/k_a.txt", "in/k_b.txt", "in/k_c.txt"}));
+    ASSERT_EQ(history->get_history().size(), 1U);
+    EXPECT_EQ(history->get_history()[0].entries.size(), 3U) << "the restored pair left the entry";
 }
 
 } // namespace

@@ -263,6 +263,11 @@ TEST_F(DeleteWorkerTest, CancelAfterThreeOfTenLeavesThoseThreeInTheTrash)
     const WorkerOutcome outcome = cancel_at(worker, [](const Report& r) { return r.current == 2 && r.total == 10; });
     EXPECT_THAT(outcome.finals, ElementsAre("cancelled"));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(outcome.record.data));
+    const auto* partial = std::get_if<DeleteResult>(&outcome.partial);
+    ASSERT_NE(partial, nullptr) << "the files already in the trash are handed over";
+    EXPECT_EQ(partial->requested, 10);
+    EXPECT_EQ(partial->deleted, (std::vector<fs::path>{files[0], files[1], files[2]}));
+    EXPECT_TRUE(partial->errors.empty());
     for (int i = 0; i < 10; ++i) {
         const bool sent = i < 3;
         EXPECT_EQ(fs::exists(files[i]), !sent) << i;

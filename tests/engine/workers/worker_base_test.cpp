@@ -120,7 +120,11 @@ struct Recorder
                 std::lock_guard<std::mutex> lock(mutex);
                 error = message;
             },
-            [this] { add("cancelled"); });
+            [this](const WorkerData& value) {
+                add("cancelled");
+                std::lock_guard<std::mutex> lock(mutex);
+                data = value;
+            });
     }
 };
 
@@ -197,7 +201,7 @@ TEST(BaseWorkerTest, StartWhileRunningStartsNoSecondThread)
     EXPECT_EQ(recorder.taken(), std::vector<std::string>{"completed"});
 }
 
-TEST(BaseWorkerTest, CancelWhileRunningEndsCancelledAndDropsTheValue)
+TEST(BaseWorkerTest, CancelWhileRunningEndsCancelledAndHandsThePartialValueOver)
 {
     Gate gate;
     std::promise<void> entered;
@@ -221,8 +225,9 @@ TEST(BaseWorkerTest, CancelWhileRunningEndsCancelledAndDropsTheValue)
     EXPECT_EQ(worker->state(), WorkerState::CANCELLED);
     const WorkerResult record = worker->get_result();
     EXPECT_EQ(record.state, WorkerState::CANCELLED);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(record.data));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(record.data)) << "the record keeps completed values only";
     EXPECT_EQ(recorder.taken(), std::vector<std::string>{"cancelled"});
+    EXPECT_EQ(total_of(recorder.data), 3) << "on_cancelled receives what the run returned";
 }
 
 TEST(BaseWorkerTest, FlagSetByTheRunItselfEndsCancelled)
@@ -322,7 +327,7 @@ TEST(BaseWorkerTest, FailingCancelledCallbackIsFollowedByError)
     std::vector<std::string> events;
     worker->set_callbacks(
         {}, {}, [&](const std::string& message) { events.push_back("error:" + message); },
-        [&] {
+        [&](const WorkerData&) {
             events.push_back("cancelled");
             throw 1;
         });

@@ -189,7 +189,7 @@ protected:
                 tally->final_callback("completed", holds_expected(kind, data));
             },
             [tally, probe](const std::string& message) { tally->final_callback("error:" + message); },
-            [tally, probe] { tally->final_callback("cancelled"); });
+            [tally, probe](const WorkerData&) { tally->final_callback("cancelled"); });
     }
 
     /// Starts run `index`; drops the test's reference at once for one run in three.
@@ -300,7 +300,7 @@ TEST_F(WorkerStressTest, RestartedWorkersRunAgainAfterEachEnd)
                 ++finals;
             },
             {},
-            [&] {
+            [&](const WorkerData&) {
                 std::lock_guard<std::mutex> lock(mutex);
                 ++finals;
             });
