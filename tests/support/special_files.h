@@ -6,6 +6,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -69,6 +72,28 @@ inline const SpecialFileCase SPECIAL_FILE_CASES[] = {
     {"named_pipe", make_named_pipe, "Not a regular file: a named pipe (FIFO)", false},
     {"zero_device", make_zero_device, "Not a regular file: a device", true},
     {"socket", make_socket_file, "Not a regular file: a socket", false},
+};
+
+/// A test over SPECIAL_FILE_CASES: `special()` is the case's file, made in the tree, and
+/// `link()` a symbolic link to it. A kind that cannot be made here skips the test when it
+/// is optional and fails it otherwise.
+class SpecialFileTest : public TempTree, public ::testing::WithParamInterface<SpecialFileCase>
+{
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        const SpecialFileCase& kind = GetParam();
+        if (const std::string reason = kind.make(special()); !reason.empty()) {
+            if (kind.optional)
+                GTEST_SKIP() << reason;
+            FAIL() << reason;
+        }
+        make_symlink("link", "special");
+    }
+
+    std::filesystem::path special() const { return path("special"); }
+    std::filesystem::path link() const { return path("link"); }
 };
 
 } // namespace brisolt::test

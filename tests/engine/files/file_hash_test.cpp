@@ -93,20 +93,13 @@ TEST_F(FileHashTest, UnreadableFileFailsWithPermissionDenied)
 
 // ---- special files -----------------------------------------------------------------------
 
-class SpecialFileHashTest : public test::TempTree, public ::testing::WithParamInterface<test::SpecialFileCase>
-{
-};
+using SpecialFileHashTest = test::SpecialFileTest;
 
 TEST_P(SpecialFileHashTest, IsRefusedAtOnceThroughALinkToo)
 {
-    const test::SpecialFileCase& kind = GetParam();
-    const fs::path special = path("special");
-    if (const std::string reason = kind.make(special); !reason.empty()) {
-        if (kind.optional)
-            GTEST_SKIP() << reason;
-        FAIL() << reason;
-    }
-    const fs::path link = make_symlink("link", "special");
+    const fs::path special = this->special();
+    const fs::path link = this->link();
+    const char* const refusal = GetParam().refusal;
     // In a child: a read that blocks or never ends fails the test at the limit instead of
     // hanging it.
     const auto outcome = test::run_in_child(
@@ -123,7 +116,7 @@ TEST_P(SpecialFileHashTest, IsRefusedAtOnceThroughALinkToo)
         },
         {}, std::chrono::seconds(30));
     ASSERT_TRUE(outcome.has_value()) << "hashing did not return";
-    EXPECT_EQ(*outcome, special.string() + ": " + kind.refusal + '\n' + link.string() + ": " + kind.refusal + '\n');
+    EXPECT_EQ(*outcome, special.string() + ": " + refusal + '\n' + link.string() + ": " + refusal + '\n');
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileHashTest, ::testing::ValuesIn(test::SPECIAL_FILE_CASES),

@@ -70,24 +70,14 @@ TEST_F(FileRangeReaderTest, NamedPipeWithAWriterIsRefusedToo)
     EXPECT_EQ(*outcome, pipe.string() + ": Not a regular file: a named pipe (FIFO)");
 }
 
-class SpecialFileRangeReaderTest : public test::TempTree, public ::testing::WithParamInterface<test::SpecialFileCase>
-{
-};
+using SpecialFileRangeReaderTest = test::SpecialFileTest;
 
 TEST_P(SpecialFileRangeReaderTest, IsRefusedBeforeAnyReadThroughALinkToo)
 {
-    const test::SpecialFileCase& kind = GetParam();
-    const fs::path special = path("special");
-    if (const std::string reason = kind.make(special); !reason.empty()) {
-        if (kind.optional)
-            GTEST_SKIP() << reason;
-        FAIL() << reason;
-    }
-    const fs::path link = make_symlink("link", "special");
-    for (const fs::path& file : {special, link}) {
+    for (const fs::path& file : {special(), link()}) {
         const auto outcome = read_in_child(file);
         ASSERT_TRUE(outcome.has_value()) << "reading did not return: " << file;
-        EXPECT_EQ(*outcome, file.string() + ": " + kind.refusal);
+        EXPECT_EQ(*outcome, file.string() + ": " + GetParam().refusal);
     }
 }
 
