@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/name_parts.h"
+#include "engine/core/letter_case.h"
 
 namespace brisolt {
 
@@ -23,7 +23,7 @@ const std::vector<FileCategory> FILE_CATEGORIES = {
 
 std::string categorize_extension(std::string_view ext)
 {
-    const std::string key = ascii_lower(ext);
+    const std::string key = lowercase(ext);
     // Each row is sorted, so a lookup costs at most eight binary searches.
     for (const auto& category : FILE_CATEGORIES) {
         if (std::binary_search(category.extensions.begin(), category.extensions.end(), std::string_view(key)))

@@ -18,14 +18,4 @@ NameParts split_name(std::string_view name)
     return {std::string(name.substr(0, name.size() - extension.size())), std::string(extension)};
 }
 
-std::string ascii_lower(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
-
 } // namespace brisolt

@@ -20,7 +20,4 @@ NameParts split_name(std::string_view name);
 /// The extension of `name` by the same rule, as a view into `name` (empty when none).
 std::string_view extension_of(std::string_view name);
 
-/// Lowercases ASCII letters only; other bytes, UTF-8 sequences included, stay as they are.
-std::string ascii_lower(std::string_view text);
-
 } // namespace brisolt

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/core/file_categories.h"
+#include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ FileItem::FileItem(fs::path path_, std::optional<fs::path> new_path_, FileState 
     // folders, so fall back to 0 there.
     const auto size = fs::file_size(path, ec);
     size_bytes = ec ? 0 : static_cast<std::int64_t>(size);
-    extension = ascii_lower(extension_of(path.filename().string()));
+    extension = lowercase(extension_of(path.filename().string()));
     category = categorize_extension(extension);
 }
 

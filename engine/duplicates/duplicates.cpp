@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
 #include "engine/core/text_format.h"
@@ -27,7 +28,7 @@ std::string name_of(const std::string& path)
 
 bool extension_wanted(const fs::path& path, const std::set<std::string>& extensions)
 {
-    return extensions.empty() || extensions.count(ascii_lower(extension_of(path.filename().native()))) > 0;
+    return extensions.empty() || extensions.count(lowercase(extension_of(path.filename().native()))) > 0;
 }
 
 bool is_folder(const fs::path& path)

@@ -2,6 +2,7 @@
 
 #include "engine/core/batch_outcome.h"
 #include "engine/core/file_categories.h"
+#include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
 #include "engine/files/rename_rules.h"
 #include "engine/platform/file_identity.h"
@@ -46,7 +47,7 @@ std::error_code make_folder(const fs::path& folder)
 
 std::string FileEngine::subfolder_for(const fs::path& file, const std::string& mode)
 {
-    const std::string extension = ascii_lower(extension_of(file_name_of(file)));
+    const std::string extension = lowercase(extension_of(file_name_of(file)));
     if (mode == "extension")
         return extension.size() > 1 ? extension.substr(1) : "no_extension";
     if (mode == "category")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
 #include "engine/core/text_format.h"
@@ -18,16 +19,6 @@ namespace {
 
 constexpr std::int64_t KIB = 1024;
 constexpr std::int64_t MIB = 1024 * 1024;
-
-std::string trimmed(std::string_view text)
-{
-    const auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 bool is_folder(const fs::path& path)
 {
@@ -47,10 +38,10 @@ struct SearchEngine::Filter
 
     explicit Filter(const SearchCriteria& criteria)
     {
-        const std::string name_pattern = trimmed(criteria.name_pattern);
+        const std::string name_pattern(trim_white_space(criteria.name_pattern));
         if (!name_pattern.empty())
             pattern.emplace(name_pattern);
-        extension = ascii_lower(trimmed(criteria.extension));
+        extension = lowercase(trim_white_space(criteria.extension));
         if (!extension.empty() && extension.front() != '.')
             extension.insert(extension.begin(), '.');
         // Bounds so large that they overflow bytes cannot exclude anything either way.
@@ -62,7 +53,7 @@ struct SearchEngine::Filter
     {
         if (pattern && !pattern->matches(name))
             return false;
-        return extension.empty() || ascii_lower(extension_of(name)) == extension;
+        return extension.empty() || lowercase(extension_of(name)) == extension;
     }
 
     bool size_passes(std::int64_t size) const

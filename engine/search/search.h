@@ -46,7 +46,8 @@ public:
     void cancel() noexcept { _cancel_event->set(); }
 
     /// The matching files in enumeration order. Criteria are normalised first: pattern and
-    /// extension trimmed of white space, extension lowercased with a dot put in front,
+    /// extension trimmed of white space (Unicode white space, the no-break space included),
+    /// extension lowercased (letter_case.h) with a dot put in front,
     /// negative bounds taken as none. Name and extension are tested before the size is
     /// queried; a file that cannot be measured is skipped. Folders that cannot be opened or
     /// read are passed over with their subtrees and counted.

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/core/file_categories.h"
+#include "engine/core/letter_case.h"
 #include "engine/core/name_list.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
@@ -135,7 +136,7 @@ struct StorageAnalyzer::Survey
         const std::size_t spelling = spellings.intern(extension_of(name));
         if (spelling == lowered_of_spelling.size())
             lowered_of_spelling.push_back(
-                static_cast<std::uint32_t>(extensions.intern(ascii_lower(spellings[spelling]))));
+                static_cast<std::uint32_t>(extensions.intern(lowercase(spellings[spelling]))));
         return lowered_of_spelling[spelling];
     }
 

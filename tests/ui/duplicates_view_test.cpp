@@ -11,6 +11,7 @@
 
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
+#include "tests/ui/support/shown_text.h"
 #include "ui/i18n.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/widgets/live_scan_panel.h"
@@ -67,6 +68,21 @@ protected:
     PathList b;
     DuplicatesView view;
 };
+
+TEST_F(DuplicatesViewTest, FilesNamedLikeMarkupOrWithAmpersandsShowAsTheyAre)
+{
+    QStringList expected;
+    for (const char* name : test::MARKUP_NAMES)
+        expected << QString::fromStdString(write_file(std::string("dup/") + name, "same bytes").string());
+    view.show_results(DuplicateDetector().scan_directory(path("dup")));
+    ASSERT_EQ(view.group_widgets().size(), 1);
+    QStringList shown;
+    for (const QCheckBox* box : view.group_widgets().at(0)->boxes())
+        shown << test::button_as_shown(box);
+    expected.sort();
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+}
 
 TEST_F(DuplicatesViewTest, ShowsSummaryHeadersBarsAndDefaultChecks)
 {

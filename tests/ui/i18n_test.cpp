@@ -209,6 +209,8 @@ const char* const SHOWN_AS_THEY_ARE[] = {
     "<b>Website</b><br><a href=\"%1\">%1</a><br><br><b>Support</b><br><a href=\"mailto:%2\">%2</a><br><br>"
     "<b>Donations</b><br><a href=\"%3\">Apoyar Brisolt</a>",
     "© 2026 Brisolt · Free to use, made with care for tidy folders.",
+    // The markup around a tool tip that Qt would take for rich text, to show it as it stands.
+    "<p style=white-space:pre>",
     // The language selector's name for screen readers, in all three languages at once.
     "Idioma / Language / Idioma",
     // Set while an operation runs, after the window was translated.

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "tests/ui/support/shown_text.h"
+
 #include <gtest/gtest.h>
 
 namespace brisolt {
@@ -121,6 +123,20 @@ TEST_F(LiveScanPanelTest, FileItemTakesTheFileIconAndNameWithoutExtensionTheFold
     EXPECT_EQ(recent_texts(), (QStringList{QStringLiteral("📁  .bashrc"), QStringLiteral("📁  Makefile"),
                                            QStringLiteral("📄  photo.jpg")}));
     EXPECT_TRUE(panel.placeholder->isHidden());
+}
+
+TEST_F(LiveScanPanelTest, NamesThatLookLikeMarkupShowAsTheyAreInThePhaseAndRecentItems)
+{
+    int number = 0;
+    for (const char* name : test::MARKUP_NAMES) {
+        const QString message = QStringLiteral("Buscando %1 de 5 · ").arg(++number) + QString::fromUtf8(name);
+        panel.update_scan(number, 5, message);
+        EXPECT_EQ(panel.phase_label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(test::label_as_shown(panel.phase_label), message);
+        const QLabel* recent = panel.recent_labels().front();
+        EXPECT_EQ(recent->textFormat(), Qt::PlainText);
+        EXPECT_EQ(test::label_as_shown(recent), QStringLiteral("📄  ") + QString::fromUtf8(name));
+    }
 }
 
 TEST_F(LiveScanPanelTest, KeepsTheFourNewestAndSkipsAnImmediateRepeat)

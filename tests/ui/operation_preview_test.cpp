@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "tests/ui/support/qt_helpers.h"
+#include "tests/ui/support/shown_text.h"
 #include "ui/widgets/file_row.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,18 @@ TEST(FileRowTest, ShowsNamesAndFoldersOfBothPaths)
     row.update_new_path("/data/other/x.jpg");
     EXPECT_EQ(row.new_name_label->text(), QStringLiteral("x.jpg"));
     EXPECT_EQ(row.new_path_label->text(), QStringLiteral("/data/other"));
+}
+
+TEST(FileRowTest, ARefusalOfANameThatLooksLikeMarkupShowsAsItIs)
+{
+    for (const char* name : test::MARKUP_NAMES) {
+        FileRow row(std::filesystem::path("/data/in") / name);
+        const QString reason = test::q(name) + QStringLiteral(": El nombre contiene caracteres no válidos");
+        row.show_refusal(reason);
+        EXPECT_EQ(test::label_as_shown(row.name_label), test::q(name));
+        EXPECT_EQ(test::label_as_shown(row.refusal_label), reason);
+        EXPECT_EQ(test::text_as_shown(row.refusal_label->toolTip()), reason);
+    }
 }
 
 TEST(FileRowTest, WithoutANewPathHasNoArrowAndNeverGrowsOne)

@@ -12,6 +12,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
+#include "tests/ui/support/shown_text.h"
 #include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/file_row.h"
 #include "ui/widgets/operation_preview.h"
@@ -89,6 +90,28 @@ TEST_F(OrganizeViewTest, PreviewFollowsModeAndSubfolderChoice)
     EXPECT_EQ(operation.mode, "category");
     EXPECT_EQ(operation.target_dir, path("out"));
     EXPECT_FALSE(operation.create_subfolders);
+}
+
+TEST_F(OrganizeViewTest, PreviewRowsShowNamesThatLookLikeMarkupAsTheyAre)
+{
+    PathList marked;
+    for (const char* name : test::MARKUP_NAMES)
+        marked.push_back(write_file(std::string("in/") + name, "x"));
+    view.add_files(marked);
+    dialogs.folder = QString::fromStdString(path("out").string());
+    view.browse_btn->click();
+    ASSERT_EQ(view.preview->row_count(), marked.size());
+    for (std::size_t index = 0; index < marked.size(); ++index) {
+        const FileRow* row = view.preview->row(index);
+        const QString name = QString::fromStdString(marked[index].filename().string());
+        ASSERT_NE(row->new_name_label, nullptr);
+        for (const QLabel* label : {row->name_label, row->new_name_label}) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(test::label_as_shown(label), name);
+        }
+        EXPECT_EQ(test::label_as_shown(row->new_path_label),
+                  QString::fromStdString(row->new_path()->parent_path().string()));
+    }
 }
 
 TEST_F(OrganizeViewTest, TheFilesOwnFolderWithoutSubfoldersMovesNothing)

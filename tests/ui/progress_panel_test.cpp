@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "tests/ui/support/qt_helpers.h"
+#include "tests/ui/support/shown_text.h"
 #include "ui/styles.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,22 @@ TEST_P(ProgressPanelStateTest, ShowsTheStateTableRow)
 
 INSTANTIATE_TEST_SUITE_P(States, ProgressPanelStateTest, ::testing::ValuesIn(STATE_CASES),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ProgressPanelTest, NamesThatLookLikeMarkupShowAsTheyAreInTheStatusAndItsToolTip)
+{
+    for (const char* name : test::MARKUP_NAMES) {
+        const QString file = q(name);
+        panel->update_progress(50.0, file, ProgressState::PROCESSING);
+        EXPECT_EQ(test::label_as_shown(panel->status_label), file);
+        const QString failure =
+            QStringLiteral("1 renombrado · 1 con error · ") + file + QStringLiteral(": Permiso denegado");
+        panel->update_progress(100.0, failure, ProgressState::PARTIAL);
+        EXPECT_EQ(test::label_as_shown(panel->status_label), failure);
+        EXPECT_EQ(test::text_as_shown(panel->status_label->toolTip()), failure);
+        panel->update_progress(0.0, file, ProgressState::FAILED);
+        EXPECT_EQ(test::text_as_shown(panel->status_label->toolTip()), QStringLiteral("Error: ") + file);
+    }
+}
 
 TEST_F(ProgressPanelTest, CancellingLooksBusyUntilTheNextReport)
 {

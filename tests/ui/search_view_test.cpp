@@ -13,6 +13,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/qt_helpers.h"
+#include "tests/ui/support/shown_text.h"
 #include "ui/i18n.h"
 #include "ui/widgets/live_scan_panel.h"
 
@@ -93,6 +94,22 @@ TEST_F(SearchViewTest, SizesAreMeasuredNowAndAVanishedFileCountsZero)
     EXPECT_EQ(size_of(shown[2]), QStringLiteral("0 B"));
     EXPECT_EQ(shown[3]->findChild<QLabel*>()->text(), QStringLiteral("📄  caf\uFFFD.txt"));
     EXPECT_EQ(view.shown_paths()[3], odd) << "the row keeps the engine's bytes";
+}
+
+TEST_F(SearchViewTest, NamesThatLookLikeMarkupShowAsTheyAre)
+{
+    PathList files;
+    for (const char* name : test::MARKUP_NAMES)
+        files.push_back(write_file(name, "x"));
+    view.show_results(files);
+    const auto shown = rows();
+    ASSERT_EQ(shown.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QLabel* name = shown[i]->findChildren<QLabel*>().at(0);
+        EXPECT_EQ(name->textFormat(), Qt::PlainText) << files[i];
+        EXPECT_EQ(test::label_as_shown(name), QStringLiteral("📄  ") + test::q(test::MARKUP_NAMES[i]));
+        EXPECT_EQ(test::text_as_shown(name->toolTip()), QString::fromStdString(files[i].string()));
+    }
 }
 
 using DeepSearchViewTest = test::DeepTreeTest;

@@ -12,6 +12,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/qt_helpers.h"
+#include "tests/ui/support/shown_text.h"
 #include "ui/i18n.h"
 #include "ui/widgets/live_scan_panel.h"
 
@@ -143,6 +144,27 @@ TEST_F(StorageViewTest, SmallKnownTreeMeasuredByTheAnalyzer)
     EXPECT_EQ(cell(1, 0), QStringLiteral("images"));
     EXPECT_EQ(usage_percent(1), QStringLiteral("25.0%"));
     EXPECT_EQ(largest_rows().size(), 2u);
+}
+
+TEST_F(StorageViewTest, LargestFileNamesThatLookLikeMarkupShowAsTheyAre)
+{
+    QStringList expected;
+    std::size_t size = 1;
+    for (const char* name : test::MARKUP_NAMES) {
+        write_file(name, std::string(size++, 'x'));
+        expected << QStringLiteral("📄  ") + test::q(name) + QStringLiteral(" | ") +
+                        QString::fromStdString(path(name).string());
+    }
+    view.show_results(StorageAnalyzer().analyze_directory(root()));
+    QStringList shown;
+    for (QFrame* row : largest_rows()) {
+        const QLabel* name = row->findChildren<QLabel*>().at(0);
+        EXPECT_EQ(name->textFormat(), Qt::PlainText);
+        shown << test::label_as_shown(name) + QStringLiteral(" | ") + test::text_as_shown(name->toolTip());
+    }
+    expected.sort();
+    shown.sort();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(StorageViewTest, FolderWithoutFilesShowsZerosAndEmptyLists)

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "engine/duplicates/duplicates.h"
+#include "ui/plain_text.h"
 #include "ui/views/page_parts.h"
 
 namespace brisolt {
@@ -55,7 +56,7 @@ void DuplicateGroupWidget::_build_boxes(const std::vector<bool>& checked)
 {
     _boxes.reserve(static_cast<qsizetype>(_files.size()));
     for (std::size_t i = 0; i < _files.size(); ++i) {
-        auto* box = new QCheckBox(path_text(_files[i]), this);
+        auto* box = new QCheckBox(plain_button_text(path_text(_files[i])), this);
         box->setChecked(i < checked.size() && checked[i]);
         layout()->addWidget(box);
         _boxes.append(box);

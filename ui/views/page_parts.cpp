@@ -11,6 +11,7 @@
 
 #include "engine/storage/storage.h"
 #include "ui/path_list.h"
+#include "ui/plain_text.h"
 #include "ui/views/file_selection.h"
 
 namespace brisolt {
@@ -170,8 +171,8 @@ QFrame* make_size_row(const std::filesystem::path& path, std::int64_t size, std:
     auto* row = new QFrame(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 3, 4, 3);
-    auto* name = new QLabel(QStringLiteral("📄  ") + path_text(path.filename()), row);
-    name->setToolTip(path_text(path));
+    auto* name = plain_label(QStringLiteral("📄  ") + path_text(path.filename()), row);
+    name->setToolTip(plain_tool_tip(path_text(path)));
     // A long name is cut at the row's edge rather than widening the list.
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 2);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/plain_text.h"
 #include "ui/widgets/eliding_label.h"
 
 namespace brisolt {
@@ -121,7 +122,7 @@ void FileRow::show_refusal(const QString& reason)
         row->insertWidget(row->count() - 1, refusal_label, 1);
     }
     refusal_label->setText(reason);
-    refusal_label->setToolTip(reason);
+    refusal_label->setToolTip(plain_tool_tip(reason));
 }
 
 void FileRow::update_new_path(const std::filesystem::path& new_path)

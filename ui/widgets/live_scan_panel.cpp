@@ -12,6 +12,7 @@
 
 #include "engine/core/name_parts.h"
 #include "engine/core/text_format.h"
+#include "ui/plain_text.h"
 
 namespace brisolt {
 namespace {
@@ -94,7 +95,7 @@ void LiveScanPanel::_build(const QString& title)
     title_label->setStyleSheet(TITLE_STYLE);
     column->addWidget(title_label);
 
-    phase_label = new QLabel(QStringLiteral("Preparando análisis…"), this);
+    phase_label = plain_label(QStringLiteral("Preparando análisis…"), this);
     phase_label->setObjectName(QStringLiteral("muted"));
     phase_label->setWordWrap(true);
     phase_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -204,7 +205,7 @@ void LiveScanPanel::_add_recent(const QString& item)
 {
     _last_item = item;
     placeholder->hide();
-    auto* label = new QLabel(recent_icon_for(item) + QStringLiteral("  ") + item, recent_container);
+    auto* label = plain_label(recent_icon_for(item) + QStringLiteral("  ") + item, recent_container);
     label->setStyleSheet(RECENT_ITEM_STYLE);
     // A long name is cut at the panel's edge instead of widening the page.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

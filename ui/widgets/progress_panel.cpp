@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/i18n.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/eliding_label.h"
 
 namespace brisolt {
@@ -173,7 +174,7 @@ void ProgressPanel::_show_ended(const QString& status, bool complete)
     // The counts come first: at the window's narrowest they must stay readable.
     _status->set_elide_mode(Qt::ElideRight);
     status_label->setText(status);
-    status_label->setToolTip(status);
+    status_label->setToolTip(plain_tool_tip(status));
     cancel->hide();
     open_btn->setVisible(complete);
     open_folder_btn->setVisible(complete);

@@ -29,14 +29,16 @@ TEST(FileCategories, TableHasEightCategoriesAndEachExtensionOnce)
 
 TEST(FileCategories, CategorizeExtension)
 {
+    // Any letter case, beyond ASCII too: capital I with dot above (U+0130) lowers to a plain i.
     struct Case
     {
         const char* ext;
         const char* category;
     } cases[] = {
-        {".JPG", "images"}, {".jpg", "images"}, {".gz", "archives"},     {".tar.gz", "other"}, {"jpg", "other"},
-        {"", "other"},      {".", "other"},     {".Woff2", "fonts"},     {".yml", "code"},     {".csv", "documents"},
-        {".opus", "audio"}, {".m4v", "video"},  {".deb", "executables"},
+        {".JPG", "images"},      {".jpg", "images"},      {".gz", "archives"},     {".tar.gz", "other"},
+        {"jpg", "other"},        {"", "other"},           {".", "other"},          {".Woff2", "fonts"},
+        {".yml", "code"},        {".csv", "documents"},   {".opus", "audio"},      {".m4v", "video"},
+        {".deb", "executables"}, {".\u0130CO", "images"}, {".\u00C9PUB", "other"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(categorize_extension(c.ext), c.category) << c.ext;

@@ -41,11 +41,5 @@ TEST_P(NamePartsTest, SplitsStemAndExtension)
 INSTANTIATE_TEST_SUITE_P(Names, NamePartsTest, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.label); });
 
-TEST(AsciiLower, LowersOnlyAsciiLetters)
-{
-    EXPECT_EQ(ascii_lower(".JPG"), ".jpg");
-    EXPECT_EQ(ascii_lower("\xC3\x89X"), "\xC3\x89x");
-}
-
 } // namespace
 } // namespace brisolt

@@ -49,6 +49,8 @@ const SubfolderCase SUBFOLDER_CASES[] = {
     {"dotfile", ".bashrc", "no_extension/.bashrc", "other/.bashrc"},
     {"unknown_extension", "data.xyz", "xyz/data.xyz", "other/data.xyz"},
     {"accented_name", "canción.MP3", "mp3/canción.MP3", "audio/canción.MP3"},
+    {"accented_extension", "Été.ÉPUB", "épub/Été.ÉPUB", "other/Été.ÉPUB"},
+    {"greek_extension", "ΦΩΤΟ.ΣΚ", "σκ/ΦΩΤΟ.ΣΚ", "other/ΦΩΤΟ.ΣΚ"},
 };
 
 class OrganizeSubfolderTest : public test::TempTree, public ::testing::WithParamInterface<SubfolderCase>
@@ -105,6 +107,17 @@ TEST_F(FileEngineOrganizeTest, SameNamesFromTwoFoldersAreNumbered)
     EXPECT_EQ(read_all("D/jpg/foto.jpg"), "already there");
     EXPECT_EQ(read_all("D/jpg/foto_1.jpg"), "from a");
     EXPECT_EQ(read_all("D/jpg/foto_2.jpg"), "from b");
+}
+
+TEST_F(FileEngineOrganizeTest, ExtensionsDifferingOnlyInLetterCaseShareOneFolder)
+{
+    const fs::path upper = write_file("src/Été.ÉPUB", "upper");
+    const fs::path lower = write_file("src/b.épub", "lower");
+    const OperationResult result = engine.execute_organize({upper, lower}, into(path("D")));
+    EXPECT_EQ(result.operations, (PathPairs{{upper, path("D/épub/Été.ÉPUB")}, {lower, path("D/épub/b.épub")}}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/", "D/épub/", "D/épub/b.épub", "D/épub/Été.ÉPUB", "src/"}));
+    EXPECT_EQ(read_all("D/épub/Été.ÉPUB"), "upper");
+    EXPECT_EQ(read_all("D/épub/b.épub"), "lower");
 }
 
 TEST_F(FileEngineOrganizeTest, FilesAlreadyInPlaceAreSkipped)

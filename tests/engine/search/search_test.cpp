@@ -66,6 +66,16 @@ TEST_F(SearchTest, ExtensionIsNormalised)
     EXPECT_THAT(find("", " "), ::testing::SizeIs(5)); // blank means any extension
 }
 
+TEST_F(SearchTest, ExtensionIsLowercasedBeyondAsciiAndTrimmedOfUnicodeSpace)
+{
+    make_tree({}, {"Été.ÉPUB", "b.épub", "c.epub", "ΦΩΤΟ.ΣΚ"});
+    for (const char* typed : {"épub", "ÉPUB", ".Épub", "\u00A0épub", "\u3000ÉPUB\u2003", "\u202F.épub\u00A0"})
+        EXPECT_THAT(find("", typed), UnorderedElementsAre("Été.ÉPUB", "b.épub")) << typed;
+    EXPECT_THAT(find("", "σκ"), ElementsAre("ΦΩΤΟ.ΣΚ"));
+    EXPECT_THAT(find("", "\u200Bépub"), IsEmpty()) << "a zero-width space is not white space";
+    EXPECT_THAT(find("\u00A0*.ÉPUB\u3000"), ElementsAre("Été.ÉPUB")) << "the pattern is trimmed, not lowercased";
+}
+
 TEST_F(SearchTest, PatternMatchesWholeNameCaseSensitively)
 {
     make_tree({"deep/er"},

@@ -133,6 +133,20 @@ TEST_F(StorageTest, CountsSizesExtensionsAndCategories)
     EXPECT_THAT(info.empty_directories, IsEmpty());
 }
 
+TEST_F(StorageTest, ExtensionsDifferingOnlyInLetterCaseShareOneKey)
+{
+    write_file("Été.ÉPUB", std::string(10, 'x'));
+    write_file("b.épub", std::string(5, 'x'));
+    write_file("ΦΩΤΟ.ΣΚ", std::string(2, 'x'));
+    write_file("c.Txt", std::string(1, 'x'));
+    const StorageInfo info = analyze().info;
+    EXPECT_EQ(info.by_extension.size(), 3u);
+    EXPECT_EQ(info.by_extension.at(".épub"), 15);
+    EXPECT_EQ(info.by_extension.at(".σκ"), 2);
+    EXPECT_EQ(info.by_extension.at(".txt"), 1);
+    EXPECT_EQ(info.by_category.at("other"), 17);
+}
+
 /// How many descriptors the process has open.
 std::size_t open_descriptors()
 {
