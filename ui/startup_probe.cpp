@@ -6,7 +6,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+
+#include "ui/resource_files.h"
 
 namespace brisolt {
 namespace {
@@ -43,6 +47,9 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
         _reported = true;
         const double elapsed_ms = static_cast<double>(realtime_ns() - _started_ns) / 1e6;
         std::printf("startup_ms %.1f\n", elapsed_ms);
+        // Where the window found its pictures: an installed copy checks its layout this way.
+        const bool found = QFileInfo(logo_file()).isFile();
+        std::printf("resources %s %s\n", QFile::encodeName(resource_root()).constData(), found ? "found" : "missing");
         std::fflush(stdout);
         // Quit once this paint has been flushed to the screen.
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
