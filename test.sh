@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test headless: the format check, the normal build (warnings
-# are errors), its window tests once more on a private X server with a window manager, then
+# are errors), its window tests once more on a private X server with a window manager, the
+# Debian package made from it (checked unpacked, never installed), then
 # the suite under AddressSanitizer + UndefinedBehaviorSanitizer, the Qt-free tests under
 # ThreadSanitizer, and a short fuzzing smoke run when clang is present.
 set -euo pipefail
@@ -22,6 +23,8 @@ scripts/check-format.sh
 build_and_test build "normal build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISOLT_WERROR=ON
 echo "=== window tests on an X server (Xvfb, openbox, xcb) ==="
 scripts/with-x-server.sh ctest --test-dir build --output-on-failure -j2 --timeout 600 -L ui
+echo "=== Debian package ==="
+scripts/check-package.sh build
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build_and_test build-asan "AddressSanitizer + UndefinedBehaviorSanitizer" \
     -DCMAKE_BUILD_TYPE=Debug -DBRISOLT_SANITIZE=ON -DBRISOLT_BUILD_BENCH=OFF

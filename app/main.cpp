@@ -48,6 +48,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromUtf8(brisolt::APP_NAME));
     QApplication::setApplicationVersion(QString::fromUtf8(brisolt::APP_VERSION));
     QApplication::setOrganizationName(QString::fromUtf8(brisolt::ORG_NAME));
+    // The desktop matches the window to its menu entry, and so to its icon, by this name.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(brisolt::APP_ID));
 
     brisolt::MainWindow window;
     brisolt::StartupProbe::install_if_requested(&window);

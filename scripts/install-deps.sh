@@ -16,6 +16,8 @@ if [ "${1:-}" = "--test" ]; then
     # The window tests run a second time on an X server with a window manager, and a journey
     # drives the built program from outside with X input events.
     packages+=(openbox x11-utils xdotool)
+    # The Debian package is built and checked: its menu entry, its metadata, lintian.
+    packages+=(dpkg-dev file desktop-file-utils appstream lintian)
 fi
 
 missing=()

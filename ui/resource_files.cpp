@@ -20,7 +20,12 @@ QString resource_root()
 {
     if (!chosen_root().isEmpty())
         return chosen_root();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources"));
+    // A build tree keeps them beside the program; an installed program in its data folder.
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString beside = program.filePath(QStringLiteral("resources"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(program.filePath(QStringLiteral(BRISOLT_DATA_FROM_BINDIR "/resources")));
 }
 
 void set_resource_root(const QString& folder)

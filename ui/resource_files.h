@@ -7,7 +7,8 @@
 namespace brisolt {
 
 /// The folder that holds the logo and the section icons: "resources" beside the program
-/// unless set_resource_root chose another. GUI thread only.
+/// (a build tree), otherwise "resources" in the installed data folder found from the
+/// program's own folder, unless set_resource_root chose another. GUI thread only.
 QString resource_root();
 
 /// Points resource lookups at another folder (tests use the source tree's copy, or a

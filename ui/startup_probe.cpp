@@ -6,7 +6,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
+
+#include "ui/resource_files.h"
 
 namespace brisolt {
 namespace {
@@ -43,6 +46,10 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
         _reported = true;
         const double elapsed_ms = static_cast<double>(realtime_ns() - _started_ns) / 1e6;
         std::printf("startup_ms %.1f\n", elapsed_ms);
+        // Where the window found its pictures, and whether the logo could be drawn: an
+        // installed copy checks its layout and its image plugins this way.
+        const bool found = !render_image(logo_file(), QSize(16, 16)).isNull();
+        std::printf("resources %s %s\n", QFile::encodeName(resource_root()).constData(), found ? "found" : "missing");
         std::fflush(stdout);
         // Quit once this paint has been flushed to the screen.
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);

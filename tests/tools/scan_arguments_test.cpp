@@ -35,6 +35,7 @@ TEST(ScanArgumentsTest, EachCommandWithItsOptions)
 
     EXPECT_EQ(parse_arguments({"--help"}).command, Command::HELP);
     EXPECT_EQ(parse_arguments({"storage", "-h"}).command, Command::HELP);
+    EXPECT_EQ(parse_arguments({"--version"}).command, Command::VERSION);
 }
 
 TEST(ScanArgumentsTest, DefaultsFollowTheEngines)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brisolt/version.h"
 #include "engine/files/file_hash.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
@@ -219,6 +220,15 @@ TEST_F(ScanCommandsTest, NotAFolderIsOneLineOnStandardError)
     EXPECT_TRUE(out.str().empty());
     EXPECT_EQ(err.str(), "brisolt-scan: \"" + path("missing").string() + "\" is not a folder\n");
     EXPECT_EQ(run({"search", path("tree/a.txt").string()}), EXIT_USAGE);
+}
+
+TEST_F(ScanCommandsTest, HelpAndVersionPrintOnStandardOutput)
+{
+    EXPECT_EQ(run({"--version"}), EXIT_OK);
+    EXPECT_EQ(out.str(), std::string("brisolt-scan ") + VERSION + "\n");
+    EXPECT_EQ(run({"--help"}), EXIT_OK);
+    EXPECT_NE(out.str().find("brisolt-scan --help | --version"), std::string::npos) << out.str();
+    EXPECT_TRUE(err.str().empty());
 }
 
 TEST_F(ScanCommandsTest, InterruptedRunSaysSo)

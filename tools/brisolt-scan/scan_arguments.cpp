@@ -8,6 +8,7 @@ namespace brisolt::scan {
 
 const char* const USAGE =
     "usage: brisolt-scan COMMAND [OPTIONS] [--progress]\n"
+    "       brisolt-scan --help | --version\n"
     "  brisolt-scan duplicates DIR [--min-size BYTES] [--no-recursive]\n"
     "  brisolt-scan storage DIR [--top N]\n"
     "  brisolt-scan search DIR [--name PATTERN] [--ext EXT] [--min-kb N] [--max-mb N]\n"
@@ -101,6 +102,10 @@ ScanRequest parse_arguments(const std::vector<std::string>& args)
         throw UsageError("missing command (duplicates, storage, search or hash)");
     if (args[0] == "--help" || args[0] == "-h")
         return request;
+    if (args[0] == "--version") {
+        request.command = Command::VERSION;
+        return request;
+    }
     const auto command = COMMANDS.find(args[0]);
     if (command == COMMANDS.end())
         throw UsageError("unknown command '" + args[0] + "' (expected duplicates, storage, search or hash)");

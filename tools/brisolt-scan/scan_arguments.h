@@ -11,6 +11,7 @@ namespace brisolt::scan {
 enum class Command
 {
     HELP,
+    VERSION,
     DUPLICATES,
     STORAGE,
     SEARCH,

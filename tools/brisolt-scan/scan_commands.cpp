@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "brisolt/version.h"
 #include "engine/duplicates/duplicates.h"
 #include "engine/files/file_hash.h"
 #include "engine/search/search.h"
@@ -103,6 +104,10 @@ int run_hash(const ScanRequest& request, JsonWriter& json, const CancelFlagPtr& 
 
 int run_command(const ScanRequest& request, std::ostream& out, std::ostream& err, const CancelFlagPtr& cancel_event)
 {
+    if (request.command == Command::VERSION) {
+        out << "brisolt-scan " << VERSION << '\n';
+        return EXIT_OK;
+    }
     if (request.command != Command::HASH && request.command != Command::HELP) {
         std::error_code ec;
         if (!fs::is_directory(request.directory, ec)) {
@@ -121,6 +126,7 @@ int run_command(const ScanRequest& request, std::ostream& out, std::ostream& err
     case Command::HASH:
         return run_hash(request, json, cancel_event);
     case Command::HELP:
+    case Command::VERSION:
         break;
     }
     out << USAGE;
