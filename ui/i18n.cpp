@@ -51,7 +51,7 @@ QString translate_line(const QString& text, const QHash<QString, QString>& table
 /// text is stored there on first sight; afterwards a widget without one has no source.
 QVariant captured(QWidget* widget, const char* property, const QString& current, bool capture)
 {
-    const QVariant source = widget->property(property);
+    QVariant source = widget->property(property);
     if (source.isValid() || !capture)
         return source;
     widget->setProperty(property, current);
@@ -66,7 +66,7 @@ QString rendered(const QWidget* widget, const QString& code)
         return translate_message(message.toString(), code);
     const QVariant source = widget->property(SOURCE_PROPERTY);
     if (!source.isValid())
-        return QString();
+        return {};
     QString text = translate(source.toString(), code);
     if (const QVariant number = widget->property(NUMBER_PROPERTY); number.isValid())
         text = text.arg(number.toLongLong());

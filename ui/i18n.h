@@ -115,7 +115,8 @@ void save_language(const QString& code);
 /// text in property "i18n_source", tool tip in "i18n_tooltip"; line edits: placeholder in
 /// "i18n_placeholder"; spin boxes: special value text in "i18n_special_value"; a label
 /// whose source holds "%1" and whose property "i18n_number" holds a number shows the
-/// translated source with the number in place of "%1"; list
+/// translated source with the number in place of "%1", and one whose "i18n_args" holds a
+/// list shows it filled with those (show_source_text); list
 /// widget items, combo box items and table column headers: item data under
 /// I18N_ITEM_ROLE); every call translates from those captured sources. Later calls
 /// capture nothing: a widget or item made after the first call is translated only when

@@ -1,8 +1,6 @@
 // Walks every text a person can see in the window and the dialogs it opens, after real
 // work on a temporary tree, in each interface language: no word of another language
 // may be left, and names from the disk are shown exactly as they are.
-#include "ui/main_window.h"
-
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -33,6 +31,7 @@
 #include "ui/dialogs/about.h"
 #include "ui/dialogs/outcome_details.h"
 #include "ui/i18n.h"
+#include "ui/main_window.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/rename_view.h"
 #include "ui/views/search_view.h"
@@ -225,8 +224,7 @@ private:
 /// Runs `open`, which shows a modal dialog of type T and returns once it is closed; the
 /// dialog's texts are read while it shows and it is then dismissed. `seen` says whether
 /// one showed.
-template <typename T>
-std::vector<Shown> texts_of_modal(const std::function<void()>& open, bool& seen)
+template <typename T> std::vector<Shown> texts_of_modal(const std::function<void()>& open, bool& seen)
 {
     std::vector<Shown> texts;
     seen = false;
@@ -297,7 +295,9 @@ protected:
     std::vector<Shown> everything_on_show()
     {
         std::vector<Shown> texts;
-        const auto take = [&texts](const std::vector<Shown>& more) { texts.insert(texts.end(), more.begin(), more.end()); };
+        const auto take = [&texts](const std::vector<Shown>& more) {
+            texts.insert(texts.end(), more.begin(), more.end());
+        };
         for (const SectionEntry& entry : SECTIONS) {
             window->navigate(entry.section);
             QCoreApplication::processEvents();

@@ -111,7 +111,7 @@ void OperationPreview::clear()
     count_label->setText(QString());
 }
 
-void OperationPreview::_show_counts()
+void OperationPreview::_show_counts() const
 {
     if (!_has_preview)
         return;

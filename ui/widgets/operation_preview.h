@@ -74,7 +74,7 @@ private:
     void _build_rows_in_view();
 
     /// Shows the counts of the preview on show (nothing when there is none).
-    void _show_counts();
+    void _show_counts() const;
 
     std::size_t _total_pairs = 0;      ///< pairs of the preview on show
     std::size_t _total_refused = 0;    ///< refused files of the preview on show
