@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
     libssl-dev nlohmann-json3-dev libglib2.0-dev libglib2.0-bin
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-color-emoji xvfb xauth

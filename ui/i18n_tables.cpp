@@ -244,6 +244,38 @@ constexpr Row ROWS[] = {
      "Desfazer a organização de %1 arquivos?"},
     {"Realizado el %1", "Done on %1", "Realizado em %1"},
     {"y %1 más", "and %1 more", "e mais %1"},
+    // Texts built while an operation runs and when its results are shown
+    {"Preparando eliminación segura…", "Preparing safe deletion…", "Preparando exclusão segura…"},
+    {"Enviando archivos a la papelera", "Sending files to the trash", "Enviando arquivos para a lixeira"},
+    {"¿Eliminar %1 archivos seleccionados?", "Delete %1 selected files?", "Excluir %1 arquivos selecionados?"},
+    {"Buscando archivos duplicados", "Looking for duplicate files", "Procurando arquivos duplicados"},
+    {"Enumerando archivos y carpetas…", "Listing files and folders…", "Listando arquivos e pastas…"},
+    {"%1 grupos · %2 duplicados · %3 recuperables", "%1 groups · %2 duplicates · %3 recoverable",
+     "%1 grupos · %2 duplicados · %3 recuperáveis"},
+    {"Buscando archivos", "Searching for files", "Procurando arquivos"},
+    {"%1 archivos · %2", "%1 files · %2", "%1 arquivos · %2"},
+    {"%1 archivos · %2 · mostrando los primeros %3", "%1 files · %2 · showing the first %3",
+     "%1 arquivos · %2 · mostrando os primeiros %3"},
+    {"Midiendo el almacenamiento", "Measuring storage", "Medindo o armazenamento"},
+    {"Esperando a que termine la tarea actual", "Waiting for the current task to finish",
+     "Aguardando o término da tarefa atual"},
+    {"Procesando…", "Processing…", "Processando…"},
+    {"%1 archivos encontrados", "%1 files found", "%1 arquivos encontrados"},
+    {"%1 de %2 elementos", "%1 of %2 items", "%1 de %2 itens"},
+    {"%1 archivos", "%1 files", "%1 arquivos"},
+    {"%1 archivos · mostrando %2", "%1 files · showing %2", "%1 arquivos · mostrando %2"},
+    {"Elegir carpeta de destino", "Choose destination folder", "Escolher pasta de destino"},
+    {"Elegir directorio", "Choose directory", "Escolher diretório"},
+    {"Quitar", "Remove", "Remover"},
+    {"%1 archivos · %2 cada uno", "%1 files · %2 each", "%1 arquivos · %2 cada um"},
+    // About
+    {"Sitio web", "Website", "Site"},
+    {"Soporte", "Support", "Suporte"},
+    {"Donaciones", "Donations", "Doações"},
+    {"Apoyar Brisolt", "Support Brisolt", "Apoiar a Brisolt"},
+    {"© 2026 Brisolt · De uso libre, hecho con cariño para carpetas ordenadas.",
+     "© 2026 Brisolt · Free to use, made with care for tidy folders.",
+     "© 2026 Brisolt · De uso livre, feito com carinho para pastas organizadas."},
 };
 // clang-format on
 
@@ -257,6 +289,64 @@ QHash<QString, QString> build_table(const char* Row::*column)
 }
 
 } // namespace
+
+// clang-format off
+const std::vector<EngineText> ENGINE_TEXTS = {
+    // Progress lines, written in Spanish by the engines; the name after " · " is the file's.
+    {"Renombrando %1 de %2 · %3", "Renombrando %1 de %2 · %3", "Renaming %1 of %2 · %3", "Renomeando %1 de %2 · %3"},
+    {"Organizando %1 de %2 · %3", "Organizando %1 de %2 · %3", "Organizing %1 of %2 · %3", "Organizando %1 de %2 · %3"},
+    {"Enviando a la papelera %1 de %2 · %3", "Enviando a la papelera %1 de %2 · %3",
+     "Sending to the trash %1 of %2 · %3", "Enviando para a lixeira %1 de %2 · %3"},
+    {"Eliminando %1 de %2 · %3", "Eliminando %1 de %2 · %3", "Deleting %1 of %2 · %3", "Excluindo %1 de %2 · %3"},
+    {"Finalizando eliminación…", "Finalizando eliminación…", "Finishing deletion…", "Finalizando exclusão…"},
+    {"Restaurando %1 de %2 · %3", "Restaurando %1 de %2 · %3", "Restoring %1 of %2 · %3", "Restaurando %1 de %2 · %3"},
+    {"Enumerando archivos… %1", "Enumerando archivos… %1", "Listing files… %1", "Listando arquivos… %1"},
+    {"Buscando en %1 archivos…", "Buscando en %1 archivos…", "Searching %1 files…", "Procurando em %1 arquivos…"},
+    {"Buscando %1 de %2 · %3", "Buscando %1 de %2 · %3", "Searching %1 of %2 · %3", "Procurando %1 de %2 · %3"},
+    {"Analizando %1 archivos…", "Analizando %1 archivos…", "Analyzing %1 files…", "Analisando %1 arquivos…"},
+    {"Analizando %1 de %2 · %3", "Analizando %1 de %2 · %3", "Analyzing %1 of %2 · %3", "Analisando %1 de %2 · %3"},
+    {"Finalizando análisis…", "Finalizando análisis…", "Finishing analysis…", "Finalizando análise…"},
+    {"Revisando carpetas %1 de %2", "Revisando carpetas %1 de %2", "Checking folders %1 of %2",
+     "Verificando pastas %1 de %2"},
+    {"Comparando contenido de %1 archivos…", "Comparando contenido de %1 archivos…",
+     "Comparing the contents of %1 files…", "Comparando o conteúdo de %1 arquivos…"},
+    {"Comparando %1 de %2 · %3", "Comparando %1 de %2 · %3", "Comparing %1 of %2 · %3", "Comparando %1 de %2 · %3"},
+    // Per-file errors and undo results, written in English by the engines. The system's own
+    // error texts ("Permission denied", "No such file or directory") are not among them:
+    // they are shown as the system gives them.
+    {"File not found", "Archivo no encontrado", "File not found", "Arquivo não encontrado"},
+    {"File not found: %1", "Archivo no encontrado: %1", "File not found: %1", "Arquivo não encontrado: %1"},
+    {"Failed to restore %1: %2", "No se pudo restaurar %1: %2", "Failed to restore %1: %2",
+     "Não foi possível restaurar %1: %2"},
+    {"Generated name is empty", "El nombre generado está vacío", "Generated name is empty", "O nome gerado está vazio"},
+    {"Generated name contains invalid characters", "El nombre generado contiene caracteres no válidos",
+     "Generated name contains invalid characters", "O nome gerado contém caracteres inválidos"},
+    {"Generated name cannot end with a space or period", "El nombre generado no puede terminar en espacio o punto",
+     "Generated name cannot end with a space or period", "O nome gerado não pode terminar com espaço ou ponto"},
+    {"Generated name is longer than 255 bytes", "El nombre generado ocupa más de 255 bytes",
+     "Generated name is longer than 255 bytes", "O nome gerado ocupa mais de 255 bytes"},
+    {"Path is not valid UTF-8 and cannot be recorded in the history",
+     "La ruta no es UTF-8 válido y no se puede guardar en el historial",
+     "Path is not valid UTF-8 and cannot be recorded in the history",
+     "O caminho não é UTF-8 válido e não pode ser registrado no histórico"},
+    {"changed while being moved", "cambió mientras se movía", "changed while being moved", "mudou enquanto era movido"},
+    {"Not a regular file", "No es un archivo normal", "Not a regular file", "Não é um arquivo comum"},
+    {"Not a regular file: a named pipe (FIFO)", "No es un archivo normal: una tubería con nombre (FIFO)",
+     "Not a regular file: a named pipe (FIFO)", "Não é um arquivo comum: um pipe nomeado (FIFO)"},
+    {"Not a regular file: a device", "No es un archivo normal: un dispositivo", "Not a regular file: a device",
+     "Não é um arquivo comum: um dispositivo"},
+    {"Not a regular file: a socket", "No es un archivo normal: un socket", "Not a regular file: a socket",
+     "Não é um arquivo comum: um socket"},
+    {"Could not move to the trash", "No se pudo mover a la papelera", "Could not move to the trash",
+     "Não foi possível mover para a lixeira"},
+    {"History entry not found", "No se encontró la entrada del historial", "History entry not found",
+     "Entrada do histórico não encontrada"},
+    {"No operations to undo", "No hay operaciones para deshacer", "No operations to undo",
+     "Nenhuma operação para desfazer"},
+    {"Operation undone successfully", "Operación deshecha correctamente", "Operation undone successfully",
+     "Operação desfeita com sucesso"},
+};
+// clang-format on
 
 const QHash<QString, QString> EN = build_table(&Row::en);
 const QHash<QString, QString> PT = build_table(&Row::pt);

@@ -112,6 +112,9 @@ void MainWindow::_change_language()
     for (const SectionEntry& entry : SECTIONS)
         nav_button(entry.section)->setText(translate(QString::fromUtf8(entry.label), code));
     navigate(current_section());
+    // Texts built from results and reports render themselves again on this notice.
+    apply_language(code);
+    _show_progress_texts();
 }
 
 void MainWindow::open_files(const PathList& files)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -183,7 +184,13 @@ private:
     bool _begin_operation(Operation operation);
     void _say_operation_running();
     void _set_starting_actions_blocked(bool blocked);
+    /// Shows the progress panel for an operation: `operation` and `status` are Spanish sources.
     void _show_progress(const QString& operation, const QString& status);
+    /// Shows the progress panel's texts through `status`, which builds them in the saved
+    /// language and runs again after a change of language; a non-null `operation` (a
+    /// Spanish source) becomes the panel's operation name.
+    void _render_progress(const QString& operation, std::function<void()> status);
+    void _show_progress_texts();
     /// The scan page the running operation keeps busy; null when none runs or when it
     /// runs in Rename or Organize.
     ScanPage* _active_scan_page() const;
@@ -228,6 +235,8 @@ private:
     std::filesystem::path _result_destination;
     /// The failures of the last ended batch, for "Ver detalles".
     std::vector<Failure> _failures;
+    QString _progress_operation;             ///< Spanish source of the progress panel's operation name
+    std::function<void()> _progress_status;  ///< shows the panel's status in the saved language
     QShortcut* _undo_shortcut = nullptr;     ///< Ctrl+Z (owned by the window)
     QPointer<OutcomeDetailsDialog> _details; ///< deletes itself when closed
     QPointer<QMessageBox> _busy_notice;      ///< deletes itself when closed

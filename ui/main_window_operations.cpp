@@ -83,10 +83,10 @@ ProgressState state_of(const Outcome& outcome)
 std::optional<WhenNoTrash> confirm_deletion(QWidget* parent, std::size_t count)
 {
     if (RecycleBin::is_available()) {
-        // Fixed Spanish texts: the question is not translated.
         const QString question =
-            QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.").arg(count);
-        if (QMessageBox::question(parent, QStringLiteral("Confirmar eliminación"), question,
+            brisolt::tr(QStringLiteral("¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer."))
+                .arg(count);
+        if (QMessageBox::question(parent, brisolt::tr(QStringLiteral("Confirmar eliminación")), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return std::nullopt;
         return WhenNoTrash::FAIL;
@@ -164,7 +164,7 @@ void MainWindow::_delete_files(const PathList& files)
         return;
     duplicates_view->set_busy(true);
     duplicates_view->live_panel->start(*when_no_trash == WhenNoTrash::DELETE_PERMANENTLY
-                                           ? brisolt::tr(QStringLiteral("Eliminando archivos de forma permanente"))
+                                           ? QStringLiteral("Eliminando archivos de forma permanente")
                                            : QStringLiteral("Enviando archivos a la papelera"),
                                        QStringLiteral("Preparando eliminación segura…"));
     _run_worker(DeleteWorker::create(files, *when_no_trash));
@@ -198,7 +198,7 @@ bool MainWindow::_begin_operation(Operation operation)
     _result_destination.clear();
     _failures.clear();
     const OperationInfo info = describe(operation);
-    _show_progress(brisolt::tr(QString::fromUtf8(info.name)), brisolt::tr(QString::fromUtf8(info.preparing)));
+    _show_progress(QString::fromUtf8(info.name), QString::fromUtf8(info.preparing));
     for (const auto& [section, button] : nav)
         button->setEnabled(false);
     _set_starting_actions_blocked(true);
@@ -236,9 +236,26 @@ void MainWindow::_set_starting_actions_blocked(bool blocked)
 void MainWindow::_show_progress(const QString& operation, const QString& status)
 {
     progress->show();
-    progress->set_operation(operation, status);
-    progress->update_progress(std::nullopt, status, ProgressState::PREPARING);
+    _render_progress(operation, [this, status] {
+        progress->update_progress(std::nullopt, brisolt::tr(status), ProgressState::PREPARING);
+    });
     progress->cancel->show();
+}
+
+void MainWindow::_render_progress(const QString& operation, std::function<void()> status)
+{
+    if (!operation.isNull())
+        _progress_operation = operation;
+    _progress_status = std::move(status);
+    _show_progress_texts();
+}
+
+void MainWindow::_show_progress_texts()
+{
+    if (!_progress_operation.isNull())
+        progress->set_operation(brisolt::tr(_progress_operation), QString());
+    if (_progress_status)
+        _progress_status();
 }
 
 void MainWindow::_run_worker(std::shared_ptr<BaseWorker> worker)
@@ -277,7 +294,9 @@ void MainWindow::_on_progress(qint64 current, qint64 total, const QString& messa
     if (total > 0)
         percent =
             static_cast<double>(static_cast<qint64>(static_cast<double>(current) / static_cast<double>(total) * 100.0));
-    progress->update_progress(percent, message, ProgressState::PROCESSING);
+    _render_progress(QString(), [this, percent, message] {
+        progress->update_progress(percent, tr_message(message), ProgressState::PROCESSING);
+    });
     if (ScanPage* page = _active_scan_page())
         page->update_scan_progress(current, total, message);
 }
@@ -323,7 +342,10 @@ void MainWindow::_handle_operation_result(Operation finished, const OperationRes
         _show_outcome(outcome, ProgressState::CANCELLED);
     else if (result.successful == 0 && result.failed == 0 && result.skipped > 0) {
         _result_path = _result_destination;
-        progress->update_progress(100, brisolt::tr(QStringLiteral("Sin cambios necesarios")), ProgressState::COMPLETE);
+        _render_progress(QString(), [this] {
+            progress->update_progress(100, brisolt::tr(QStringLiteral("Sin cambios necesarios")),
+                                      ProgressState::COMPLETE);
+        });
     } else
         _show_outcome(outcome, state_of(outcome));
     _show_open_buttons();
@@ -331,14 +353,17 @@ void MainWindow::_handle_operation_result(Operation finished, const OperationRes
 
 void MainWindow::_show_outcome(const Outcome& outcome, ProgressState state)
 {
-    QString text = outcome_counts(outcome);
-    const QString names = failure_names(outcome);
-    if (!names.isEmpty())
-        text += QStringLiteral(" · ") + names;
-    const bool ended_whole = state == ProgressState::COMPLETE || state == ProgressState::PARTIAL;
-    progress->update_progress(ended_whole ? 100 : 0, text, state);
     _failures = outcome.failures;
-    progress->show_details_button(!_failures.empty());
+    // Built from the outcome each time, so that a change of language shows it anew.
+    _render_progress(QString(), [this, outcome, state] {
+        QString text = outcome_counts(outcome);
+        const QString names = failure_names(outcome);
+        if (!names.isEmpty())
+            text += QStringLiteral(" · ") + names;
+        const bool ended_whole = state == ProgressState::COMPLETE || state == ProgressState::PARTIAL;
+        progress->update_progress(ended_whole ? 100 : 0, text, state);
+        progress->show_details_button(!outcome.failures.empty());
+    });
 }
 
 void MainWindow::_show_details()
@@ -381,7 +406,8 @@ void MainWindow::_on_error(const QString& message)
 {
     const bool deleting = _operation == Operation::TRASH;
     _end_operation();
-    progress->update_progress(0, message, ProgressState::FAILED);
+    _render_progress(QString(),
+                     [this, message] { progress->update_progress(0, tr_message(message), ProgressState::FAILED); });
     _reset_view_states();
     if (deleting)
         duplicates_view->remove_missing_files();
@@ -400,7 +426,7 @@ void MainWindow::_on_cancelled(const WorkerData& partial)
     else if (const auto* undone = std::get_if<UndoResult>(&partial))
         _handle_undo_result(*undone, true);
     else
-        progress->update_progress(0, QString(), ProgressState::CANCELLED);
+        _render_progress(QString(), [this] { progress->update_progress(0, QString(), ProgressState::CANCELLED); });
     _reset_view_states();
     _refresh_undo_button();
 }
@@ -430,7 +456,7 @@ void MainWindow::_cancel_operation()
     if (!_operation)
         return;
     _cancel_requested = true;
-    progress->set_cancelling();
+    _render_progress(QString(), [this] { progress->set_cancelling(); });
     if (ScanPage* page = _active_scan_page())
         page->live_panel->set_cancelling();
     if (_worker)
@@ -464,11 +490,14 @@ void MainWindow::_report_unsaved_history()
 {
     if (_history->saves_to_disk())
         return;
-    const QString message = brisolt::tr(
-        QStringLiteral("El historial no se puede guardar: se conserva solo mientras el programa está abierto."));
     progress->show();
-    progress->set_operation(brisolt::tr(QStringLiteral("Historial")), message);
-    progress->update_progress(0, message, ProgressState::FAILED);
+    _render_progress(QStringLiteral("Historial"), [this] {
+        progress->update_progress(
+            0,
+            brisolt::tr(QStringLiteral(
+                "El historial no se puede guardar: se conserva solo mientras el programa está abierto.")),
+            ProgressState::FAILED);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

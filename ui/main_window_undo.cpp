@@ -72,10 +72,11 @@ void MainWindow::_request_undo()
         return;
     const std::vector<HistoryEntry> entries = _history->get_history();
     if (entries.empty()) {
-        const QString message = brisolt::tr(QStringLiteral("No hay operaciones para deshacer"));
         progress->show();
-        progress->set_operation(brisolt::tr(QStringLiteral("Deshacer")), message);
-        progress->update_progress(0, message, ProgressState::FAILED);
+        _render_progress(QStringLiteral("Deshacer"), [this] {
+            progress->update_progress(0, brisolt::tr(QStringLiteral("No hay operaciones para deshacer")),
+                                      ProgressState::FAILED);
+        });
         _result_path.clear();
         _show_open_buttons();
         return;
@@ -107,8 +108,11 @@ void MainWindow::_handle_undo_result(const UndoResult& result, bool cancelled)
     if (!cancelled && result.restored.empty() && result.errors.empty()) {
         // Nothing was touched (entry gone, history busy, an empty entry): the history's words.
         const QString message = QString::fromStdString(result.message);
-        progress->update_progress(result.success ? 100 : 0, message,
-                                  result.success ? ProgressState::COMPLETE : ProgressState::FAILED);
+        const bool success = result.success;
+        _render_progress(QString(), [this, message, success] {
+            progress->update_progress(success ? 100 : 0, tr_message(message),
+                                      success ? ProgressState::COMPLETE : ProgressState::FAILED);
+        });
     } else {
         const Outcome outcome = outcome_of(result);
         _show_outcome(outcome, cancelled             ? ProgressState::CANCELLED

@@ -100,7 +100,7 @@ QString failure_names(const Outcome& outcome, int shown)
     for (const auto& [file, reason] : outcome.failures) {
         if (names.size() >= shown)
             break;
-        names << file_name_display(file) + QStringLiteral(": ") + QString::fromStdString(reason);
+        names << file_name_display(file) + QStringLiteral(": ") + tr_message(QString::fromStdString(reason));
     }
     return names.join(QStringLiteral("; "));
 }

@@ -1,5 +1,7 @@
 #include "ui/dialogs/about.h"
 
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -94,25 +96,37 @@ TEST_F(AboutTest, TranslatesItsTextsIntoTheSavedLanguage)
     EXPECT_EQ(dialog.width(), 440);
 }
 
-TEST_F(AboutTest, ContactBlocksKeepTheirEnglishHeadingsAndThreeLinks)
+TEST_F(AboutTest, ContactBlocksSpeakTheSavedLanguageAroundTheirThreeLinks)
 {
-    const QString html = about_contact_html();
-    for (const char* part :
-         {"<b>Website</b>", "<b>Support</b>", "<b>Donations</b>", "mailto:support@brisolt.app", ">Apoyar Brisolt</a>"})
-        EXPECT_TRUE(html.contains(q(part))) << part;
-    EXPECT_EQ(html.count(QStringLiteral("<a href=")), 3);
-    EXPECT_EQ(html.count(QStringLiteral("<br><br>")), 2);
+    struct Case
+    {
+        const char* code;
+        std::vector<const char*> parts;
+    };
+    const Case cases[] = {
+        {"es", {"<b>Sitio web</b>", "<b>Soporte</b>", "<b>Donaciones</b>", ">Apoyar Brisolt</a>"}},
+        {"en", {"<b>Website</b>", "<b>Support</b>", "<b>Donations</b>", ">Support Brisolt</a>"}},
+        {"pt", {"<b>Site</b>", "<b>Suporte</b>", "<b>Doações</b>", ">Apoiar a Brisolt</a>"}},
+    };
+    for (const Case& c : cases) {
+        save_language(q(c.code));
+        const QString html = about_contact_html();
+        for (const char* part : c.parts)
+            EXPECT_TRUE(html.contains(q(part))) << c.code << ": " << part;
+        EXPECT_TRUE(html.contains(QStringLiteral("href=\"mailto:support@brisolt.app\"")));
+        EXPECT_EQ(html.count(QStringLiteral("<a href=")), 3);
+        EXPECT_EQ(html.count(QStringLiteral("<br><br>")), 2);
 
-    save_language(QStringLiteral("pt"));
-    AboutDialog dialog;
-    QLabel* contact = nullptr;
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->text() == html)
-            contact = label;
+        AboutDialog dialog;
+        QLabel* contact = nullptr;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text() == html)
+                contact = label;
+        }
+        ASSERT_NE(contact, nullptr) << c.code;
+        EXPECT_TRUE(contact->openExternalLinks());
+        EXPECT_EQ(contact->textInteractionFlags(), Qt::TextBrowserInteraction);
     }
-    ASSERT_NE(contact, nullptr) << "the contact block is never translated";
-    EXPECT_TRUE(contact->openExternalLinks());
-    EXPECT_EQ(contact->textInteractionFlags(), Qt::TextBrowserInteraction);
 }
 
 TEST_F(AboutTest, LogoShowsAsOneInkSilhouetteThatKeepsItsTransparency)

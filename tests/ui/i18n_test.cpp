@@ -91,6 +91,56 @@ TEST_P(TranslateTest, GivesTheExpectedText)
 INSTANTIATE_TEST_SUITE_P(Cases, TranslateTest, ::testing::ValuesIn(TRANSLATE_CASES),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// ---- engine texts ------------------------------------------------------------------
+
+const TranslateCase MESSAGE_CASES[] = {
+    {"progress_name_kept_en", "Renombrando 2 de 5 · Cancelar.txt", "en", "Renaming 2 of 5 · Cancelar.txt"},
+    {"progress_name_kept_en_dots", "Organizando 1.204 de 9.000 · Inicio", "en", "Organizing 1.204 of 9.000 · Inicio"},
+    {"progress_name_with_separator", "Buscando 3 de 4 · a · b de c", "en", "Searching 3 of 4 · a · b de c"},
+    {"progress_spanish_stays", "Restaurando 1 de 1 · x", "es", "Restaurando 1 de 1 · x"},
+    {"counting_en", "Enumerando archivos… 1,024", "en", "Listing files… 1,024"},
+    {"error_es", "File not found", "es", "Archivo no encontrado"},
+    {"error_pt", "Generated name contains invalid characters", "pt", "O nome gerado contém caracteres inválidos"},
+    {"error_en", "changed while being moved", "en", "changed while being moved"},
+    {"error_with_name_es", "File not found: /t/Buscar", "es", "Archivo no encontrado: /t/Buscar"},
+    {"restore_keeps_system_text", "Failed to restore /t/a: Permission denied", "es",
+     "No se pudo restaurar /t/a: Permission denied"},
+    {"system_text_as_is_es", "Permission denied: Operation not permitted", "es",
+     "Permission denied: Operation not permitted"},
+    {"system_text_as_is_pt", "No such file or directory", "pt", "No such file or directory"},
+    {"undo_result_pt", "Operation undone successfully", "pt", "Operação desfeita com sucesso"},
+    {"longer_text_is_not_a_shape", "File not found, twice", "es", "File not found, twice"},
+};
+
+class TranslateMessageTest : public ::testing::TestWithParam<TranslateCase>
+{
+};
+
+TEST_P(TranslateMessageTest, GivesTheWordingOfTheLanguageKeepingNames)
+{
+    const TranslateCase& c = GetParam();
+    EXPECT_EQ(translate_message(q(c.text), q(c.code)).toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TranslateMessageTest, ::testing::ValuesIn(MESSAGE_CASES),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(EngineTexts, EveryShapeHasTheSamePlaceholdersInEachLanguage)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+    const auto placeholders = [](const char* text) {
+        QStringList found;
+        for (auto it = placeholder.globalMatch(q(text)); it.hasNext();)
+            found << it.next().captured();
+        found.sort();
+        return found;
+    };
+    for (const EngineText& text : ENGINE_TEXTS) {
+        for (const char* wording : {text.es, text.en, text.pt})
+            EXPECT_EQ(placeholders(wording), placeholders(text.engine)) << text.engine << " / " << wording;
+    }
+}
+
 // ---- the tables against the window's sources -------------------------------------------
 //
 // The window passes its texts to the translator as it builds its widgets (translate_tree
@@ -205,38 +255,14 @@ QStringList keys_of(const QString& text)
 // covers: listed here, it is known; a new one fails the test below, and so does an entry
 // that becomes a key or leaves the sources.
 const char* const SHOWN_AS_THEY_ARE[] = {
-    // The About dialog's fixed wording.
-    "<b>Website</b><br><a href=\"%1\">%1</a><br><br><b>Support</b><br><a href=\"mailto:%2\">%2</a><br><br>"
-    "<b>Donations</b><br><a href=\"%3\">Apoyar Brisolt</a>",
-    "© 2026 Brisolt · Free to use, made with care for tidy folders.",
+    // The markup of a contact block of the About dialog, around its translated heading.
+    "<b>%1</b><br><a href=\"%2\">%3</a>",
     // The markup around a tool tip that Qt would take for rich text, to show it as it stands.
     "<p style=white-space:pre>",
     // The language selector's name for screen readers, in all three languages at once.
     "Idioma / Language / Idioma",
-    // Set while an operation runs, after the window was translated.
-    "Preparando eliminación segura…",
-    "Enviando archivos a la papelera",
-    "¿Eliminar %1 archivos seleccionados?\n\nEsta acción no se puede deshacer.",
-    "Buscando archivos duplicados",
-    "Enumerando archivos y carpetas…",
-    "%1 grupos · %2 duplicados · %3 recuperables",
-    "Buscando archivos",
-    "%1 archivos · %2",
-    " · mostrando los primeros %1",
-    "Midiendo el almacenamiento",
-    "Esperando a que termine la tarea actual",
-    "Procesando…",
-    "%1 archivos encontrados",
-    "%1 de %2 elementos",
-    "%1 archivos",
-    "%1 archivos · mostrando %2",
-    // Captions of the folder choosers.
-    "Elegir carpeta de destino",
-    "Elegir directorio",
-    // On rows and groups made for each result.
-    "Quitar",
+    // The same word in every language, before the digest of a duplicate group.
     "Hash: ",
-    "%1 archivos · %2 cada uno",
 };
 
 // Keys that no text of the window uses: rows the table holds for texts no screen has.
@@ -260,7 +286,6 @@ const char* const KEYS_NO_SCREEN_SHOWS[] = {
     "Enviado a papelera",
     "Enviar a papelera",
     "Errores",
-    "Esta acción no se puede deshacer.",
     "Grupos de duplicados",
     "Hash",
     "Listo",
@@ -561,7 +586,6 @@ TEST(TranslateTree, AlwaysStartsAgainFromTheFirstCapturedText)
 {
     Tree tree;
     translate_tree(&tree.root, QStringLiteral("es"));
-    tree.label->setText(QStringLiteral("12 archivos")); // set after the capture: not a source
     translate_tree(&tree.root, QStringLiteral("en"));
     EXPECT_EQ(tree.label->text(), QStringLiteral("Home"));
 
@@ -578,6 +602,80 @@ TEST(TranslateTree, AlwaysStartsAgainFromTheFirstCapturedText)
     EXPECT_EQ(tree.table->horizontalHeaderItem(0)->text(), QStringLiteral("Categoría"));
 }
 
+TEST(TranslateTree, LeavesTextsTheCodePutInPlaceOfTheSourceAlone)
+{
+    // A count, a chosen folder or a file name shown on a widget that had a source is the
+    // code's to render: a change of language neither blanks it nor turns it into a word.
+    Tree tree;
+    auto* summary = new QLabel(&tree.root);
+    translate_tree(&tree.root, QStringLiteral("es"));
+    summary->setText(QStringLiteral("8312 archivos"));
+    tree.label->setText(QStringLiteral("Cancelar"));
+    tree.button->setToolTip(QStringLiteral("/home/ana/Buscar"));
+    for (const char* code : {"en", "pt", "es", "en"}) {
+        translate_tree(&tree.root, q(code));
+        EXPECT_EQ(summary->text(), QStringLiteral("8312 archivos")) << code;
+        EXPECT_EQ(tree.label->text(), QStringLiteral("Cancelar")) << code;
+        EXPECT_EQ(tree.button->toolTip(), QStringLiteral("/home/ana/Buscar")) << code;
+        EXPECT_EQ(tree.field->text(), translate(QStringLiteral("Prefijo:"), q(code))) << code;
+    }
+}
+
+TEST(TranslateTree, NeverTranslatesWidgetsAndItemsMadeAfterTheFirstCall)
+{
+    Tree tree;
+    translate_tree(&tree.root, QStringLiteral("en"));
+    // Rows made for files named like words of the window.
+    auto* name = new QLabel(QStringLiteral("Buscar"), &tree.root);
+    auto* box = new QCheckBox(QStringLiteral("Inicio"), &tree.root);
+    name->setToolTip(QStringLiteral("Cancelar"));
+    tree.list->addItem(QStringLiteral("Renombrar"));
+    tree.combo->addItem(QStringLiteral("Organizar"));
+    auto* late_table = new QTableWidget(0, 1, &tree.root);
+    late_table->setHorizontalHeaderLabels({QStringLiteral("Tamaño")});
+    for (const char* code : {"pt", "en", "es"}) {
+        translate_tree(&tree.root, q(code));
+        EXPECT_EQ(name->text(), QStringLiteral("Buscar")) << code;
+        EXPECT_EQ(name->toolTip(), QStringLiteral("Cancelar")) << code;
+        EXPECT_EQ(box->text(), QStringLiteral("Inicio")) << code;
+        EXPECT_EQ(tree.list->item(2)->text(), QStringLiteral("Renombrar")) << code;
+        EXPECT_EQ(tree.combo->itemText(3), QStringLiteral("Organizar")) << code;
+        EXPECT_EQ(late_table->horizontalHeaderItem(0)->text(), QStringLiteral("Tamaño")) << code;
+    }
+    EXPECT_FALSE(name->property("i18n_source").isValid());
+}
+
+TEST(TranslateTree, RendersTextsShownFromASourceAgainInEachLanguage)
+{
+    Tree tree;
+    translate_tree(&tree.root, QStringLiteral("es"));
+    save_language(QStringLiteral("en"));
+    auto* summary = new QLabel(&tree.root);
+    auto* progress = new QLabel(&tree.root);
+    auto* reason = new QLabel(&tree.root);
+    auto* remove = new QPushButton(QStringLiteral("✕"), &tree.root);
+    // A name holding "%2" is filled in once, never read as a placeholder.
+    show_source_text(summary, QStringLiteral("%1 archivos · %2"), {QStringLiteral("8312"), QStringLiteral("50%2")});
+    show_engine_text(progress, QStringLiteral("Renombrando 1 de 3 · Buscar"));
+    show_engine_text(reason, QStringLiteral("Permission denied: Operation not permitted"));
+    show_source_tooltip(remove, QStringLiteral("Quitar"));
+    EXPECT_EQ(summary->text(), QStringLiteral("8312 files · 50%2"));
+    EXPECT_EQ(progress->text(), QStringLiteral("Renaming 1 of 3 · Buscar"));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove"));
+
+    translate_tree(&tree.root, QStringLiteral("pt"));
+    EXPECT_EQ(summary->text(), QStringLiteral("8312 arquivos · 50%2"));
+    EXPECT_EQ(progress->text(), QStringLiteral("Renomeando 1 de 3 · Buscar"));
+    EXPECT_EQ(reason->text(), QStringLiteral("Permission denied: Operation not permitted")) << "the system's words";
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remover"));
+    EXPECT_EQ(remove->text(), QStringLiteral("✕"));
+
+    show_verbatim_text(summary, QStringLiteral("Buscar"));
+    translate_tree(&tree.root, QStringLiteral("en"));
+    EXPECT_EQ(summary->text(), QStringLiteral("Buscar"));
+    forget_language();
+}
+
 TEST(TranslateTree, FillsTheNumberOfACountedText)
 {
     Tree tree;
@@ -592,19 +690,6 @@ TEST(TranslateTree, FillsTheNumberOfACountedText)
     translate_tree(&tree.root, QStringLiteral("es"));
     EXPECT_EQ(note->text(), QStringLiteral("7 carpetas no se pudieron leer"));
     EXPECT_EQ(tree.label->text(), QStringLiteral("Inicio")) << "labels without a number are left as they were";
-}
-
-TEST(TranslateTree, CapturesWidgetsCreatedAfterTheLastCall)
-{
-    Tree tree;
-    translate_tree(&tree.root, QStringLiteral("en"));
-    auto* late = new QLabel(QStringLiteral("Resultados"), &tree.root);
-    EXPECT_EQ(late->text(), QStringLiteral("Resultados"));
-    translate_tree(&tree.root, QStringLiteral("pt"));
-    EXPECT_EQ(late->text(), QStringLiteral("Resultados"));
-    EXPECT_EQ(late->property("i18n_source").toString(), QStringLiteral("Resultados"));
-    translate_tree(&tree.root, QStringLiteral("en"));
-    EXPECT_EQ(late->text(), QStringLiteral("Results"));
 }
 
 TEST(TranslateTree, TitlesAMainWindowWithTheTranslatedSlogan)

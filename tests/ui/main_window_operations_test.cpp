@@ -343,15 +343,16 @@ TEST_F(MainWindowOperationsTest, FilesThatVanishedBeforeApplyEndInTheErrorState)
         std::filesystem::remove(file);
     view->apply_btn->click();
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Error: 4 con error · f0.txt: File not found; f1.txt: File not found; f2.txt: File not found")
-        << "the first three failures, by name";
+    EXPECT_EQ(status(), "Error: 4 con error · f0.txt: Archivo no encontrado; f1.txt: Archivo no encontrado; "
+                        "f2.txt: Archivo no encontrado")
+        << "the first three failures, by name, the reason in the window's language";
     EXPECT_TRUE(window->progress->open_btn->isHidden());
     ASSERT_TRUE(window->progress->details_btn->isVisibleTo(window.get()));
     window->progress->details_btn->click();
     ASSERT_NE(window->details_dialog(), nullptr);
     QString every_failure;
     for (const auto& file : files)
-        every_failure += QString::fromStdString(file.string()) + "\tFile not found\n";
+        every_failure += QString::fromStdString(file.string()) + "\tArchivo no encontrado\n";
     every_failure.chop(1);
     EXPECT_EQ(window->details_dialog()->list->toPlainText(), every_failure) << "all four, path and reason";
     EXPECT_FALSE(window->progress->new_btn->isHidden());
@@ -530,7 +531,7 @@ TEST_F(MainWindowOperationsTest, PartialFailureSaysWhatWasDoneAndListsEveryFailu
     ASSERT_TRUE(wait_until_idle());
 
     EXPECT_EQ(status().toStdString(), "2 renombrados · 1 con error · "
-                                      "<b>x.txt: Generated name contains invalid characters");
+                                      "<b>x.txt: El nombre generado contiene caracteres no válidos");
     EXPECT_EQ(window->progress->status_label->textFormat(), Qt::PlainText);
     EXPECT_EQ(window->progress->progress_bar->value(), 100);
     EXPECT_EQ(window->rename_view->files(), (PathList{path("in/n_a.txt"), files[1], path("in/n_c.txt")}))
@@ -542,7 +543,7 @@ TEST_F(MainWindowOperationsTest, PartialFailureSaysWhatWasDoneAndListsEveryFailu
     ASSERT_NE(details, nullptr);
     EXPECT_TRUE(details->isVisible());
     EXPECT_EQ(details->list->toPlainText().toStdString(),
-              files[1].string() + "\tGenerated name contains invalid characters");
+              files[1].string() + "\tEl nombre generado contiene caracteres no válidos");
     EXPECT_EQ(details->heading->text(), "Archivos con error: 1 (ruta y motivo)");
     details->close_btn->click();
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->details_dialog() == nullptr; }, DEADLINE_MS));

@@ -230,12 +230,12 @@ TEST_F(MainWindowUndoTest, UndoThatFailsForAFileNamesIt)
     ModalAnswers answers(QMessageBox::Yes);
     window->undo_button->click();
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "2 restaurados · 1 con error · g_f1.txt: File not found");
+    EXPECT_EQ(status(), "2 restaurados · 1 con error · g_f1.txt: Archivo no encontrado");
     EXPECT_EQ(window->rename_view->files(), PathList{}) << "the list was not in use";
     window->progress->details_btn->click();
     ASSERT_NE(window->details_dialog(), nullptr);
     EXPECT_EQ(window->details_dialog()->list->toPlainText(),
-              QString::fromStdString(path("in/g_f1.txt").string()) + "\tFile not found");
+              QString::fromStdString(path("in/g_f1.txt").string()) + "\tArchivo no encontrado");
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/f0.txt", "in/f2.txt"}));
 }
 

@@ -22,14 +22,15 @@ const std::vector<Failure> FAILURES{
     {"/data/caf\xc3\xa9 & <i>.jpg", "Generated name contains invalid characters"},
 };
 
+// The system's own text stays as it is; the engine's reasons are in the window's language.
 const char* const LINES = "/data/<b>bold</b>.txt\tPermission denied: Operation not permitted\n"
-                          "/data/tab\there.txt\tFile not found\n"
-                          "/data/caf\xc3\xa9 & <i>.jpg\tGenerated name contains invalid characters";
+                          "/data/tab\there.txt\tArchivo no encontrado\n"
+                          "/data/caf\xc3\xa9 & <i>.jpg\tEl nombre generado contiene caracteres no válidos";
 
 TEST(OutcomeDetailsDialog, ListsEveryFailureAsPlainTextThatCanBeCopied)
 {
     OutcomeDetailsDialog dialog(QStringLiteral("Renombrar"), FAILURES);
-    EXPECT_EQ(dialog.list->toPlainText().toStdString(), LINES) << "path and reason exactly as they are";
+    EXPECT_EQ(dialog.list->toPlainText().toStdString(), LINES) << "paths exactly as they are";
     EXPECT_TRUE(dialog.list->isReadOnly());
     EXPECT_TRUE(dialog.list->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_EQ(dialog.heading->text(), QStringLiteral("Archivos con error: 3 (ruta y motivo)"));
@@ -50,7 +51,7 @@ TEST(OutcomeDetailsDialog, ListsEveryFailureAsPlainTextThatCanBeCopied)
               "/data/<b>bold</b>.txt\tPermission denied: Operation not permitted");
 }
 
-TEST(OutcomeDetailsDialog, WordsFollowTheLanguageAndTheFailuresDoNot)
+TEST(OutcomeDetailsDialog, WordsAndReasonsFollowTheLanguageAndThePathsDoNot)
 {
     save_language(QStringLiteral("en"));
     OutcomeDetailsDialog dialog(QStringLiteral("Rename"), FAILURES);
@@ -58,7 +59,10 @@ TEST(OutcomeDetailsDialog, WordsFollowTheLanguageAndTheFailuresDoNot)
     EXPECT_EQ(dialog.heading->text(), QStringLiteral("Files that failed: 3 (path and reason)"));
     EXPECT_EQ(dialog.copy_btn->text(), QStringLiteral("Copy"));
     EXPECT_EQ(dialog.close_btn->text(), QStringLiteral("Close"));
-    EXPECT_EQ(dialog.list->toPlainText().toStdString(), LINES);
+    EXPECT_EQ(dialog.list->toPlainText().toStdString(),
+              "/data/<b>bold</b>.txt\tPermission denied: Operation not permitted\n"
+              "/data/tab\there.txt\tFile not found\n"
+              "/data/caf\xc3\xa9 & <i>.jpg\tGenerated name contains invalid characters");
 }
 
 } // namespace

@@ -101,8 +101,8 @@ TEST(OutcomeOf, TakesTheCountsAndFailuresOfEachResult)
     EXPECT_EQ(from_undo.done, 1);
     EXPECT_EQ(from_undo.failed, 2);
     EXPECT_EQ(from_undo.not_done, 5);
-    EXPECT_EQ(failure_names(from_undo).toStdString(), "m.txt: File not found; k.txt: Permission denied");
-    EXPECT_EQ(failure_names(from_undo, 1).toStdString(), "m.txt: File not found");
+    EXPECT_EQ(failure_names(from_undo).toStdString(), "m.txt: Archivo no encontrado; k.txt: Permission denied");
+    EXPECT_EQ(failure_names(from_undo, 1).toStdString(), "m.txt: Archivo no encontrado");
     EXPECT_TRUE(failure_names(outcome_of(OperationResult{}, OutcomeKind::RENAME)).isEmpty());
 }
 

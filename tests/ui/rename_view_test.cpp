@@ -106,7 +106,8 @@ TEST_F(RenameViewTest, EveryChosenFileHasARowAndOnesThatCannotBeRenamedSayWhy)
         EXPECT_FALSE(refused->new_path().has_value());
         ASSERT_NE(refused->refusal_label, nullptr);
         EXPECT_EQ(refused->refusal_label->text(),
-                  QStringLiteral("Path is not valid UTF-8 and cannot be recorded in the history"));
+                  QStringLiteral("La ruta no es UTF-8 válido y no se puede guardar en el historial"));
+        EXPECT_EQ(refused->refusal_label->toolTip(), refused->refusal_label->text());
     }
     EXPECT_EQ(count_text(), QStringLiteral("1 archivos · 2 no se pueden cambiar"));
     EXPECT_TRUE(view.apply_btn->isEnabled()) << "the file that can be renamed still can";

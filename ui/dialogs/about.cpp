@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "ui/app_info.h"
@@ -68,10 +69,14 @@ QString about_contact_html()
     const QString website = QString::fromUtf8(APP_WEBSITE);
     const QString mail = QString::fromUtf8(APP_SUPPORT_MAIL);
     const QString donate = QString::fromUtf8(APP_DONATE_URL);
-    return QStringLiteral("<b>Website</b><br><a href=\"%1\">%1</a><br><br>"
-                          "<b>Support</b><br><a href=\"mailto:%2\">%2</a><br><br>"
-                          "<b>Donations</b><br><a href=\"%3\">Apoyar Brisolt</a>")
-        .arg(website, mail, donate);
+    // One block per contact: its heading over its link, in the saved language.
+    const auto block = [](const char* heading, const QString& target, const QString& shown) {
+        return QStringLiteral("<b>%1</b><br><a href=\"%2\">%3</a>")
+            .arg(brisolt::tr(QString::fromUtf8(heading)).toHtmlEscaped(), target, shown.toHtmlEscaped());
+    };
+    return QStringList{block("Sitio web", website, website), block("Soporte", QStringLiteral("mailto:") + mail, mail),
+                       block("Donaciones", donate, brisolt::tr(QStringLiteral("Apoyar Brisolt")))}
+        .join(QStringLiteral("<br><br>"));
 }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
@@ -90,8 +95,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(description);
     layout->addSpacing(4);
     layout->addWidget(contact_label(this));
-    layout->addWidget(
-        make_label(QStringLiteral("© 2026 Brisolt · Free to use, made with care for tidy folders."), "muted", this));
+    layout->addWidget(make_label(
+        brisolt::tr(QStringLiteral("© 2026 Brisolt · De uso libre, hecho con cariño para carpetas ordenadas.")),
+        "muted", this));
 
     auto* close = new QPushButton(brisolt::tr(QStringLiteral("Cerrar")), this);
     close->setProperty("primary", true);

@@ -56,7 +56,7 @@ QString OutcomeDetailsDialog::failure_lines(const std::vector<Failure>& failures
 {
     QStringList lines;
     for (const auto& [file, reason] : failures)
-        lines << path_display(file) + QLatin1Char('\t') + QString::fromStdString(reason);
+        lines << path_display(file) + QLatin1Char('\t') + tr_message(QString::fromStdString(reason));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/duplicates/duplicates.h"
 #include "ui/plain_text.h"
+#include "ui/i18n.h"
 #include "ui/views/page_parts.h"
 
 namespace brisolt {
@@ -34,10 +35,9 @@ DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int
 void DuplicateGroupWidget::_build_header(const DuplicateGroup& group, std::int64_t largest)
 {
     auto* row = new QHBoxLayout;
-    header_label =
-        new QLabel(QStringLiteral("%1 archivos · %2 cada uno")
-                       .arg(QString::number(static_cast<qulonglong>(group.files.size())), size_text(group.size_bytes)),
-                   this);
+    header_label = new QLabel(this);
+    show_source_text(header_label, QStringLiteral("%1 archivos · %2 cada uno"),
+                     {QString::number(static_cast<qulonglong>(group.files.size())), size_text(group.size_bytes)});
     header_label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     row->addWidget(header_label);
     size_bar = make_size_bar(group.size_bytes, largest, this);

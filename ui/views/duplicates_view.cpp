@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "engine/platform/path_equality.h"
+#include "ui/i18n.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"
@@ -135,13 +136,13 @@ void DuplicatesView::_update_delete_button()
 void DuplicatesView::_show_summary()
 {
     if (_result->groups.empty()) {
-        summary_label->setText(QStringLiteral("No se encontraron duplicados"));
+        show_source_text(summary_label, QStringLiteral("No se encontraron duplicados"));
         return;
     }
-    summary_label->setText(QStringLiteral("%1 grupos · %2 duplicados · %3 recuperables")
-                               .arg(QString::number(static_cast<qulonglong>(_result->groups.size())),
-                                    QString::number(static_cast<qlonglong>(_result->total_duplicates())),
-                                    size_text(_result->total_wasted_bytes())));
+    show_source_text(summary_label, QStringLiteral("%1 grupos · %2 duplicados · %3 recuperables"),
+                     {QString::number(static_cast<qulonglong>(_result->groups.size())),
+                      QString::number(static_cast<qlonglong>(_result->total_duplicates())),
+                      size_text(_result->total_wasted_bytes())});
 }
 
 QWidget* DuplicatesView::_add_group_widget(std::size_t index, std::int64_t largest, QWidget* list)

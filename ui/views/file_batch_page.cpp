@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "engine/platform/path_equality.h"
+#include "ui/i18n.h"
 #include "ui/views/file_selection.h"
 #include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
@@ -171,7 +172,7 @@ void FileBatchPage::show_drop_page()
 
 void FileBatchPage::_choose_files()
 {
-    const QStringList chosen = file_dialogs().open_files(this, QStringLiteral("Elegir archivos"));
+    const QStringList chosen = file_dialogs().open_files(this, brisolt::tr(QStringLiteral("Elegir archivos")));
     if (!chosen.isEmpty())
         add_files(paths_from_local_files(chosen));
 }

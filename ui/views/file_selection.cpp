@@ -54,22 +54,17 @@ bool remove_path(PathList& paths, const std::filesystem::path& path)
 
 void set_source_text(QLabel* label, const QString& source)
 {
-    label->setProperty("i18n_source", source);
-    label->setProperty("i18n_number", QVariant());
-    label->setText(brisolt::tr(source));
+    show_source_text(label, source);
 }
 
 void set_source_text(QLabel* label, const QString& source, std::int64_t number)
 {
-    label->setProperty("i18n_source", source);
-    label->setProperty("i18n_number", static_cast<qlonglong>(number));
-    label->setText(brisolt::tr(source).arg(static_cast<qlonglong>(number)));
+    show_source_text(label, source, {QString::number(number)});
 }
 
 void set_source_text(QAbstractButton* button, const QString& source)
 {
-    button->setProperty("i18n_source", source);
-    button->setText(brisolt::tr(source));
+    show_source_text(button, source);
 }
 
 } // namespace brisolt

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/i18n.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/operation_preview.h"
 
@@ -115,7 +116,8 @@ void OrganizeView::recompute_preview()
 
 void OrganizeView::_choose_target()
 {
-    const QString folder = file_dialogs().existing_directory(this, QStringLiteral("Elegir carpeta de destino"));
+    const QString folder =
+        file_dialogs().existing_directory(this, brisolt::tr(QStringLiteral("Elegir carpeta de destino")));
     if (!folder.isEmpty())
         set_target_dir(path_from_local_file(folder));
 }

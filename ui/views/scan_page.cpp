@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/i18n.h"
 #include "ui/views/file_selection.h"
 #include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
@@ -59,7 +60,8 @@ void ScanPage::_update_start_button()
 
 void ScanPage::_choose_folder()
 {
-    const QString chosen = file_dialogs().existing_directory(this, QString::fromUtf8(_texts.folder_dialog));
+    const QString chosen =
+        file_dialogs().existing_directory(this, brisolt::tr(QString::fromUtf8(_texts.folder_dialog)));
     if (!chosen.isEmpty())
         set_folder(chosen_folder_path(chosen));
 }

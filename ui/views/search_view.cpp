@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "engine/platform/entry_size.h"
+#include "ui/i18n.h"
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"
 
@@ -122,7 +123,7 @@ void SearchView::show_results(const PathList& results, std::int64_t unreadable_f
     _shown_paths.clear();
     std::vector<std::int64_t> sizes;
     if (_results.empty())
-        summary_label->setText(QStringLiteral("No se encontraron archivos"));
+        show_source_text(summary_label, QStringLiteral("No se encontraron archivos"));
     else
         sizes = _measure_and_summarise();
     const std::int64_t largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
@@ -145,11 +146,12 @@ std::vector<std::int64_t> SearchView::_measure_and_summarise()
             _shown_paths.push_back(_results[i]);
         }
     }
-    QString summary = QStringLiteral("%1 archivos · %2")
-                          .arg(QString::number(static_cast<qulonglong>(_results.size())), size_text(total));
+    const QString count = QString::number(static_cast<qulonglong>(_results.size()));
     if (_results.size() > MAX_VISIBLE_RESULTS)
-        summary += QStringLiteral(" · mostrando los primeros %1").arg(MAX_VISIBLE_RESULTS);
-    summary_label->setText(summary);
+        show_source_text(summary_label, QStringLiteral("%1 archivos · %2 · mostrando los primeros %3"),
+                         {count, size_text(total), QString::number(MAX_VISIBLE_RESULTS)});
+    else
+        show_source_text(summary_label, QStringLiteral("%1 archivos · %2"), {count, size_text(total)});
     return shown_sizes;
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/i18n.h"
 #include "ui/widgets/file_dialogs.h"
 
 namespace brisolt {
@@ -89,14 +90,14 @@ void FileDropZone::set_text(const QString& text)
 
 void FileDropZone::_choose_files()
 {
-    const QStringList chosen = file_dialogs().open_files(this, QStringLiteral("Elegir archivos"));
+    const QStringList chosen = file_dialogs().open_files(this, brisolt::tr(QStringLiteral("Elegir archivos")));
     if (!chosen.isEmpty())
         Q_EMIT filesSelected(paths_from_local_files(chosen));
 }
 
 void FileDropZone::_choose_folder()
 {
-    const QString folder = file_dialogs().existing_directory(this, QStringLiteral("Elegir carpeta"));
+    const QString folder = file_dialogs().existing_directory(this, brisolt::tr(QStringLiteral("Elegir carpeta")));
     if (!folder.isEmpty())
         Q_EMIT folderSelected(path_from_local_file(folder));
 }

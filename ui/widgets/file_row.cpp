@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/plain_text.h"
+#include "ui/i18n.h"
 #include "ui/widgets/eliding_label.h"
 
 namespace brisolt {
@@ -95,7 +97,7 @@ void FileRow::_build()
     // The application's button padding (8 px by 14 px) leaves no room for the glyph in a
     // 28 px square.
     remove_btn->setStyleSheet(QStringLiteral("padding: 0; min-height: 0;"));
-    remove_btn->setToolTip(QStringLiteral("Quitar"));
+    show_source_tooltip(remove_btn, QStringLiteral("Quitar"));
     row->addWidget(remove_btn);
     connect(remove_btn, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(_file_path); });
 }
@@ -121,8 +123,16 @@ void FileRow::show_refusal(const QString& reason)
         row->insertWidget(row->count() - 1, mark);
         row->insertWidget(row->count() - 1, refusal_label, 1);
     }
-    refusal_label->setText(reason);
-    refusal_label->setToolTip(plain_tool_tip(reason));
+    // The engine's reason, in the window's language; the names in it stay as they are.
+    show_engine_text(refusal_label, reason);
+    refusal_label->setToolTip(plain_tool_tip(refusal_label->text()));
+}
+
+void FileRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && refusal_label != nullptr)
+        refusal_label->setToolTip(plain_tool_tip(refusal_label->text()));
+    QFrame::changeEvent(event);
 }
 
 void FileRow::update_new_path(const std::filesystem::path& new_path)

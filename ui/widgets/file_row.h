@@ -48,6 +48,10 @@ Q_SIGNALS:
     /// The user clicked "✕"; carries this row's original path.
     void removeRequested(const std::filesystem::path& file_path);
 
+protected:
+    /// Keeps the refusal's tool tip in the language of its label.
+    void changeEvent(QEvent* event) override;
+
 private:
     void _build();
     void _build_new_column(QHBoxLayout* row);

@@ -13,6 +13,7 @@
 #include "engine/core/name_parts.h"
 #include "engine/core/text_format.h"
 #include "ui/plain_text.h"
+#include "ui/i18n.h"
 
 namespace brisolt {
 namespace {
@@ -142,11 +143,11 @@ QLayout* LiveScanPanel::_build_progress_row()
 void LiveScanPanel::start(const QString& title, const QString& phase)
 {
     _cancelling = false;
-    title_label->setText(title);
-    phase_label->setText(phase);
+    show_source_text(title_label, title);
+    show_source_text(phase_label, phase);
     progress_bar->setRange(0, 0);
     percent_label->setText(QStringLiteral("—"));
-    counter_label->setText(QStringLiteral("Buscando elementos…"));
+    show_source_text(counter_label, QStringLiteral("Buscando elementos…"));
     _clear_recent();
     show();
     _timer->start();
@@ -162,8 +163,8 @@ void LiveScanPanel::stop()
 void LiveScanPanel::set_cancelling()
 {
     _cancelling = true;
-    phase_label->setText(QStringLiteral("Cancelando de forma segura…"));
-    counter_label->setText(QStringLiteral("Esperando a que termine la tarea actual"));
+    show_source_text(phase_label, QStringLiteral("Cancelando de forma segura…"));
+    show_source_text(counter_label, QStringLiteral("Esperando a que termine la tarea actual"));
     progress_bar->setRange(0, 0);
     percent_label->setText(QStringLiteral("…"));
 }
@@ -172,7 +173,10 @@ void LiveScanPanel::update_scan(std::int64_t current, std::int64_t total, const 
 {
     if (_cancelling)
         return;
-    phase_label->setText(message.isEmpty() ? QStringLiteral("Procesando…") : message);
+    if (message.isEmpty())
+        show_source_text(phase_label, QStringLiteral("Procesando…"));
+    else
+        show_engine_text(phase_label, message);
     _show_counts(current, total);
     const QString item = recent_item_of(message);
     if (!item.isEmpty() && item != _last_item)
@@ -184,7 +188,7 @@ void LiveScanPanel::_show_counts(std::int64_t current, std::int64_t total)
     if (total <= 0) {
         progress_bar->setRange(0, 0);
         percent_label->setText(QStringLiteral("…"));
-        counter_label->setText(QStringLiteral("%1 archivos encontrados").arg(grouped(current)));
+        show_source_text(counter_label, QStringLiteral("%1 archivos encontrados"), {grouped(current)});
         return;
     }
     const std::int64_t clamped = std::max<std::int64_t>(0, std::min(current, total));
@@ -198,7 +202,7 @@ void LiveScanPanel::_show_counts(std::int64_t current, std::int64_t total)
     }
     const auto percent = static_cast<std::int64_t>(static_cast<double>(current) / static_cast<double>(total) * 100.0);
     percent_label->setText(QStringLiteral("%1%").arg(percent));
-    counter_label->setText(QStringLiteral("%1 de %2 elementos").arg(grouped(current), grouped(total)));
+    show_source_text(counter_label, QStringLiteral("%1 de %2 elementos"), {grouped(current), grouped(total)});
 }
 
 void LiveScanPanel::_add_recent(const QString& item)

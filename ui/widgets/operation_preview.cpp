@@ -20,8 +20,8 @@ QString count_text(std::size_t total)
 {
     const auto limit = static_cast<std::size_t>(OperationPreview::MAX_VISIBLE_ROWS);
     if (total <= limit)
-        return QStringLiteral("%1 archivos").arg(total);
-    return QStringLiteral("%1 archivos · mostrando %2").arg(total).arg(limit);
+        return brisolt::tr(QStringLiteral("%1 archivos")).arg(total);
+    return brisolt::tr(QStringLiteral("%1 archivos · mostrando %2")).arg(total).arg(limit);
 }
 
 /// Rows built beyond the visible part on each side, so that scrolling shows built rows.
@@ -75,11 +75,10 @@ void OperationPreview::set_preview(const Preview& preview)
 {
     clear();
     const PathPairs& operations = preview.pairs;
-    QString count = count_text(operations.size());
-    if (!preview.refused.empty())
-        count +=
-            QStringLiteral(" · ") + brisolt::tr(QStringLiteral("%1 no se pueden cambiar")).arg(preview.refused.size());
-    count_label->setText(count);
+    _total_pairs = operations.size();
+    _total_refused = preview.refused.size();
+    _has_preview = true;
+    _show_counts();
     const auto limit = static_cast<std::size_t>(MAX_VISIBLE_ROWS);
     const std::size_t shown = std::min(operations.size(), limit);
     _shown.assign(operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(shown));
@@ -108,12 +107,30 @@ void OperationPreview::clear()
     _refused.clear();
     list_container->setMinimumHeight(0);
     list_container->setMaximumHeight(0);
+    _has_preview = false;
     count_label->setText(QString());
+}
+
+void OperationPreview::_show_counts() const
+{
+    if (!_has_preview)
+        return;
+    QString count = count_text(_total_pairs);
+    if (_total_refused > 0)
+        count += QStringLiteral(" · ") + brisolt::tr(QStringLiteral("%1 no se pueden cambiar")).arg(_total_refused);
+    count_label->setText(count);
+}
+
+void OperationPreview::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        _show_counts();
+    QFrame::changeEvent(event);
 }
 
 void OperationPreview::set_title(const QString& title)
 {
-    title_label->setText(title);
+    show_source_text(title_label, title);
 }
 
 FileRow* OperationPreview::row(std::size_t index)

@@ -63,6 +63,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Renders the counts again in a new language.
+    void changeEvent(QEvent* event) override;
 
 private:
     void _build();
@@ -71,6 +73,12 @@ private:
     void _place(FileRow* row, std::size_t index) const;
     void _build_rows_in_view();
 
+    /// Shows the counts of the preview on show (nothing when there is none).
+    void _show_counts() const;
+
+    std::size_t _total_pairs = 0;      ///< pairs of the preview on show
+    std::size_t _total_refused = 0;    ///< refused files of the preview on show
+    bool _has_preview = false;         ///< set_preview was called since the last clear()
     PathPairs _shown;                  ///< the pairs the list holds, in order
     std::vector<RefusedFile> _refused; ///< the refused files the list holds after the pairs
     std::vector<FileRow*> _rows;       ///< one slot per shown pair; null until built

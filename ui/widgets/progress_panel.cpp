@@ -95,8 +95,8 @@ void ProgressPanel::set_operation(const QString& operation, const QString& statu
 
 void ProgressPanel::set_cancelling()
 {
-    status_label->setText(brisolt::tr(QStringLiteral("Cancelando de forma segura…")));
-    cancel->setText(brisolt::tr(QStringLiteral("Cancelando…")));
+    show_source_text(status_label, QStringLiteral("Cancelando de forma segura…"));
+    show_source_text(cancel, QStringLiteral("Cancelando…"));
     cancel->setEnabled(false);
     progress_bar->setRange(0, 0);
 }
@@ -161,7 +161,7 @@ void ProgressPanel::_show_running(const QString& file, bool preparing)
     if (!file.isEmpty())
         status_label->setText(file);
     else if (preparing)
-        status_label->setText(QStringLiteral("Preparando…"));
+        show_source_text(status_label, QStringLiteral("Preparando…"));
     _reset_cancel_button();
     cancel->show();
     open_btn->hide();
@@ -187,7 +187,7 @@ void ProgressPanel::_reset_cancel_button()
     // report skips the settings read that the translated text needs.
     if (cancel->isEnabled())
         return;
-    cancel->setText(brisolt::tr(QStringLiteral("Cancelar")));
+    show_source_text(cancel, QStringLiteral("Cancelar"));
     cancel->setEnabled(true);
 }
 
