@@ -206,8 +206,8 @@ QStringList keys_of(const QString& text)
 // that becomes a key or leaves the sources.
 const char* const SHOWN_AS_THEY_ARE[] = {
     // The About dialog's fixed wording.
-    "<b>Website</b><br><a href=\"%1\">%1</a><br><br><b>Support</b><br><a href=\"mailto:%2\">%2</a><br><br>"
-    "<b>Donations</b><br><a href=\"%3\">Apoyar Brisolt</a>",
+    "<b>Website</b><br><a href=\"%1\" %4>%1</a><br><br><b>Support</b><br><a href=\"mailto:%2\" %4>%2</a><br><br>"
+    "<b>Donations</b><br><a href=\"%3\" %4>Apoyar Brisolt</a>",
     "© 2026 Brisolt · Free to use, made with care for tidy folders.",
     // The language selector's name for screen readers, in all three languages at once.
     "Idioma / Language / Idioma",

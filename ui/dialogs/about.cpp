@@ -68,14 +68,17 @@ QString about_contact_html()
     const QString website = QString::fromUtf8(APP_WEBSITE);
     const QString mail = QString::fromUtf8(APP_SUPPORT_MAIL);
     const QString donate = QString::fromUtf8(APP_DONATE_URL);
-    return QStringLiteral("<b>Website</b><br><a href=\"%1\">%1</a><br><br>"
-                          "<b>Support</b><br><a href=\"mailto:%2\">%2</a><br><br>"
-                          "<b>Donations</b><br><a href=\"%3\">Apoyar Brisolt</a>")
-        .arg(website, mail, donate);
+    // A label draws links in the platform's blue unless the link itself says otherwise.
+    return QStringLiteral("<b>Website</b><br><a href=\"%1\" %4>%1</a><br><br>"
+                          "<b>Support</b><br><a href=\"mailto:%2\" %4>%2</a><br><br>"
+                          "<b>Donations</b><br><a href=\"%3\" %4>Apoyar Brisolt</a>")
+        .arg(website, mail, donate,
+             QStringLiteral("style=\"color: #087f75; font-weight: 600; text-decoration: none;\""));
 }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(brisolt::tr(QStringLiteral("Acerca de ") + QString::fromUtf8(APP_NAME)));
     setModal(true);
     setFixedWidth(440);
