@@ -22,12 +22,12 @@
 #include "ui/app_info.h"
 #include "ui/main_window.h"
 #include "ui/path_list.h"
+#include "ui/styles.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/organize_view.h"
 #include "ui/views/rename_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
-#include "ui/styles.h"
 
 namespace {
 
@@ -166,7 +166,8 @@ int main(int argc, char* argv[])
     window.show();
     settle(500);
 
-    const QString prefix = QDir(QString::fromLocal8Bit(argv[1])).filePath(language + QLatin1Char('-') +
-                                                                         QString::fromLocal8Bit(argv[3]) + QLatin1Char('-'));
+    const QString prefix =
+        QDir(QString::fromLocal8Bit(argv[1]))
+            .filePath(language + QLatin1Char('-') + QString::fromLocal8Bit(argv[3]) + QLatin1Char('-'));
     return take_gallery(window, prefix, fs::path(argv[4])) ? 0 : 1;
 }

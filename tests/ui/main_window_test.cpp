@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -384,6 +385,39 @@ TEST_F(MainWindowTest, AtTheMinimumSizeNothingIsSqueezedAndABusyPageScrolls)
         }
     }
     EXPECT_EQ(window->size(), QSize(1040, 680));
+}
+
+TEST_F(MainWindowTest, EveryDropDownListShowsAllItsItemsWhole)
+{
+    qApp->setStyleSheet(QString::fromUtf8(APP_QSS));
+    const auto plain_again = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    start();
+    window->resize(window->minimumSize());
+    show_active();
+    window->rename_view->add_files({});
+    window->navigate(Section::RENAME);
+    for (QComboBox* combo : {window->language, window->rename_view->mode_combo}) {
+        SCOPED_TRACE(combo->itemText(0).toStdString());
+        combo->window()->activateWindow();
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+        QApplication::processEvents();
+        // A popup drawn as a menu shows scroll arrows over its first and last items when it
+        // believes they do not fit.
+        for (QWidget* part : list->parentWidget()->findChildren<QWidget*>()) {
+            EXPECT_FALSE(part->isVisible() && QByteArray(part->metaObject()->className()).contains("Scroller"))
+                << "the list shows scroll arrows";
+        }
+        const QRect shown = list->viewport()->rect();
+        for (int row = 0; row < combo->count(); ++row) {
+            const QRect item = list->visualRect(list->model()->index(row, 0));
+            EXPECT_TRUE(item.top() >= shown.top() && item.bottom() <= shown.bottom())
+                << combo->itemText(row).toStdString() << " is cut: item " << item.y() << "+" << item.height() << " in "
+                << shown.height();
+        }
+        combo->hidePopup();
+    }
 }
 
 /// Whether a line of widget text has an English entry (field labels by their colon-less
