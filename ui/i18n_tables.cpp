@@ -120,6 +120,8 @@ constexpr Row ROWS[] = {
     {"No se encontraron archivos", "No files found", "Nenhum arquivo encontrado"},
     // Under the summary of a duplicate scan, a storage analysis or a search
     {"%1 carpetas no se pudieron leer", "%1 folders could not be read", "%1 pastas não puderam ser lidas"},
+    {"La carpeta no existe.", "The folder does not exist.", "A pasta não existe."},
+    {"No es una carpeta.", "This is not a folder.", "Isto não é uma pasta."},
     // File selection and common buttons
     {"Elegir archivos", "Choose files", "Escolher arquivos"},
     {"Arrastra archivos aquí", "Drop files here", "Arraste arquivos aqui"},

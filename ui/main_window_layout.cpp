@@ -181,15 +181,21 @@ QWidget* MainWindow::_build_top_bar()
 
 void MainWindow::_style_combo_arrows()
 {
-    // The application sheet rounds the fields, and the platform's arrow part would draw a
-    // square box inside each drop-down list; a plain chevron replaces it in every one of
-    // the window when its drawing is there.
-    const QString chevron = resource_file(QStringLiteral("icons/chevron-down.svg"));
-    if (!QFileInfo(chevron).isFile())
-        return;
-    setStyleSheet(QStringLiteral("QComboBox::drop-down { border: 0; width: 28px; }"
-                                 "QComboBox::down-arrow { image: url(\"%1\"); width: 12px; height: 12px; }")
-                      .arg(chevron));
+    // The application sheet rounds the fields, and the platform's arrow parts would draw
+    // square boxes inside each drop-down list and number box; plain chevrons replace them
+    // in every one of the window when their drawings are there.
+    const QString down = resource_file(QStringLiteral("icons/chevron-down.svg"));
+    const QString up = resource_file(QStringLiteral("icons/chevron-up.svg"));
+    QString sheet;
+    if (QFileInfo(down).isFile()) {
+        sheet += QStringLiteral("QComboBox::drop-down { border: 0; width: 28px; }"
+                                "QComboBox::down-arrow { image: url(\"%1\"); width: 12px; height: 12px; }"
+                                "QSpinBox::down-arrow { image: url(\"%1\"); width: 10px; height: 10px; }")
+                     .arg(down);
+    }
+    if (QFileInfo(up).isFile())
+        sheet += QStringLiteral("QSpinBox::up-arrow { image: url(\"%1\"); width: 10px; height: 10px; }").arg(up);
+    setStyleSheet(sheet);
 }
 
 void MainWindow::_fill_language_selector()

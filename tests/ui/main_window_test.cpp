@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -33,6 +36,9 @@
 #include "ui/styles.h"
 #include "ui/views/home_view.h"
 #include "ui/views/rename_view.h"
+#include "ui/views/scan_page.h"
+#include "ui/views/search_view.h"
+#include "ui/widgets/live_scan_panel.h"
 #include "ui/widgets/progress_panel.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +310,114 @@ TEST_F(MainWindowTest, EverySidebarControlFitsAtTheMinimumSize)
         previous = box;
     }
     EXPECT_EQ(window->size(), QSize(1040, 680));
+}
+
+/// The widgets on show that a layout places (their parent has one) and that are narrower or
+/// lower than their minimum size hint, in a direction their size policy does not ignore.
+QStringList squeezed_widgets(QWidget* root)
+{
+    QStringList squeezed;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        QWidget* parent = widget->parentWidget();
+        if (!widget->isVisible() || widget->isWindow() || parent == nullptr || parent->layout() == nullptr)
+            continue;
+        // A widget held below its hint on purpose (the 9 px progress bars) is not squeezed.
+        const QSize hint = widget->minimumSizeHint().boundedTo(widget->maximumSize());
+        const QSizePolicy policy = widget->sizePolicy();
+        const bool narrow = policy.horizontalPolicy() != QSizePolicy::Ignored && widget->width() < hint.width();
+        const bool low = policy.verticalPolicy() != QSizePolicy::Ignored && widget->height() < hint.height();
+        if (narrow || low) {
+            squeezed << QStringLiteral("%1 '%2' %3x%4 < %5x%6")
+                            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                            .arg(widget->width())
+                            .arg(widget->height())
+                            .arg(hint.width())
+                            .arg(hint.height());
+        }
+    }
+    return squeezed;
+}
+
+TEST_F(MainWindowTest, AtTheMinimumSizeNothingIsSqueezedAndABusyPageScrolls)
+{
+    qApp->setStyleSheet(QString::fromUtf8(APP_QSS));
+    const auto plain_again = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    start();
+    window->resize(window->minimumSize());
+    show_active();
+    for (const SectionEntry& entry : SECTIONS) {
+        SCOPED_TRACE(entry.label);
+        window->navigate(entry.section);
+        ScanPage* page = window->scan_page(entry.section);
+        if (entry.section == Section::SEARCH) {
+            // The results of an earlier search stay on show under the live panel.
+            PathList found;
+            for (int index = 0; index < 40; ++index)
+                found.push_back(std::filesystem::path("/gone") / ("foto_" + std::to_string(index) + ".jpg"));
+            window->search_view->show_results(found);
+        }
+        if (page != nullptr) {
+            // A long scan: the live panel with its recent items, above the settings card.
+            page->set_busy(true);
+            for (int item = 1; item <= 6; ++item)
+                page->update_scan_progress(item, 10, QStringLiteral("Analizando · archivo_%1.txt").arg(item));
+        }
+        // Layouts settle over a few turns of the event loop (page, then its scroll area).
+        EXPECT_TRUE(QTest::qWaitFor([this] { return squeezed_widgets(window.get()).isEmpty(); }, 2000))
+            << squeezed_widgets(window.get()).join(QLatin1Char('\n')).toStdString();
+        if (page != nullptr) {
+            auto* area = page->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(area, nullptr);
+            const QWidget* content = area->widget();
+            EXPECT_GE(content->height(), content->minimumSizeHint().height());
+            const auto hidden_height = [area, content] {
+                return std::max(0, content->height() - area->viewport()->height());
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return area->verticalScrollBar()->maximum() == hidden_height(); }, 2000))
+                << "what the page cannot show is out of the scroll bar's reach: " << hidden_height() << " px, range "
+                << area->verticalScrollBar()->maximum();
+            if (entry.section == Section::SEARCH) {
+                EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the crowded page scrolls";
+            }
+            for (QLabel* label : page->live_panel->recent_labels())
+                EXPECT_GE(label->height(), label->minimumSizeHint().height());
+            page->set_busy(false);
+        }
+    }
+    EXPECT_EQ(window->size(), QSize(1040, 680));
+}
+
+TEST_F(MainWindowTest, EveryDropDownListShowsAllItsItemsWhole)
+{
+    qApp->setStyleSheet(QString::fromUtf8(APP_QSS));
+    const auto plain_again = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    start();
+    window->resize(window->minimumSize());
+    show_active();
+    window->rename_view->add_files({});
+    window->navigate(Section::RENAME);
+    for (QComboBox* combo : {window->language, window->rename_view->mode_combo}) {
+        SCOPED_TRACE(combo->itemText(0).toStdString());
+        combo->window()->activateWindow();
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+        QApplication::processEvents();
+        // A popup drawn as a menu shows scroll arrows over its first and last items when it
+        // believes they do not fit.
+        for (QWidget* part : list->parentWidget()->findChildren<QWidget*>()) {
+            EXPECT_FALSE(part->isVisible() && QByteArray(part->metaObject()->className()).contains("Scroller"))
+                << "the list shows scroll arrows";
+        }
+        const QRect shown = list->viewport()->rect();
+        for (int row = 0; row < combo->count(); ++row) {
+            const QRect item = list->visualRect(list->model()->index(row, 0));
+            EXPECT_TRUE(item.top() >= shown.top() && item.bottom() <= shown.bottom())
+                << combo->itemText(row).toStdString() << " is cut: item " << item.y() << "+" << item.height() << " in "
+                << shown.height();
+        }
+        combo->hidePopup();
+    }
 }
 
 /// Whether a line of widget text has an English entry (field labels by their colon-less

@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "tests/support/temp_tree.h"
+#include "tests/ui/support/app_state.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/drop_events.h"
 #include "tests/ui/support/shown_text.h"
@@ -56,7 +59,7 @@ TEST_F(OrganizeViewTest, AsksForADestinationFirst)
     EXPECT_EQ(view.stack->currentWidget(), view.drop_page);
     EXPECT_TRUE(view.ext_radio->isChecked());
     EXPECT_TRUE(view.subfolder_check->isChecked());
-    EXPECT_TRUE(view.target_input->isReadOnly());
+    EXPECT_FALSE(view.target_input->isReadOnly()) << "the destination takes a typed path too";
     EXPECT_EQ(view.mode_group->id(view.cat_radio), 1);
 
     view.add_files(files);
@@ -184,6 +187,34 @@ TEST_F(OrganizeViewTest, AFolderDroppedOnTheDropPageSelectsItsFiles)
 {
     ASSERT_TRUE(test::drop_urls(view.drop_zone, {url_from_path(path("in"))}));
     EXPECT_EQ(view.files(), (PathList{path("in/notes.pdf"), path("in/photo.jpg")}));
+}
+
+TEST_F(OrganizeViewTest, TheDestinationAndModeComeBackAfterARestartAndATypedOneIsChecked)
+{
+    test::app_settings().remove(QStringLiteral("organize"));
+    const auto forget = qScopeGuard([] { test::app_settings().remove(QStringLiteral("organize")); });
+    make_tree({"destino"});
+    const std::filesystem::path target = path("destino");
+    view.add_files(files);
+    view.target_input->setText(QString::fromStdString((root() / "falta").string()));
+    QTest::keyClick(view.target_input, Qt::Key_Return);
+    EXPECT_FALSE(view.target_error->isHidden());
+    EXPECT_EQ(view.target_error->text(), QStringLiteral("La carpeta no existe."));
+    EXPECT_TRUE(view.build_operation().target_dir.empty());
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+
+    view.target_input->setText(QString::fromStdString(target.string()));
+    QTest::keyClick(view.target_input, Qt::Key_Return);
+    EXPECT_TRUE(view.target_error->isHidden());
+    EXPECT_EQ(view.build_operation().target_dir, target);
+    view.cat_radio->click();
+    view.subfolder_check->setChecked(false);
+
+    OrganizeView next; // the next start of the program
+    EXPECT_EQ(next.build_operation().target_dir, target);
+    EXPECT_EQ(next.target_input->text(), QString::fromStdString(target.string()));
+    EXPECT_TRUE(next.cat_radio->isChecked());
+    EXPECT_FALSE(next.subfolder_check->isChecked());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/views/rename_view.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,6 +350,27 @@ TEST_F(RenameViewTest, TheNoticeFollowsTheLanguage)
               QStringLiteral("Configure uma alteração válida; nomes vazios, inalterados ou inválidos são ignorados."))
         << "a later change of language translates the notice on show, not the label's first text";
     save_language(QStringLiteral("es"));
+}
+
+TEST_F(RenameViewTest, EveryModesFirstFieldStartsUnderTheModeListInEveryLanguage)
+{
+    view.add_files(make_files({"a.txt"}));
+    view.resize(1000, 700);
+    view.show();
+    for (const char* code : {"es", "en", "pt"}) {
+        translate_tree(&view, QString::fromLatin1(code));
+        for (int mode = 0; mode < view.mode_combo->count(); ++mode) {
+            SCOPED_TRACE(std::string(code) + " mode " + std::to_string(mode));
+            view.mode_combo->setCurrentIndex(mode);
+            QApplication::processEvents();
+            view.layout()->activate();
+            QWidget* const fields[] = {view.prefix_input, view.suffix_input, view.find_input, view.start_number,
+                                       view.pattern_input};
+            QWidget* field = fields[mode];
+            EXPECT_EQ(field->mapTo(&view, QPoint(0, 0)).x(), view.mode_combo->mapTo(&view, QPoint(0, 0)).x());
+        }
+    }
+    translate_tree(&view, QStringLiteral("es"));
 }
 
 } // namespace

@@ -8,9 +8,15 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/dialog_answers.h"
@@ -146,6 +152,129 @@ TEST_P(ScanPageTest, TheStartButtonSpeaksTheChosenLanguageAfterAScan)
     page->set_busy(false);
     EXPECT_EQ(page->scan_btn->text(), translate(text(GetParam().start_text), QStringLiteral("pt")));
     test::forget_language();
+}
+
+/// A real folder and a plain file for the typed-folder tests, removed with the fixture.
+class TypedFolder
+{
+public:
+    TypedFolder()
+    {
+        file = QDir(dir.path()).filePath(QStringLiteral("nota.txt"));
+        QFile(file).open(QIODevice::WriteOnly);
+    }
+    QTemporaryDir dir;
+    QString file;
+};
+
+void type_into(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+TEST_P(ScanPageTest, ATypedFolderIsTakenAndOneThatIsNoneIsSaidPlainly)
+{
+    TypedFolder place;
+    EXPECT_FALSE(page->folder_input->isReadOnly());
+    struct Typed
+    {
+        QString text;
+        const char* problem; ///< nullptr when the folder is taken
+    };
+    const Typed typed[] = {
+        {place.dir.path() + QStringLiteral("/no-existe"), "La carpeta no existe."},
+        {place.dir.path(), nullptr},
+        {place.file, "No es una carpeta."},
+        {QStringLiteral("  ") + place.dir.path() + QStringLiteral("  "), nullptr},
+    };
+    for (const Typed& entry : typed) {
+        SCOPED_TRACE(entry.text.toStdString());
+        type_into(page->folder_input, entry.text);
+        if (entry.problem == nullptr) {
+            EXPECT_EQ(page->folder(), std::filesystem::path(place.dir.path().toStdString()));
+            EXPECT_TRUE(page->scan_btn->isEnabled());
+            EXPECT_TRUE(page->folder_error->isHidden());
+            EXPECT_FALSE(page->folder_input->property("error").toBool());
+        } else {
+            EXPECT_TRUE(page->folder().empty()) << "a start on a folder the field does not show";
+            EXPECT_FALSE(page->scan_btn->isEnabled());
+            EXPECT_FALSE(page->folder_error->isHidden());
+            EXPECT_EQ(page->folder_error->text(), text(entry.problem));
+            EXPECT_TRUE(page->folder_input->property("error").toBool());
+        }
+    }
+    // Typing again takes the error away at once.
+    type_into(page->folder_input, place.file);
+    QTest::keyClick(page->folder_input, Qt::Key_Backspace);
+    EXPECT_TRUE(page->folder_error->isHidden());
+}
+
+/// Gives each criterion a value other than its default.
+void change(QWidget* criterion)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(criterion))
+        field->setText(QStringLiteral("*.png"));
+    else if (auto* spin = qobject_cast<QSpinBox*>(criterion))
+        spin->setValue(7);
+    else if (auto* check = qobject_cast<QCheckBox*>(criterion))
+        check->setChecked(!check->isChecked());
+}
+
+QString value_of(QWidget* criterion)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(criterion))
+        return field->text();
+    if (auto* spin = qobject_cast<QSpinBox*>(criterion))
+        return QString::number(spin->value());
+    if (auto* check = qobject_cast<QCheckBox*>(criterion))
+        return check->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    return {};
+}
+
+TEST_P(ScanPageTest, TheLastFolderAndCriteriaComeBackAfterARestart)
+{
+    const auto forget = [] {
+        for (const char* group : {"duplicates", "storage", "search"})
+            test::app_settings().remove(QString::fromLatin1(group));
+    };
+    forget();
+    const auto cleanup = qScopeGuard(forget);
+    TypedFolder place;
+    std::unique_ptr<ScanPage> fresh(GetParam().make());
+    QStringList defaults;
+    for (QWidget* criterion : GetParam().criteria(fresh.get()))
+        defaults << value_of(criterion);
+    fresh.reset();
+
+    page.reset(GetParam().make());
+    criteria = GetParam().criteria(page.get());
+    QStringList chosen;
+    for (QWidget* criterion : criteria) {
+        change(criterion);
+        chosen << value_of(criterion);
+    }
+    if (!criteria.empty()) {
+        EXPECT_NE(chosen, defaults);
+    }
+    page->set_folder(std::filesystem::path(place.dir.path().toStdString()));
+    page->scan_btn->click();
+
+    page.reset(GetParam().make()); // the next start of the program
+    QStringList restored;
+    for (QWidget* criterion : GetParam().criteria(page.get()))
+        restored << value_of(criterion);
+    EXPECT_EQ(restored, chosen);
+    EXPECT_EQ(page->folder(), std::filesystem::path(place.dir.path().toStdString()));
+    EXPECT_EQ(page->folder_input->text(), place.dir.path());
+    EXPECT_TRUE(page->scan_btn->isEnabled());
+
+    // A remembered folder that has gone since is not offered again.
+    place.dir.remove();
+    page.reset(GetParam().make());
+    EXPECT_TRUE(page->folder().empty());
+    EXPECT_TRUE(page->folder_input->text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ScanPageTest, ::testing::ValuesIn(PAGE_CASES),

@@ -1,5 +1,6 @@
 #include "ui/views/search_view.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "tests/support/deep_tree.h"
@@ -177,6 +179,43 @@ TEST_F(SearchViewTest, FoldersThatCouldNotBeReadAreCountedUnderTheSummary)
 
     view.show_results({}, 0);
     EXPECT_TRUE(view.unreadable_label->isHidden());
+}
+
+TEST_F(SearchViewTest, EnterInATextFieldStartsTheSearchOnceThereIsAFolder)
+{
+    QSignalSpy requests(&view, &SearchView::searchRequested);
+    for (QLineEdit* field : {view.name_input, view.ext_input}) {
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(requests.count(), 0) << "no folder yet";
+    }
+    view.set_folder(root());
+    view.name_input->setText(QStringLiteral("*.jpg"));
+    QTest::keyClick(view.name_input, Qt::Key_Return);
+    QTest::keyClick(view.ext_input, Qt::Key_Enter);
+    ASSERT_EQ(requests.count(), 2);
+    EXPECT_EQ(requests.at(0).at(0).value<SearchCriteria>().name_pattern, "*.jpg");
+    EXPECT_EQ(requests.at(0).at(0).value<SearchCriteria>().directory, root());
+
+    view.set_busy(true);
+    QTest::keyClick(view.name_input, Qt::Key_Return);
+    EXPECT_EQ(requests.count(), 2) << "no second search while one runs";
+    view.set_busy(false);
+}
+
+TEST_F(SearchViewTest, TheFieldsOfEveryRowStartAtTheSamePlaceInEveryLanguage)
+{
+    view.resize(1000, 700);
+    view.show();
+    for (const char* code : {"es", "en", "pt"}) {
+        SCOPED_TRACE(code);
+        translate_tree(&view, QString::fromLatin1(code));
+        QApplication::processEvents();
+        view.layout()->activate();
+        const int left = view.folder_input->mapTo(&view, QPoint(0, 0)).x();
+        for (QWidget* field : std::initializer_list<QWidget*>{view.name_input, view.ext_input, view.min_size})
+            EXPECT_EQ(field->mapTo(&view, QPoint(0, 0)).x(), left) << field->metaObject()->className();
+    }
+    translate_tree(&view, QStringLiteral("es"));
 }
 
 } // namespace

@@ -2,17 +2,25 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -211,12 +219,6 @@ CodeRoles code_roles()
     return roles;
 }
 
-// Rules of the sheet that no widget takes yet: listed here, they are known; another
-// unused rule fails the test below, and so does an entry that comes into use.
-const char* const PROPERTIES_NO_WIDGET_TAKES[] = {
-    "error", // QLineEdit[error="true"]: the look of a field that holds a wrong value
-};
-
 TEST(StyleRoles, EveryRoleTheCodeGivesHasARule)
 {
     const CodeRoles roles = code_roles();
@@ -260,10 +262,7 @@ TEST(StyleRoles, EveryRuleOfTheSheetIsUsed)
             EXPECT_TRUE(used) << rule.selector.toStdString() << ": ui/ has no " << widget_type.toStdString();
         }
     }
-    QSet<QString> known;
-    for (const char* property : PROPERTIES_NO_WIDGET_TAKES)
-        known.insert(QString::fromUtf8(property));
-    EXPECT_EQ(unused_properties, known) << "properties of the sheet that no widget is given, against the known list";
+    EXPECT_EQ(unused_properties, QSet<QString>()) << "properties of the sheet that no widget is given";
 }
 
 /// The widget type, class-level selector count (attributes and pseudo-states) and id count
@@ -409,6 +408,143 @@ TEST_F(StyledTest, FocusedFieldKeepsItsTextInPlace)
     ASSERT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->sizeHint(), before);
 }
+
+/// Whether the selector part `part` (a type, an optional "." for that exact class, then ids
+/// and properties) selects `widget`, as Qt matches it.
+bool selects(const QString& part, const QWidget* widget)
+{
+    static const QRegularExpression compound(
+        QStringLiteral("^(\\.?)(Q\\w+)((?:\\[\\w+=\"true\"\\]|#\\w+)*)(?::[a-z-:]+)?$"));
+    const auto match = compound.match(part);
+    if (!match.hasMatch())
+        return false; // descendant and sub-control selectors: not a widget's own rule
+    const QByteArray type = match.captured(2).toLatin1();
+    const bool exact = !match.captured(1).isEmpty();
+    if (exact ? QByteArray(widget->metaObject()->className()) != type : !widget->inherits(type.constData()))
+        return false;
+    for (const QString& name : captures(match.captured(3), id_selector())) {
+        if (widget->objectName() != name)
+            return false;
+    }
+    for (const QString& property : captures(match.captured(3), property_selector())) {
+        if (!widget->property(property.toLatin1().constData()).toBool())
+            return false;
+    }
+    return true;
+}
+
+TEST_F(StyledTest, NoRoleRuleReachesTheWidgetsOfQtsFileDialog)
+{
+    // Qt's own dialog names its places panel "sidebar", a list view: our dark sidebar's
+    // rule must not paint it, nor any other role rule reach one of its widgets.
+    QFileDialog dialog(nullptr, QStringLiteral("x"), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.resize(720, 460);
+    dialog.show();
+    QApplication::processEvents();
+    const QList<QWidget*> widgets = dialog.findChildren<QWidget*>();
+    ASSERT_GT(widgets.size(), 10);
+    int role_parts = 0;
+    for (const Rule& rule : sheet_rules()) {
+        for (const QString& part : rule.selectors) {
+            if (!part.contains(QLatin1Char('#')) && !part.contains(QLatin1Char('[')))
+                continue;
+            ++role_parts;
+            for (QWidget* widget : widgets)
+                EXPECT_FALSE(selects(part, widget))
+                    << part.toStdString() << " reaches the dialog's " << widget->metaObject()->className() << " "
+                    << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(role_parts, 10);
+
+    auto* places = dialog.findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr) << "the dialog's places panel is no longer named so: the check above proves less";
+    const QImage image = places->grab().toImage();
+    int navy = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2)
+            navy += image.pixelColor(x, y) == QColor(0x17, 0x20, 0x33) ? 1 : 0;
+    }
+    EXPECT_LT(navy, image.width() * image.height() / 40) << "the places panel is painted in the sidebar's navy";
+    dialog.hide();
+}
+
+/// A control of the window, set up in one of its looks.
+struct ControlCase
+{
+    const char* name;
+    QWidget* (*make)(QWidget* parent);
+};
+
+QPushButton* role_button(QWidget* parent, const char* role, bool checked = false)
+{
+    auto* button = new QPushButton(QStringLiteral("Aplicar cambios"), parent);
+    if (role != nullptr)
+        button->setProperty(role, true);
+    button->setCheckable(checked);
+    button->setChecked(checked);
+    return button;
+}
+
+const ControlCase CONTROL_CASES[] = {
+    {"plain_button", [](QWidget* p) -> QWidget* { return role_button(p, nullptr); }},
+    {"primary_button", [](QWidget* p) -> QWidget* { return role_button(p, "primary"); }},
+    {"danger_button", [](QWidget* p) -> QWidget* { return role_button(p, "danger"); }},
+    {"ghost_button", [](QWidget* p) -> QWidget* { return role_button(p, "ghost"); }},
+    {"section_button", [](QWidget* p) -> QWidget* { return role_button(p, "nav"); }},
+    {"checked_section_button", [](QWidget* p) -> QWidget* { return role_button(p, "nav", true); }},
+    {"tool_card", [](QWidget* p) -> QWidget* { return role_button(p, "toolCard"); }},
+    {"line_edit", [](QWidget* p) -> QWidget* { return new QLineEdit(QStringLiteral("/home/ana/Fotos"), p); }},
+    {"combo_box",
+     [](QWidget* p) -> QWidget* {
+         auto* combo = new QComboBox(p);
+         combo->addItem(QStringLiteral("Prefijo"));
+         return combo;
+     }},
+    {"spin_box",
+     [](QWidget* p) -> QWidget* {
+         auto* spin = new QSpinBox(p);
+         spin->setValue(42);
+         return spin;
+     }},
+    {"check_box", [](QWidget* p) -> QWidget* { return new QCheckBox(QStringLiteral("Búsqueda recursiva"), p); }},
+    {"radio_button", [](QWidget* p) -> QWidget* { return new QRadioButton(QStringLiteral("Por extensión"), p); }},
+};
+
+void PrintTo(const ControlCase& control, std::ostream* out)
+{
+    *out << control.name;
+}
+
+class DisabledLookTest : public ::testing::TestWithParam<ControlCase>
+{
+protected:
+    void SetUp() override { qApp->setStyleSheet(QString::fromUtf8(APP_QSS)); }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+};
+
+TEST_P(DisabledLookTest, ADisabledControlLooksDifferentFromAnEnabledOne)
+{
+    QWidget holder;
+    QWidget* control = GetParam().make(&holder);
+    control->resize(control->sizeHint().expandedTo(QSize(200, 40)));
+    control->ensurePolished();
+    const QImage enabled = control->grab().toImage();
+    control->setEnabled(false);
+    const QImage disabled = control->grab().toImage();
+    ASSERT_EQ(enabled.size(), disabled.size());
+    int changed = 0;
+    for (int y = 0; y < enabled.height(); ++y) {
+        for (int x = 0; x < enabled.width(); ++x)
+            changed += enabled.pixel(x, y) != disabled.pixel(x, y) ? 1 : 0;
+    }
+    // More than a few pixels: the text or the surface changes colour, not one stray edge.
+    EXPECT_GT(changed, 40) << "pixels that differ between the enabled and the disabled look";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, DisabledLookTest, ::testing::ValuesIn(CONTROL_CASES),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace brisolt

@@ -69,10 +69,12 @@ QString about_contact_html()
     const QString website = QString::fromUtf8(APP_WEBSITE);
     const QString mail = QString::fromUtf8(APP_SUPPORT_MAIL);
     const QString donate = QString::fromUtf8(APP_DONATE_URL);
-    // One block per contact: its heading over its link, in the saved language.
+    // One block per contact: its heading over its link, in the saved language. A label draws
+    // links in the platform's blue unless the link itself says otherwise.
     const auto block = [](const char* heading, const QString& target, const QString& shown) {
-        return QStringLiteral("<b>%1</b><br><a href=\"%2\">%3</a>")
-            .arg(brisolt::tr(QString::fromUtf8(heading)).toHtmlEscaped(), target, shown.toHtmlEscaped());
+        return QStringLiteral("<b>%1</b><br><a href=\"%2\" %4>%3</a>")
+            .arg(brisolt::tr(QString::fromUtf8(heading)).toHtmlEscaped(), target, shown.toHtmlEscaped(),
+                 QStringLiteral("style=\"color: #087f75; font-weight: 600; text-decoration: none;\""));
     };
     return QStringList{block("Sitio web", website, website), block("Soporte", QStringLiteral("mailto:") + mail, mail),
                        block("Donaciones", donate, brisolt::tr(QStringLiteral("Apoyar Brisolt")))}
@@ -81,6 +83,7 @@ QString about_contact_html()
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(brisolt::tr(QStringLiteral("Acerca de ") + QString::fromUtf8(APP_NAME)));
     setModal(true);
     setFixedWidth(440);

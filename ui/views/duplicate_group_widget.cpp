@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "engine/duplicates/duplicates.h"
-#include "ui/plain_text.h"
 #include "ui/i18n.h"
+#include "ui/plain_text.h"
 #include "ui/views/page_parts.h"
 
 namespace brisolt {

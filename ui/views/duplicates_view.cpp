@@ -26,10 +26,14 @@ namespace {
 /// Groups built when a result is shown, and again each time the user nears the end.
 constexpr std::size_t GROUP_BATCH = 15;
 
-constexpr ScanPageTexts TEXTS{"Duplicados",          "Encuentra y elimina archivos duplicados.",
-                              "Carpeta a analizar:", "Selecciona una carpeta",
-                              "Elegir carpeta",      "Iniciar análisis",
-                              "Analizando…",         "Buscando archivos duplicados"};
+constexpr ScanPageTexts TEXTS{"Encuentra y elimina archivos duplicados.",
+                              "Carpeta a analizar:",
+                              "Selecciona una carpeta",
+                              "Elegir carpeta",
+                              "Iniciar análisis",
+                              "Analizando…",
+                              "Buscando archivos duplicados",
+                              "duplicates"};
 
 const char* const GROUP_SHEET =
     "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
@@ -49,7 +53,7 @@ bool still_exists(const std::filesystem::path& path)
 DuplicatesView::DuplicatesView(QWidget* parent) : ScanPage(TEXTS, parent)
 {
     _build_criteria();
-    finish_settings({recursive_check, min_size_spin});
+    finish_settings({{"recursive", recursive_check}, {"min_size", min_size_spin}});
     add_results(_build_results());
 }
 

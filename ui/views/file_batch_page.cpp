@@ -20,9 +20,9 @@
 
 namespace brisolt {
 
-FileBatchPage::FileBatchPage(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
+FileBatchPage::FileBatchPage(const QString& subtitle, QWidget* parent) : QWidget(parent)
 {
-    QVBoxLayout* column = make_page(this, title, subtitle);
+    QVBoxLayout* column = make_page(this, subtitle);
     stack = new QStackedWidget(this);
     stack->addWidget(_build_drop_page());
     editor_page = new QWidget();

@@ -18,7 +18,7 @@ namespace brisolt {
 class FileDropZone;
 class OperationPreview;
 
-/// What the Rename and Organize pages share: a title, then a stack of two pages. The drop
+/// What the Rename and Organize pages share: a subtitle, then a stack of two pages. The drop
 /// page takes files (dropped, chosen, or every file of a dropped folder); the editor page
 /// holds the section's own settings, a preview, a validation line and the buttons
 /// "Limpiar", "Elegir archivos" and the section's apply button. A page changes nothing on
@@ -76,7 +76,7 @@ Q_SIGNALS:
     void filesSelected(const brisolt::PathList& files);
 
 protected:
-    FileBatchPage(const QString& title, const QString& subtitle, QWidget* parent);
+    FileBatchPage(const QString& subtitle, QWidget* parent);
 
     /// The layout of the editor page, for the section's settings.
     QVBoxLayout* editor_rows() const { return _editor_rows; }

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "ui/i18n.h"
+#include "ui/section_memory.h"
+#include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/operation_preview.h"
 
@@ -19,6 +21,8 @@ const char* const OrganizeView::NO_TARGET_TEXT = "Selecciona una carpeta de dest
 const char* const OrganizeView::NO_CHANGE_TEXT = "No hay cambios: los archivos ya están en el destino seleccionado.";
 
 namespace {
+
+const char* const SETTINGS_GROUP = "organize";
 
 QLabel* bold_label(const char* text)
 {
@@ -30,7 +34,7 @@ QLabel* bold_label(const char* text)
 } // namespace
 
 OrganizeView::OrganizeView(QWidget* parent)
-    : FileBatchPage(QStringLiteral("Organizar"), QStringLiteral("Organiza archivos por extensión o categoría."), parent)
+    : FileBatchPage(QStringLiteral("Organiza archivos por extensión o categoría."), parent)
 {
     _add_mode_rows();
     _add_target_row();
@@ -38,7 +42,26 @@ OrganizeView::OrganizeView(QWidget* parent)
     subfolder_check->setChecked(true);
     editor_rows()->addWidget(subfolder_check);
     finish_editor(QStringLiteral("Aplicar organización"));
+    _restore();
     _connect_editor();
+}
+
+void OrganizeView::_restore()
+{
+    const QString group = QString::fromLatin1(SETTINGS_GROUP);
+    (recall(group, QStringLiteral("by_category")).toBool() ? cat_radio : ext_radio)->setChecked(true);
+    subfolder_check->setChecked(recall(group, QStringLiteral("subfolders"), true).toBool());
+    _target_dir = recall_folder(group, QStringLiteral("target"));
+    target_input->setText(_target_dir.empty() ? QString() : path_display(_target_dir));
+}
+
+void OrganizeView::_remember() const
+{
+    const QString group = QString::fromLatin1(SETTINGS_GROUP);
+    remember(group, QStringLiteral("by_category"), cat_radio->isChecked());
+    remember(group, QStringLiteral("subfolders"), subfolder_check->isChecked());
+    if (!_target_dir.empty())
+        remember_folder(group, QStringLiteral("target"), _target_dir);
 }
 
 void OrganizeView::_add_mode_rows()
@@ -62,13 +85,14 @@ void OrganizeView::_add_target_row()
 {
     auto* target_row = new QHBoxLayout();
     target_input = new QLineEdit();
-    target_input->setReadOnly(true);
     target_input->setPlaceholderText(QStringLiteral("Selecciona una carpeta de destino"));
     browse_btn = new QPushButton(QStringLiteral("Elegir carpeta"));
     target_row->addWidget(bold_label("Carpeta de destino:"));
     target_row->addWidget(target_input, 1);
     target_row->addWidget(browse_btn);
     editor_rows()->addLayout(target_row);
+    target_error = make_field_error(nullptr);
+    editor_rows()->addWidget(target_error);
 }
 
 void OrganizeView::_connect_editor()
@@ -76,6 +100,13 @@ void OrganizeView::_connect_editor()
     connect(mode_group, &QButtonGroup::idClicked, this, &OrganizeView::recompute_preview);
     connect(subfolder_check, &QCheckBox::toggled, this, &OrganizeView::recompute_preview);
     connect(browse_btn, &QPushButton::clicked, this, &OrganizeView::_choose_target);
+    accept_typed_folders(target_input, target_error, [this](const std::filesystem::path& folder) {
+        _target_dir = folder;
+        _remember();
+        recompute_preview();
+    });
+    connect(mode_group, &QButtonGroup::idClicked, this, &OrganizeView::_remember);
+    connect(subfolder_check, &QCheckBox::toggled, this, &OrganizeView::_remember);
     connect(apply_btn, &QPushButton::clicked, this, [this] { Q_EMIT organizeRequested(files(), build_operation()); });
 }
 
@@ -92,6 +123,8 @@ void OrganizeView::set_target_dir(const std::filesystem::path& folder)
 {
     _target_dir = folder;
     target_input->setText(path_display(folder));
+    clear_folder_error(target_input, target_error);
+    _remember();
     recompute_preview();
 }
 
@@ -126,6 +159,7 @@ void OrganizeView::clear()
 {
     _target_dir.clear();
     target_input->clear();
+    clear_folder_error(target_input, target_error);
     show_drop_page();
 }
 

@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -41,7 +42,8 @@ public:
     QButtonGroup* mode_group = nullptr;
     QRadioButton* ext_radio = nullptr;
     QRadioButton* cat_radio = nullptr;
-    QLineEdit* target_input = nullptr;
+    QLineEdit* target_input = nullptr; ///< takes a typed or pasted folder too
+    QLabel* target_error = nullptr;    ///< why the typed folder is none; hidden otherwise
     QPushButton* browse_btn = nullptr;
     QCheckBox* subfolder_check = nullptr;
 
@@ -58,6 +60,9 @@ private:
     void _add_target_row();
     void _connect_editor();
     void _choose_target();
+    /// Takes the mode, subfolder choice and destination remembered from the last session.
+    void _restore();
+    void _remember() const;
 
     /// The destination as an engine path; target_input only shows it.
     std::filesystem::path _target_dir;

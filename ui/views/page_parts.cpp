@@ -1,5 +1,9 @@
 #include "ui/views/page_parts.h"
 
+#include <algorithm>
+#include <system_error>
+
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,9 +11,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "engine/storage/storage.h"
+#include "ui/i18n.h"
 #include "ui/path_list.h"
 #include "ui/plain_text.h"
 #include "ui/views/file_selection.h"
@@ -42,15 +48,22 @@ QString path_text(const std::filesystem::path& path)
     return path_display(path);
 }
 
-QVBoxLayout* make_page(QWidget* page, const QString& title, const QString& subtitle)
+QVBoxLayout* make_page(QWidget* page, const QString& subtitle)
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(40, 32, 40, 32);
+    // A window shorter than the page scrolls it: nothing on it is squeezed below the size
+    // it needs. The section's name is the top bar's title, so the page does not repeat it.
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(area);
+    area->setWidget(content);
+    outer->addWidget(area);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(40, 24, 40, 32);
     layout->setSpacing(16);
-    auto* title_label = new QLabel(title, page);
-    title_label->setObjectName(QStringLiteral("pageTitle"));
-    layout->addWidget(title_label);
-    auto* subtitle_label = new QLabel(subtitle, page);
+    auto* subtitle_label = new QLabel(subtitle, content);
     subtitle_label->setObjectName(QStringLiteral("muted"));
     subtitle_label->setWordWrap(true);
     layout->addWidget(subtitle_label);
@@ -112,11 +125,77 @@ QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QStrin
     row->addWidget(new QLabel(label, parent));
     *input = new QLineEdit(parent);
     (*input)->setPlaceholderText(placeholder);
-    (*input)->setReadOnly(true);
     row->addWidget(*input, 1);
     *browse = new QPushButton(QStringLiteral("Elegir carpeta"), parent);
     row->addWidget(*browse);
     return row;
+}
+
+QLabel* make_field_error(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("fieldError"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+const char* folder_problem(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return "";
+    std::error_code error;
+    const std::filesystem::path path = path_from_local_file(text.trimmed());
+    if (std::filesystem::is_directory(path, error))
+        return "";
+    return std::filesystem::exists(path, error) ? "No es una carpeta." : "La carpeta no existe.";
+}
+
+void clear_folder_error(QLineEdit* input, QLabel* error)
+{
+    error->hide();
+    set_source_text(error, QString());
+    if (input->property("error").toBool()) {
+        input->setProperty("error", false);
+        input->style()->unpolish(input);
+        input->style()->polish(input);
+    }
+}
+
+void accept_typed_folders(QLineEdit* input, QLabel* error, std::function<void(const std::filesystem::path&)> accept)
+{
+    QObject::connect(input, &QLineEdit::textEdited, error, [input, error] { clear_folder_error(input, error); });
+    QObject::connect(input, &QLineEdit::editingFinished, error, [input, error, accept = std::move(accept)] {
+        const QString text = input->text().trimmed();
+        const char* problem = folder_problem(text);
+        if (*problem == '\0') {
+            clear_folder_error(input, error);
+            accept(text.isEmpty() ? std::filesystem::path() : path_from_local_file(text));
+            return;
+        }
+        // The role is read by the sheet: the widget is polished again to take the new look.
+        input->setProperty("error", true);
+        input->style()->unpolish(input);
+        input->style()->polish(input);
+        set_source_text(error, QString::fromUtf8(problem));
+        error->show();
+        accept({});
+    });
+}
+
+void align_labels(const QList<QLabel*>& labels)
+{
+    int widest = 0;
+    for (QLabel* label : labels) {
+        label->ensurePolished();
+        const QFontMetrics metrics(label->font());
+        for (const Language& language : LANGUAGES) {
+            const QString text = translate(label->text(), QString::fromLatin1(language.code));
+            widest = std::max(widest, metrics.horizontalAdvance(text) + 2 * label->margin() + 2);
+        }
+    }
+    for (QLabel* label : labels)
+        label->setMinimumWidth(widest);
 }
 
 QScrollArea* make_list_area(QWidget* parent, int spacing, QWidget** container, QVBoxLayout** layout)

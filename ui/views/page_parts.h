@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
+#include <QList>
 #include <QString>
 
 class QBoxLayout;
@@ -36,9 +38,11 @@ QString size_text(std::int64_t size_bytes);
 /// Text for showing an engine path; stray bytes are marked. Never parsed back.
 QString path_text(const std::filesystem::path& path);
 
-/// The layout of a section page (margins 40, 32, 40, 32; spacing 16) holding its title
-/// (`pageTitle`) and subtitle (`muted`, word wrap).
-QVBoxLayout* make_page(QWidget* page, const QString& title, const QString& subtitle);
+/// The layout of a section page (margins 40, 24, 40, 32; spacing 16) holding its subtitle
+/// (`muted`, word wrap); the section's title is the window's top bar. The layout sits in a
+/// frameless scroll area, the only direct child of `page`, that fills `page`, so a window shorter
+/// than the page's minimum scrolls it instead of squeezing it.
+QVBoxLayout* make_page(QWidget* page, const QString& subtitle);
 
 /// A QFrame with the `card` role and a vertical layout of the given spacing.
 QFrame* make_card(QWidget* parent, int spacing, QVBoxLayout** layout);
@@ -57,10 +61,33 @@ void show_unreadable_folders(QLabel* note, std::int64_t count);
 /// A row with a stretch and then a primary button, disabled until there is a folder.
 QHBoxLayout* make_start_row(QWidget* parent, const QString& text, QPushButton** button);
 
-/// The folder row: a label, a read-only line edit with a placeholder (stretch 1) and an
-/// "Elegir carpeta" button, returned through the two out parameters.
+/// The folder row: a label, a line edit with a placeholder (stretch 1) that takes a typed
+/// or pasted path (see accept_typed_folders) and an "Elegir carpeta" button, returned
+/// through the two out parameters.
 QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QString& placeholder, QLineEdit** input,
                              QPushButton** browse);
+
+/// A hidden line under a folder row for what is wrong with a typed folder (object name
+/// `fieldError`, word wrap).
+QLabel* make_field_error(QWidget* parent);
+
+/// Why `text`, typed into a folder field, names no folder: "La carpeta no existe.",
+/// "No es una carpeta." (Spanish source texts); empty when it names one or is empty.
+const char* folder_problem(const QString& text);
+
+/// Makes `input` take a typed or pasted folder. When the user ends an edit (Enter or
+/// leaving a changed field), `accept` receives the folder the text names, or an empty path
+/// when the text is empty or names no folder; in the last case the field takes the
+/// `error` role and `error` says why, in the saved language, until the next edit.
+void accept_typed_folders(QLineEdit* input, QLabel* error, std::function<void(const std::filesystem::path&)> accept);
+
+/// Clears the error look and text that accept_typed_folders gave a field.
+void clear_folder_error(QLineEdit* input, QLabel* error);
+
+/// Gives `labels` (the labels of rows on top of each other) one minimum width, the widest
+/// of their texts in any of the interface's languages, so that the fields after them start
+/// at the same place in every language and on every page of a stack.
+void align_labels(const QList<QLabel*>& labels);
 
 /// A frameless, widget-resizable scroll area whose widget holds a vertical layout with
 /// margins 0, the given spacing and a closing stretch.

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/views/page_parts.h"
 #include "ui/views/preview_runner.h"
 #include "ui/widgets/operation_preview.h"
 
@@ -19,6 +20,10 @@ const char* const RenameView::NO_CHANGE_TEXT =
     "Configura un cambio válido; los nombres vacíos, sin cambios o no permitidos se omiten.";
 
 namespace {
+
+/// Between a label and its field, in the mode row and on every option page alike (a nested
+/// row would otherwise take the editor's spacing and a page's row the style's).
+constexpr int OPTION_SPACING = 10;
 
 QLabel* text_label(const char* text)
 {
@@ -41,8 +46,7 @@ std::string text_of(const QLineEdit* input)
 } // namespace
 
 RenameView::RenameView(QWidget* parent)
-    : FileBatchPage(QStringLiteral("Renombrar"),
-                    QStringLiteral("Renombra archivos en lotes con prefijos, sufijos o patrones."), parent)
+    : FileBatchPage(QStringLiteral("Renombra archivos en lotes con prefijos, sufijos o patrones."), parent)
 {
     _add_mode_row();
     editor_rows()->addWidget(_build_options());
@@ -54,6 +58,7 @@ RenameView::RenameView(QWidget* parent)
 void RenameView::_add_mode_row()
 {
     auto* mode_row = new QHBoxLayout();
+    mode_row->setSpacing(OPTION_SPACING);
     auto* mode_label = text_label("Modo de renombrado:");
     mode_label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     mode_combo = new QComboBox();
@@ -62,6 +67,7 @@ void RenameView::_add_mode_row()
     mode_row->addWidget(mode_label);
     mode_row->addWidget(mode_combo, 1);
     editor_rows()->addLayout(mode_row);
+    _mode_label = mode_label;
 }
 
 QWidget* RenameView::_build_options()
@@ -78,13 +84,16 @@ QWidget* RenameView::_build_options()
     hint->setObjectName(QStringLiteral("muted"));
     hint->setStyleSheet(QStringLiteral("font-size: 11px;"));
 
-    options_stack->addWidget(_option_page({text_label("Prefijo:"), prefix_input}));
-    options_stack->addWidget(_option_page({text_label("Sufijo:"), suffix_input}));
-    options_stack->addWidget(
-        _option_page({text_label("Buscar:"), find_input, text_label("Reemplazar:"), replace_input}));
-    options_stack->addWidget(
-        _option_page({text_label("Número inicial:"), start_number, text_label("Relleno:"), padding_spin}, true));
-    options_stack->addWidget(_option_page({text_label("Patrón:"), pattern_input, hint}));
+    // The first label of every page lines up with the mode's label, so that the fields
+    // start at the same place whichever mode is chosen.
+    QList<QLabel*> first_labels{_mode_label,           text_label("Prefijo:"),        text_label("Sufijo:"),
+                                text_label("Buscar:"), text_label("Número inicial:"), text_label("Patrón:")};
+    align_labels(first_labels);
+    options_stack->addWidget(_option_page({first_labels[1], prefix_input}));
+    options_stack->addWidget(_option_page({first_labels[2], suffix_input}));
+    options_stack->addWidget(_option_page({first_labels[3], find_input, text_label("Reemplazar:"), replace_input}));
+    options_stack->addWidget(_option_page({first_labels[4], start_number, text_label("Relleno:"), padding_spin}, true));
+    options_stack->addWidget(_option_page({first_labels[5], pattern_input, hint}));
     // Only the page shown counts for the height: the numbering page is shorter than the
     // text pages, and the stack must not jump when the mode changes.
     options_stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -96,6 +105,7 @@ QWidget* RenameView::_option_page(std::initializer_list<QWidget*> widgets, bool 
     auto* page = new QWidget();
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(OPTION_SPACING);
     for (QWidget* widget : widgets)
         row->addWidget(widget, qobject_cast<QLineEdit*>(widget) != nullptr ? 1 : 0);
     if (trailing_stretch)

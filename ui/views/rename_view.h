@@ -7,6 +7,7 @@
 #include "ui/views/file_batch_page.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
@@ -72,6 +73,7 @@ private:
     void _show_preview(const Preview& preview);
 
     PreviewRunner* _previews = nullptr; ///< owned through the Qt parent chain
+    QLabel* _mode_label = nullptr;      ///< "Modo de renombrado:" (owned through the Qt parent chain)
 };
 
 } // namespace brisolt

@@ -1,11 +1,16 @@
 #include "ui/views/scan_page.h"
 
+#include <QCheckBox>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "ui/i18n.h"
+#include "ui/section_memory.h"
 #include "ui/views/file_selection.h"
 #include "ui/views/page_parts.h"
 #include "ui/widgets/file_dialogs.h"
@@ -15,21 +20,68 @@ namespace brisolt {
 
 ScanPage::ScanPage(const ScanPageTexts& texts, QWidget* parent) : QWidget(parent), _texts(texts)
 {
-    _page = make_page(this, QString::fromUtf8(texts.title), QString::fromUtf8(texts.subtitle));
+    _page = make_page(this, QString::fromUtf8(texts.subtitle));
     live_panel = new LiveScanPanel(QStringLiteral("Analizando archivos"), this);
     _page->addWidget(live_panel);
     _settings_card = make_card(this, 10, &_settings_rows);
-    _settings_rows->addLayout(make_folder_row(_settings_card, QString::fromUtf8(texts.folder_label),
-                                              QString::fromUtf8(texts.folder_placeholder), &folder_input, &browse_btn));
+    QHBoxLayout* folder_row = make_folder_row(_settings_card, QString::fromUtf8(texts.folder_label),
+                                              QString::fromUtf8(texts.folder_placeholder), &folder_input, &browse_btn);
+    _folder_label = qobject_cast<QLabel*>(folder_row->itemAt(0)->widget());
+    _settings_rows->addLayout(folder_row);
+    folder_error = make_field_error(_settings_card);
+    _settings_rows->addWidget(folder_error);
     _page->addWidget(_settings_card);
 }
 
-void ScanPage::finish_settings(std::initializer_list<QWidget*> criteria)
+void ScanPage::finish_settings(std::initializer_list<ScanCriterion> criteria)
 {
-    _criteria = QList<QWidget*>(criteria);
+    _criteria.assign(criteria.begin(), criteria.end());
     _settings_rows->addLayout(make_start_row(_settings_card, QString::fromUtf8(_texts.start), &scan_btn));
     connect(browse_btn, &QPushButton::clicked, this, &ScanPage::_choose_folder);
     connect(scan_btn, &QPushButton::clicked, this, &ScanPage::_start_scan);
+    accept_typed_folders(folder_input, folder_error, [this](const std::filesystem::path& folder) {
+        _folder = folder;
+        if (!folder.empty())
+            remember_folder(QString::fromLatin1(_texts.settings_group), QStringLiteral("folder"), folder);
+        _update_start_button();
+    });
+    for (const ScanCriterion& criterion : _criteria) {
+        if (auto* field = qobject_cast<QLineEdit*>(criterion.widget))
+            connect(field, &QLineEdit::returnPressed, this, &ScanPage::_start_scan);
+    }
+    _restore_criteria();
+    if (const auto folder = recall_folder(QString::fromLatin1(_texts.settings_group), QStringLiteral("folder"));
+        !folder.empty())
+        set_folder(folder);
+}
+
+void ScanPage::_restore_criteria()
+{
+    const QString group = QString::fromLatin1(_texts.settings_group);
+    for (const auto& [key, widget] : _criteria) {
+        const QVariant value = recall(group, QString::fromLatin1(key));
+        if (!value.isValid())
+            continue;
+        if (auto* field = qobject_cast<QLineEdit*>(widget))
+            field->setText(value.toString());
+        else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+            spin->setValue(value.toInt());
+        else if (auto* check = qobject_cast<QCheckBox*>(widget))
+            check->setChecked(value.toBool());
+    }
+}
+
+void ScanPage::_remember_criteria() const
+{
+    const QString group = QString::fromLatin1(_texts.settings_group);
+    for (const auto& [key, widget] : _criteria) {
+        if (auto* field = qobject_cast<QLineEdit*>(widget))
+            remember(group, QString::fromLatin1(key), field->text());
+        else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+            remember(group, QString::fromLatin1(key), spin->value());
+        else if (auto* check = qobject_cast<QCheckBox*>(widget))
+            remember(group, QString::fromLatin1(key), check->isChecked());
+    }
 }
 
 void ScanPage::add_results(QWidget* results)
@@ -43,6 +95,9 @@ void ScanPage::set_folder(const std::filesystem::path& folder)
 {
     _folder = folder;
     folder_input->setText(path_text(folder));
+    clear_folder_error(folder_input, folder_error);
+    if (!folder.empty())
+        remember_folder(QString::fromLatin1(_texts.settings_group), QStringLiteral("folder"), folder);
     _update_start_button();
 }
 
@@ -68,8 +123,10 @@ void ScanPage::_choose_folder()
 
 void ScanPage::_start_scan()
 {
-    if (!_folder.empty() && !_blocked)
-        request_scan();
+    if (_folder.empty() || _blocked || _busy)
+        return;
+    _remember_criteria();
+    request_scan();
 }
 
 void ScanPage::set_busy(bool busy)
@@ -78,8 +135,9 @@ void ScanPage::set_busy(bool busy)
     _update_start_button();
     set_source_text(scan_btn, QString::fromUtf8(busy ? _texts.busy : _texts.start));
     browse_btn->setEnabled(!busy);
-    for (QWidget* control : _criteria)
-        control->setEnabled(!busy);
+    folder_input->setEnabled(!busy);
+    for (const ScanCriterion& criterion : _criteria)
+        criterion.widget->setEnabled(!busy);
     if (busy)
         live_panel->start(QString::fromUtf8(_texts.live_title), QStringLiteral("Enumerando archivos y carpetas…"));
     else

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <vector>
 
 #include <QList>
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -19,7 +21,6 @@ class LiveScanPanel;
 /// The Spanish source texts of a scan page (translated later with the rest of the window).
 struct ScanPageTexts
 {
-    const char* title;              ///< page title
     const char* subtitle;           ///< line under the title
     const char* folder_label;       ///< label of the folder row
     const char* folder_placeholder; ///< folder field before a folder is chosen
@@ -27,6 +28,15 @@ struct ScanPageTexts
     const char* start;              ///< start button at rest
     const char* busy;               ///< start button while busy
     const char* live_title;         ///< title of the live panel while busy
+    const char* settings_group;     ///< the group its remembered folder and criteria go in
+};
+
+/// One criterion of a scan page and the key it is remembered under (a QLineEdit's text,
+/// a QSpinBox's value or a QCheckBox's state).
+struct ScanCriterion
+{
+    const char* key;
+    QWidget* widget;
 };
 
 /// What the Duplicates, Storage and Search pages share: a title, the live scan panel, a
@@ -57,12 +67,14 @@ public:
 
     /// The folder chosen for the next run (empty before the first choice).
     const std::filesystem::path& folder() const { return _folder; }
-    /// Sets the folder as if the user had picked it in the folder chooser.
+    /// Sets the folder as if the user had picked it in the folder chooser; a folder is
+    /// remembered for the section's next start.
     void set_folder(const std::filesystem::path& folder);
 
     // Children, owned through the Qt parent chain.
     LiveScanPanel* live_panel = nullptr;
-    QLineEdit* folder_input = nullptr;
+    QLineEdit* folder_input = nullptr; ///< takes a typed or pasted folder too
+    QLabel* folder_error = nullptr;    ///< why the typed folder is none; hidden otherwise
     QPushButton* browse_btn = nullptr;
     QPushButton* scan_btn = nullptr;
 
@@ -71,10 +83,14 @@ protected:
 
     /// The settings card, parent of the section's criteria widgets.
     QFrame* settings_card() const { return _settings_card; }
+    /// The label of the folder row, for lining up the criteria's labels under it.
+    QLabel* folder_label() const { return _folder_label; }
     /// The layout of the settings card, for the section's criteria rows.
     QVBoxLayout* settings_rows() const { return _settings_rows; }
-    /// Adds the start button under the criteria; `criteria` are disabled while busy.
-    void finish_settings(std::initializer_list<QWidget*> criteria);
+    /// Adds the start button under the criteria; `criteria` are disabled while busy, take
+    /// the values remembered from the last run, and are remembered at each start. Enter in
+    /// a criterion's text field starts the section's work as the start button does.
+    void finish_settings(std::initializer_list<ScanCriterion> criteria);
     /// Adds the section's results under the settings card (stretch 1), then the stretch
     /// that takes the free height while the results are hidden.
     void add_results(QWidget* results);
@@ -89,12 +105,15 @@ private:
 
     void _choose_folder();
     void _start_scan();
+    void _restore_criteria();
+    void _remember_criteria() const;
 
     ScanPageTexts _texts;
     QVBoxLayout* _page = nullptr; ///< the page's column (owned by the page)
     QFrame* _settings_card = nullptr;
+    QLabel* _folder_label = nullptr;       ///< first widget of the folder row (child of the card)
     QVBoxLayout* _settings_rows = nullptr; ///< owned by the settings card
-    QList<QWidget*> _criteria;             ///< the section's criteria (children of the card)
+    std::vector<ScanCriterion> _criteria;  ///< the section's criteria (children of the card)
     std::filesystem::path _folder;
     bool _busy = false;    ///< the section's own work runs
     bool _blocked = false; ///< an operation of the window runs

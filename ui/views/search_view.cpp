@@ -23,14 +23,14 @@ namespace {
 /// Rows built when results are shown, and again each time the user nears the end.
 constexpr std::size_t ROW_BATCH = 40;
 
-constexpr ScanPageTexts TEXTS{"Buscar",
-                              "Busca archivos por nombre, extensión y tamaño.",
+constexpr ScanPageTexts TEXTS{"Busca archivos por nombre, extensión y tamaño.",
                               "Directorio de búsqueda:",
                               "Selecciona un directorio",
                               "Elegir directorio",
                               "Iniciar búsqueda",
                               "Buscando…",
-                              "Buscando archivos"};
+                              "Buscando archivos",
+                              "search"};
 
 /// The current size of a file (links followed), however long its path; 0 when it cannot be
 /// measured.
@@ -45,10 +45,10 @@ std::string utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-QHBoxLayout* labelled_row(QWidget* parent, const QString& label, QWidget* field, int stretch)
+QHBoxLayout* labelled_row(QLabel* label, QWidget* field, int stretch)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(label, parent));
+    row->addWidget(label);
     row->addWidget(field, stretch);
     return row;
 }
@@ -58,7 +58,7 @@ QHBoxLayout* labelled_row(QWidget* parent, const QString& label, QWidget* field,
 SearchView::SearchView(QWidget* parent) : ScanPage(TEXTS, parent)
 {
     _build_criteria();
-    finish_settings({name_input, ext_input, min_size, max_size});
+    finish_settings({{"name", name_input}, {"extension", ext_input}, {"min_kb", min_size}, {"max_mb", max_size}});
     add_results(_build_results());
 }
 
@@ -66,12 +66,17 @@ void SearchView::_build_criteria()
 {
     QFrame* card = settings_card();
     QVBoxLayout* layout = settings_rows();
+    auto* name_label = new QLabel(QStringLiteral("Patrón de nombre:"), card);
+    auto* ext_label = new QLabel(QStringLiteral("Extensión:"), card);
+    auto* min_label = new QLabel(QStringLiteral("Tamaño mínimo (KB):"), card);
+    // The fields of every row start where the folder field does.
+    align_labels({folder_label(), name_label, ext_label, min_label});
     name_input = new QLineEdit(card);
     name_input->setPlaceholderText(QStringLiteral("Ej: *.jpg, foto*, report_??"));
-    layout->addLayout(labelled_row(card, QStringLiteral("Patrón de nombre:"), name_input, 1));
+    layout->addLayout(labelled_row(name_label, name_input, 1));
     ext_input = new QLineEdit(card);
     ext_input->setPlaceholderText(QStringLiteral("Ej: .jpg, .png (dejar vacío para todas)"));
-    layout->addLayout(labelled_row(card, QStringLiteral("Extensión:"), ext_input, 1));
+    layout->addLayout(labelled_row(ext_label, ext_input, 1));
 
     auto* sizes = new QHBoxLayout;
     min_size = new QSpinBox(card);
@@ -79,7 +84,7 @@ void SearchView::_build_criteria()
     max_size = new QSpinBox(card);
     max_size->setRange(0, 100000);
     max_size->setSpecialValueText(QStringLiteral("Sin límite"));
-    sizes->addWidget(new QLabel(QStringLiteral("Tamaño mínimo (KB):"), card));
+    sizes->addWidget(min_label);
     sizes->addWidget(min_size);
     sizes->addWidget(new QLabel(QStringLiteral("Tamaño máximo (MB):"), card));
     sizes->addWidget(max_size);

@@ -18,14 +18,10 @@
 namespace brisolt {
 namespace {
 
-constexpr ScanPageTexts TEXTS{"Almacenamiento",
-                              "Analiza el uso de almacenamiento.",
-                              "Directorio a analizar:",
-                              "Selecciona un directorio",
-                              "Elegir directorio",
-                              "Iniciar análisis de almacenamiento",
-                              "Analizando…",
-                              "Midiendo el almacenamiento"};
+constexpr ScanPageTexts TEXTS{"Analiza el uso de almacenamiento.",  "Directorio a analizar:",
+                              "Selecciona un directorio",           "Elegir directorio",
+                              "Iniciar análisis de almacenamiento", "Analizando…",
+                              "Midiendo el almacenamiento",         "storage"};
 
 const char* const STAT_VALUE_STYLE = "font-size: 22px; font-weight: 750; color: #172033;";
 const char* const PERCENT_STYLE = "font-weight: 700; color: #0f766e;";

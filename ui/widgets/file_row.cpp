@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/plain_text.h"
 #include "ui/i18n.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/eliding_label.h"
 
 namespace brisolt {

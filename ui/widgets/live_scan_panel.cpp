@@ -7,13 +7,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "engine/core/name_parts.h"
 #include "engine/core/text_format.h"
-#include "ui/plain_text.h"
 #include "ui/i18n.h"
+#include "ui/plain_text.h"
+#include "ui/widgets/eliding_label.h"
 
 namespace brisolt {
 namespace {
@@ -96,10 +98,10 @@ void LiveScanPanel::_build(const QString& title)
     title_label->setStyleSheet(TITLE_STYLE);
     column->addWidget(title_label);
 
-    phase_label = plain_label(QStringLiteral("Preparando análisis…"), this);
+    // One line: a long path in a progress message is shortened with "…", not wrapped
+    // over lines the panel has no room for.
+    phase_label = new ElidingLabel(QStringLiteral("Preparando análisis…"), this);
     phase_label->setObjectName(QStringLiteral("muted"));
-    phase_label->setWordWrap(true);
-    phase_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(phase_label);
 
     column->addLayout(_build_progress_row());
@@ -134,8 +136,11 @@ QLayout* LiveScanPanel::_build_progress_row()
     row->addWidget(progress_bar, 1);
     percent_label = new QLabel(QStringLiteral("—"), this);
     percent_label->setAlignment(Qt::AlignCenter);
-    percent_label->setFixedWidth(54);
     percent_label->setStyleSheet(PERCENT_STYLE);
+    // Room for "100%" in the font the style gives it, plus its padding and border.
+    percent_label->ensurePolished();
+    percent_label->setFixedWidth(
+        std::max(54, percent_label->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2 * 6 + 2 * 1 + 6));
     row->addWidget(percent_label);
     return row;
 }
@@ -209,10 +214,11 @@ void LiveScanPanel::_add_recent(const QString& item)
 {
     _last_item = item;
     placeholder->hide();
-    auto* label = plain_label(recent_icon_for(item) + QStringLiteral("  ") + item, recent_container);
+    // A long name is shortened with "…" at the panel's edge instead of widening the page;
+    // the whole name shows on hover, as plain text.
+    auto* label = new ElidingLabel(recent_icon_for(item) + QStringLiteral("  ") + item, recent_container);
     label->setStyleSheet(RECENT_ITEM_STYLE);
-    // A long name is cut at the panel's edge instead of widening the page.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setToolTip(Qt::convertFromPlainText(item, Qt::WhiteSpaceNoWrap));
     recent_layout->insertWidget(0, label);
     _recent_labels.prepend(label);
     while (_recent_labels.size() > MAX_RECENT) {

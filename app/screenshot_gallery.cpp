@@ -1,0 +1,173 @@
+// Takes the screenshots of the gallery: every section of the real window, with sample
+// files, in one language at one window size. Run by scripts/screenshots.sh, which makes
+// the sample folder and an empty home folder (so no setting or history of the user's is
+// read or written) and runs this on an X server.
+//
+//   brisolt-screenshots OUTPUT_DIR LANGUAGE WIDTHxHEIGHT SAMPLE_DIR
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include "ui/app_info.h"
+#include "ui/main_window.h"
+#include "ui/path_list.h"
+#include "ui/styles.h"
+#include "ui/views/duplicates_view.h"
+#include "ui/views/organize_view.h"
+#include "ui/views/rename_view.h"
+#include "ui/views/search_view.h"
+#include "ui/views/storage_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Lets the window paint and the running operation report, for about `ms` milliseconds.
+void settle(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+/// Waits until the window's operation has ended (at most a minute); false on timeout.
+bool wait_for_operation(const brisolt::MainWindow& window)
+{
+    const QDeadlineTimer deadline(60000);
+    while (window.operation_active() && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    settle(400);
+    return !window.operation_active();
+}
+
+struct Gallery
+{
+    brisolt::MainWindow& window;
+    QString prefix; ///< output folder and file name start: "DIR/en-1440x900-"
+    bool ok = true;
+
+    void shoot(QWidget* widget, const char* name)
+    {
+        settle(300);
+        const QString file = prefix + QString::fromLatin1(name) + QStringLiteral(".png");
+        if (!widget->grab().save(file)) {
+            std::fprintf(stderr, "brisolt-screenshots: cannot write %s\n", qPrintable(file));
+            ok = false;
+        }
+    }
+
+    void run_scan(brisolt::ScanPage* page, const fs::path& folder)
+    {
+        page->set_folder(folder);
+        page->scan_btn->click();
+        if (!wait_for_operation(window)) {
+            std::fprintf(stderr, "brisolt-screenshots: the scan did not end\n");
+            ok = false;
+        }
+    }
+};
+
+brisolt::PathList files_of(const fs::path& folder)
+{
+    brisolt::PathList files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool take_gallery(brisolt::MainWindow& window, const QString& prefix, const fs::path& samples)
+{
+    using brisolt::Section;
+    Gallery gallery{window, prefix};
+    window.navigate(Section::HOME);
+    gallery.shoot(&window, "home");
+
+    window.rename_view->add_files(files_of(samples / "Fotos"));
+    window.navigate(Section::RENAME);
+    window.rename_view->prefix_input->setText(QStringLiteral("2024_"));
+    gallery.shoot(&window, "rename");
+
+    window.organize_view->add_files(files_of(samples / "Descargas"));
+    window.navigate(Section::ORGANIZE);
+    gallery.shoot(&window, "organize");
+
+    window.navigate(Section::DUPLICATES);
+    gallery.run_scan(window.duplicates_view, samples);
+    gallery.shoot(&window, "duplicates");
+
+    window.navigate(Section::STORAGE);
+    gallery.run_scan(window.storage_view, samples);
+    gallery.shoot(&window, "storage");
+
+    window.navigate(Section::SEARCH);
+    window.search_view->name_input->setText(QStringLiteral("*.jpg"));
+    gallery.run_scan(window.search_view, samples);
+    gallery.shoot(&window, "search");
+
+    // The About dialog is modal: it is photographed and closed from inside its own loop.
+    QTimer::singleShot(600, &window, [&gallery] {
+        if (QWidget* about = QApplication::activeModalWidget()) {
+            gallery.shoot(about, "about");
+            about->close();
+        } else {
+            gallery.ok = false;
+        }
+    });
+    window.show_about();
+    return gallery.ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: brisolt-screenshots OUTPUT_DIR LANGUAGE WIDTHxHEIGHT SAMPLE_DIR\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    brisolt::install_app_style(app);
+    QApplication::setApplicationName(QString::fromUtf8(brisolt::APP_NAME));
+    QApplication::setApplicationVersion(QString::fromUtf8(brisolt::APP_VERSION));
+    QApplication::setOrganizationName(QString::fromUtf8(brisolt::ORG_NAME));
+
+    const QString language = QString::fromLocal8Bit(argv[2]);
+    const QStringList size = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
+    if (size.size() != 2 || size[0].toInt() <= 0 || size[1].toInt() <= 0) {
+        std::fprintf(stderr, "brisolt-screenshots: the size must read WIDTHxHEIGHT\n");
+        return 2;
+    }
+    brisolt::MainWindow window;
+    const int index = window.language->findData(language);
+    if (index < 0) {
+        std::fprintf(stderr, "brisolt-screenshots: unknown language %s\n", argv[2]);
+        return 2;
+    }
+    window.language->setCurrentIndex(index);
+    window.resize(size[0].toInt(), size[1].toInt());
+    window.show();
+    settle(500);
+
+    const QString prefix =
+        QDir(QString::fromLocal8Bit(argv[1]))
+            .filePath(language + QLatin1Char('-') + QString::fromLocal8Bit(argv[3]) + QLatin1Char('-'));
+    return take_gallery(window, prefix, fs::path(argv[4])) ? 0 : 1;
+}
