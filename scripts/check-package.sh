@@ -60,7 +60,7 @@ grep -q "<release version=\"$version\"" "$unpacked/usr/share/metainfo/$app_id.me
 started=$(HOME="$unpacked/home" QT_QPA_PLATFORM=offscreen BRISOLT_STARTUP_PROBE=$(date +%s%N) \
     timeout 60 "$unpacked/usr/bin/brisolt-files" 2>/dev/null || true)
 grep -q '^startup_ms ' <<<"$started" || fail "the window did not start: $started"
-grep -qxF "resources $unpacked/usr/share/brisolt-files/resources found" <<<"$started" ||
+grep -qxF "resource_folder $unpacked/usr/share/brisolt-files/resources found" <<<"$started" ||
     fail "the window did not find its pictures: $started"
 
 desktop-file-validate "$unpacked/usr/share/applications/$app_id.desktop"

@@ -142,7 +142,7 @@ constexpr Row ROWS[] = {
     // About
     {"Acerca de", "About", "Sobre"},
     {"Acerca de Brisolt Files", "About Brisolt Files", "Sobre o Brisolt Files"},
-    {"Versión 1.0.0", "Version 1.0.0", "Versão 1.0.0"},
+    {"Versión %1", "Version %1", "Versão %1"},
     {"Una aplicación de escritorio para renombrar, organizar y encontrar duplicados.",
      "A desktop app for renaming, organizing, and finding duplicate files.",
      "Um aplicativo para renomear, organizar e encontrar arquivos duplicados."},

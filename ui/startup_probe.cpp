@@ -49,7 +49,8 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event)
         // Where the window found its pictures, and whether the logo could be drawn: an
         // installed copy checks its layout and its image plugins this way.
         const bool found = !render_image(logo_file(), QSize(16, 16)).isNull();
-        std::printf("resources %s %s\n", QFile::encodeName(resource_root()).constData(), found ? "found" : "missing");
+        std::printf("resource_folder %s %s\n", QFile::encodeName(resource_root()).constData(),
+                    found ? "found" : "missing");
         std::fflush(stdout);
         // Quit once this paint has been flushed to the screen.
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);

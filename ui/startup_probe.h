@@ -9,7 +9,7 @@ namespace brisolt {
 /// Start-up measurement: when the environment variable BRISOLT_STARTUP_PROBE holds a
 /// CLOCK_REALTIME time in nanoseconds (`date +%s%N` just before the program starts), the
 /// first paint of the watched window prints "startup_ms <elapsed>" on standard output, then
-/// "resources <folder> found|missing" (whether the logo was there and could be drawn), and quits the
+/// "resource_folder <folder> found|missing" (whether the logo was there and could be drawn), and quits the
 /// application. Without the variable nothing is installed. GUI thread only.
 class StartupProbe : public QObject
 {

@@ -256,7 +256,7 @@ QStringList keys_of(const QString& text)
 // that becomes a key or leaves the sources.
 const char* const SHOWN_AS_THEY_ARE[] = {
     // The markup of a contact block of the About dialog, around its translated heading.
-    "<b>%1</b><br><a href=\"%2\">%3</a>",
+    "<b>%1</b><br><a href=\"%2\" %4>%3</a>",
     // The markup around a tool tip that Qt would take for rich text, to show it as it stands.
     "<p style=white-space:pre>",
     // The language selector's name for screen readers, in all three languages at once.
@@ -457,7 +457,7 @@ TEST(TranslationTables, KeepTheGivenWordingOfTellingRows)
         {"Error", "Error", "Erro"},
         {"Listo", "Ready", "Pronto"},
         {"Acerca de Brisolt Files", "About Brisolt Files", "Sobre o Brisolt Files"},
-        {"Versión 1.0.0", "Version 1.0.0", "Versão 1.0.0"},
+        {"Versión %1", "Version %1", "Versão %1"},
         {"Una aplicación de escritorio para renombrar, organizar y encontrar duplicados.",
          "A desktop app for renaming, organizing, and finding duplicate files.",
          "Um aplicativo para renomear, organizar e encontrar arquivos duplicados."},

@@ -35,8 +35,9 @@ QHBoxLayout* identity_row(QWidget* parent)
     row->addSpacing(8);
     auto* names = new QVBoxLayout;
     names->addWidget(make_label(QString::fromUtf8(APP_NAME), "pageTitle", parent));
-    names->addWidget(
-        make_label(brisolt::tr(QStringLiteral("Versión ") + QString::fromUtf8(APP_VERSION)), "muted", parent));
+    QLabel* version = make_label(QString(), "muted", parent);
+    show_source_text(version, QStringLiteral("Versión %1"), {QString::fromUtf8(APP_VERSION)});
+    names->addWidget(version);
     row->addLayout(names);
     row->addStretch();
     return row;
