@@ -96,6 +96,21 @@ TEST_F(AboutTest, TranslatesItsTextsIntoTheSavedLanguage)
     EXPECT_EQ(dialog.width(), 440);
 }
 
+TEST_F(AboutTest, EveryLineShowsWholeInEveryLanguage)
+{
+    for (const char* code : {"es", "en", "pt"}) {
+        save_language(q(code));
+        AboutDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->wordWrap() || label->text().isEmpty())
+                continue;
+            EXPECT_LE(label->sizeHint().width(), label->width()) << code << ": " << label->text().toStdString();
+        }
+    }
+}
+
 TEST_F(AboutTest, ContactBlocksSpeakTheSavedLanguageAroundTheirThreeLinks)
 {
     struct Case

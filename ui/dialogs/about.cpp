@@ -99,9 +99,11 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(description);
     layout->addSpacing(4);
     layout->addWidget(contact_label(this));
-    layout->addWidget(make_label(
+    QLabel* footer = make_label(
         brisolt::tr(QStringLiteral("© 2026 Brisolt · De uso libre, hecho con cariño para carpetas ordenadas.")),
-        "muted", this));
+        "muted", this);
+    footer->setWordWrap(true); // longer than the dialog's width in Portuguese
+    layout->addWidget(footer);
 
     auto* close = new QPushButton(brisolt::tr(QStringLiteral("Cerrar")), this);
     close->setProperty("primary", true);
