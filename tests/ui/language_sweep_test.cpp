@@ -200,8 +200,9 @@ public:
                 pieces << part.split(QStringLiteral(": "));
             }
         }
-        for (QString piece : pieces) {
-            piece = piece.trimmed();
+        // By index: a piece ending in ':' adds its text without the colon to the list.
+        for (qsizetype index = 0; index < pieces.size(); ++index) {
+            const QString piece = pieces.at(index).trimmed();
             if (piece.size() > 1 && piece.endsWith(QLatin1Char(':')))
                 pieces << piece.chopped(1);
             for (const auto& [pattern, source] : _patterns) {
