@@ -64,8 +64,10 @@ void DuplicatesView::_build_criteria()
     recursive_check = new QCheckBox(QStringLiteral("Búsqueda recursiva"), card);
     recursive_check->setChecked(true);
     options->addWidget(recursive_check);
-    options->addWidget(new QLabel(QStringLiteral("Tamaño mínimo (bytes):"), card));
+    auto* min_size_label = new QLabel(QStringLiteral("Tamaño mínimo (bytes):"), card);
+    options->addWidget(min_size_label);
     min_size_spin = new QSpinBox(card);
+    min_size_label->setBuddy(min_size_spin); // the field's name for screen readers
     min_size_spin->setRange(0, 1000000000);
     min_size_spin->setValue(0);
     options->addWidget(min_size_spin);

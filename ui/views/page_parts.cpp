@@ -122,9 +122,11 @@ QHBoxLayout* make_folder_row(QWidget* parent, const QString& label, const QStrin
                              QPushButton** browse)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(label, parent));
+    auto* caption = new QLabel(label, parent);
+    row->addWidget(caption);
     *input = new QLineEdit(parent);
     (*input)->setPlaceholderText(placeholder);
+    caption->setBuddy(*input); // the field's name for screen readers, in the window's language
     row->addWidget(*input, 1);
     *browse = new QPushButton(QStringLiteral("Elegir carpeta"), parent);
     row->addWidget(*browse);

@@ -106,8 +106,14 @@ QWidget* RenameView::_option_page(std::initializer_list<QWidget*> widgets, bool 
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(OPTION_SPACING);
-    for (QWidget* widget : widgets)
+    QLabel* caption = nullptr;
+    for (QWidget* widget : widgets) {
         row->addWidget(widget, qobject_cast<QLineEdit*>(widget) != nullptr ? 1 : 0);
+        // A label names the field after it, also for screen readers.
+        if (caption != nullptr && qobject_cast<QLabel*>(widget) == nullptr)
+            caption->setBuddy(widget);
+        caption = qobject_cast<QLabel*>(widget);
+    }
     if (trailing_stretch)
         row->addStretch();
     return page;

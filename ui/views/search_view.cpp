@@ -50,6 +50,7 @@ QHBoxLayout* labelled_row(QLabel* label, QWidget* field, int stretch)
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(field, stretch);
+    label->setBuddy(field); // the field's name for screen readers
     return row;
 }
 
@@ -84,9 +85,12 @@ void SearchView::_build_criteria()
     max_size = new QSpinBox(card);
     max_size->setRange(0, 100000);
     max_size->setSpecialValueText(QStringLiteral("Sin límite"));
+    auto* max_label = new QLabel(QStringLiteral("Tamaño máximo (MB):"), card);
+    min_label->setBuddy(min_size);
+    max_label->setBuddy(max_size);
     sizes->addWidget(min_label);
     sizes->addWidget(min_size);
-    sizes->addWidget(new QLabel(QStringLiteral("Tamaño máximo (MB):"), card));
+    sizes->addWidget(max_label);
     sizes->addWidget(max_size);
     sizes->addStretch();
     layout->addLayout(sizes);
