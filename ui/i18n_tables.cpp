@@ -236,6 +236,11 @@ constexpr Row ROWS[] = {
     {"Archivos con error: %1 (ruta y motivo)", "Files that failed: %1 (path and reason)",
      "Arquivos com erro: %1 (caminho e motivo)"},
     {"Copiar", "Copy", "Copiar"},
+    // Tool tips that name a button's key
+    {"Elegir archivos (Ctrl+O)", "Choose files (Ctrl+O)", "Escolher arquivos (Ctrl+O)"},
+    {"Elegir carpeta (Ctrl+O)", "Choose folder (Ctrl+O)", "Escolher pasta (Ctrl+O)"},
+    {"Iniciar (F5)", "Start (F5)", "Iniciar (F5)"},
+    {"Cancelar (Esc)", "Cancel (Esc)", "Cancelar (Esc)"},
     // Undo
     {"¿Deshacer el renombrado de 1 archivo?", "Undo the rename of 1 file?", "Desfazer a renomeação de 1 arquivo?"},
     {"¿Deshacer el renombrado de %1 archivos?", "Undo the rename of %1 files?",

@@ -194,6 +194,8 @@ private:
     /// The scan page the running operation keeps busy; null when none runs or when it
     /// runs in Rename or Organize.
     ScanPage* _active_scan_page() const;
+    /// The button that chooses files or a folder on the page on show (Ctrl+O presses it).
+    QPushButton* _choose_button() const;
     void _run_worker(std::shared_ptr<BaseWorker> worker);
     void _end_operation();
     void _on_progress(qint64 current, qint64 total, const QString& message);

@@ -24,6 +24,7 @@
 #include "ui/views/rename_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
+#include "ui/widgets/file_drop_zone.h"
 #include "ui/widgets/progress_panel.h"
 
 namespace brisolt {
@@ -136,6 +137,45 @@ void MainWindow::_create_shortcuts()
     // A text field keeps Ctrl+Z for its own undo: the field takes the key before the window.
     _undo_shortcut = new QShortcut(QKeySequence::Undo, this);
     connect(_undo_shortcut, &QShortcut::activated, this, [this] { _request_undo(); });
+    // The usual keys do what the page's own button does, and only when that button could
+    // be pressed: a hidden or disabled one (during an operation) ignores its key too.
+    const auto press = [](QPushButton* button) {
+        if (button != nullptr && button->isVisible() && button->isEnabled())
+            button->click();
+    };
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+            [this, press] { press(_choose_button()); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this, press] {
+        if (ScanPage* page = scan_page(current_section()))
+            press(page->scan_btn);
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            [this, press] { press(progress->cancel); });
+    for (QPushButton* button : {home_view->drop_zone->choose_btn, rename_view->drop_zone->choose_btn,
+                                rename_view->add_btn, organize_view->drop_zone->choose_btn, organize_view->add_btn})
+        button->setToolTip(QStringLiteral("Elegir archivos (Ctrl+O)"));
+    for (Section section : {Section::DUPLICATES, Section::STORAGE, Section::SEARCH}) {
+        scan_page(section)->browse_btn->setToolTip(QStringLiteral("Elegir carpeta (Ctrl+O)"));
+        scan_page(section)->scan_btn->setToolTip(QStringLiteral("Iniciar (F5)"));
+    }
+    progress->cancel->setToolTip(QStringLiteral("Cancelar (Esc)"));
+}
+
+QPushButton* MainWindow::_choose_button() const
+{
+    switch (current_section()) {
+    case Section::HOME:
+        return home_view->drop_zone->choose_btn;
+    case Section::RENAME:
+        return rename_view->add_btn->isVisible() ? rename_view->add_btn : rename_view->drop_zone->choose_btn;
+    case Section::ORGANIZE:
+        return organize_view->add_btn->isVisible() ? organize_view->add_btn : organize_view->drop_zone->choose_btn;
+    case Section::DUPLICATES:
+    case Section::STORAGE:
+    case Section::SEARCH:
+        return scan_page(current_section())->browse_btn;
+    }
+    return nullptr;
 }
 
 QWidget* MainWindow::_build_content()

@@ -2,18 +2,22 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 
 #include "tests/ui/support/app_state.h"
+#include "tests/ui/support/dialog_answers.h"
 #include "tests/ui/support/window_fixture.h"
 #include "ui/i18n.h"
 #include "ui/section.h"
 #include "ui/views/rename_view.h"
 #include "ui/views/search_view.h"
 #include "ui/widgets/operation_preview.h"
+#include "ui/widgets/progress_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +77,7 @@ TEST_F(AccessibilityTest, EveryControlOfEverySectionHasAName)
         window->navigate(entry.section);
         QStringList unnamed;
         collect_unnamed(QAccessible::queryAccessibleInterface(window.get()), unnamed);
-        EXPECT_TRUE(unnamed.isEmpty()) << entry.icon << ":\n"
-                                       << unnamed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(unnamed.isEmpty()) << entry.icon << ":\n" << unnamed.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -90,6 +93,40 @@ TEST_F(AccessibilityTest, FieldNamesFollowTheChosenLanguage)
     window->language->setCurrentIndex(window->language->findData(QStringLiteral("en")));
     EXPECT_EQ(name_of(window->search_view->name_input), "Name pattern:");
     EXPECT_EQ(name_of(window->search_view->folder_input), "Search directory:");
+    window->language->setCurrentIndex(window->language->findData(QStringLiteral("es")));
+}
+
+TEST_F(AccessibilityTest, UsualKeysPressThePagesButtonsAndTheirToolTipsSaySo)
+{
+    write_file("tree/a.txt", "a");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    test::DialogAnswers answers;
+    answers.folder = QString::fromStdString(path("tree").string());
+
+    // Ctrl+O chooses the folder of the page on show, F5 starts its scan.
+    window->navigate(Section::SEARCH);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(answers.captions.size(), 1);
+    EXPECT_EQ(window->search_view->folder_input->text(), answers.folder);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_TRUE(window->operation_active());
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_TRUE(window->search_view->summary_label->text().startsWith(QStringLiteral("1 ")))
+        << window->search_view->summary_label->text().toStdString();
+
+    // Ctrl+O on Home chooses files; while nothing runs, Esc does nothing.
+    window->navigate(Section::HOME);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(answers.captions.size(), 2);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->operation_active());
+
+    EXPECT_EQ(window->progress->cancel->toolTip(), "Cancelar (Esc)");
+    window->language->setCurrentIndex(window->language->findData(QStringLiteral("en")));
+    EXPECT_EQ(window->search_view->scan_btn->toolTip(), "Start (F5)");
+    EXPECT_EQ(window->search_view->browse_btn->toolTip(), "Choose folder (Ctrl+O)");
+    EXPECT_EQ(window->rename_view->add_btn->toolTip(), "Choose files (Ctrl+O)");
     window->language->setCurrentIndex(window->language->findData(QStringLiteral("es")));
 }
 
