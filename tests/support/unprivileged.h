@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,12 @@ inline constexpr unsigned UNPRIVILEGED_ID = 65534;
 /// Returns nullopt when the child crashed or could not drop its privileges. The body
 /// must report through its return value: gtest assertions made in the child are lost.
 std::optional<std::string> run_unprivileged(const std::function<std::string()>& body);
+
+/// Runs `body` as run_unprivileged does while `folder` has no permissions at all (they
+/// are 0755 again afterwards). The child first checks that it truly cannot list the
+/// folder; if it can, the text is "locked folder is readable" and `body` does not run.
+std::optional<std::string> run_with_unreadable_folder(const std::filesystem::path& folder,
+                                                      const std::function<std::string()>& body);
 
 /// Whether the current process can bypass permission bits (root or CAP_DAC_OVERRIDE).
 bool running_as_root();

@@ -271,17 +271,23 @@ protected:
         ASSERT_TRUE(wait_until_idle());
     }
 
+    /// Two equal files and `other` in "scan", scanned by Duplicates, Storage and Search.
+    void scan_in_every_section(const char* other)
+    {
+        write_file("scan/a.bin", "same bytes");
+        write_file("scan/b.bin", "same bytes");
+        write_file(fs::path("scan") / other, "other");
+        scan(window->duplicates_view, path("scan"));
+        scan(window->storage_view, path("scan"));
+        scan(window->search_view, path("scan"));
+    }
+
     /// Scans the tree in the three scan sections, then renames three files with a prefix
     /// while one of them has gone, so that the batch ends with a failure to detail.
     void do_some_work(const PathList& to_rename)
     {
         window->show();
-        write_file("scan/a.bin", "same bytes");
-        write_file("scan/b.bin", "same bytes");
-        write_file("scan/Duplicados.txt", "other");
-        scan(window->duplicates_view, path("scan"));
-        scan(window->storage_view, path("scan"));
-        scan(window->search_view, path("scan"));
+        scan_in_every_section("Duplicados.txt");
 
         window->open_files(to_rename);
         QTest::keyClicks(window->rename_view->prefix_input, "x_");
@@ -405,12 +411,7 @@ TEST_F(LanguageSweep, NamesLikeWordsOfTheWindowAreNeverTranslated)
 
 TEST_F(LanguageSweep, ResultsKeepTheirTextsInTheNewLanguage)
 {
-    write_file("scan/a.bin", "same bytes");
-    write_file("scan/b.bin", "same bytes");
-    write_file("scan/c.txt", "other");
-    scan(window->duplicates_view, path("scan"));
-    scan(window->storage_view, path("scan"));
-    scan(window->search_view, path("scan"));
+    scan_in_every_section("c.txt");
     std::vector<QString> cards;
     for (const QLabel* card : window->storage_view->findChildren<QLabel*>(QStringLiteral("stat_value")))
         cards.push_back(card->text());

@@ -208,18 +208,13 @@ TEST_F(SearchTest, UnreadableFolderIsSkippedAndCounted)
     write_file("open/a.txt", "x");
     write_file("locked/b.txt", "x");
     open_to_everyone();
-    ::chmod(path("locked").c_str(), 0);
-    const auto text = test::run_unprivileged([&]() -> std::string {
-        std::error_code error;
-        if (fs::directory_iterator(path("locked"), error); !error)
-            return "locked folder is readable";
+    const auto text = test::run_with_unreadable_folder(path("locked"), [&]() -> std::string {
         std::string out;
         const SearchResults results = SearchEngine().search(criteria(root(), "*.txt"));
         for (const fs::path& p : results.files)
             out += p.lexically_relative(root()).string() + ";";
         return out + " unreadable " + std::to_string(results.unreadable_folders);
     });
-    ::chmod(path("locked").c_str(), 0755);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "open/a.txt; unreadable 1");
 }

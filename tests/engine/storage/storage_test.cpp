@@ -544,19 +544,13 @@ TEST_F(StorageTest, UnreadableFolderIsSkippedAndCounted)
     write_file("locked/secret.txt", std::string(100, 'x'));
     write_file("locked/inner/deep.txt", "x");
     open_to_everyone();
-    ::chmod(path("locked").c_str(), 0);
-
-    const auto text = test::run_unprivileged([&]() -> std::string {
-        std::error_code error;
-        if (fs::directory_iterator(path("locked"), error); !error)
-            return "locked folder is readable";
+    const auto text = test::run_with_unreadable_folder(path("locked"), [&]() -> std::string {
         StorageAnalyzer child;
         const StorageScanResult result = child.analyze_directory(root());
         return std::to_string(result.info.total_files) + " " + std::to_string(result.info.total_size) + " " +
                std::to_string(result.directories_scanned) + " " + std::to_string(result.info.empty_directories.size()) +
                " " + (result.cancelled ? "c" : "-") + " " + std::to_string(result.unreadable_folders);
     });
-    ::chmod(path("locked").c_str(), 0755);
     ASSERT_TRUE(text.has_value());
     // open and locked are found; nothing below locked is measured, locked is not "empty",
     // and it is counted as a folder that could not be read.
@@ -567,11 +561,7 @@ TEST_F(StorageTest, UnreadableRootIsCounted)
 {
     write_file("locked/secret.txt", "x");
     open_to_everyone();
-    ::chmod(path("locked").c_str(), 0);
-    const auto text = test::run_unprivileged([&]() -> std::string {
-        std::error_code error;
-        if (fs::directory_iterator(path("locked"), error); !error)
-            return "locked folder is readable";
+    const auto text = test::run_with_unreadable_folder(path("locked"), [&]() -> std::string {
         StorageAnalyzer child;
         std::string out;
         for (const bool recursive : {true, false}) {
@@ -580,7 +570,6 @@ TEST_F(StorageTest, UnreadableRootIsCounted)
         }
         return out;
     });
-    ::chmod(path("locked").c_str(), 0755);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "0 1;0 1;");
 }
