@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* SOURCE_PROPERTY = "i18n_source";
 constexpr const char* TOOLTIP_PROPERTY = "i18n_tooltip";
+constexpr const char* ACCESSIBLE_NAME_PROPERTY = "i18n_accessible_name";
+constexpr const char* DESCRIPTION_PROPERTY = "i18n_description";
 constexpr const char* PLACEHOLDER_PROPERTY = "i18n_placeholder";
 constexpr const char* SPECIAL_VALUE_PROPERTY = "i18n_special_value";
 constexpr const char* NUMBER_PROPERTY = "i18n_number";
@@ -150,6 +152,10 @@ void translate_headers(QTableWidget* table, const QString& code, bool capture)
 
 void translate_widget(QWidget* widget, const QString& code, bool capture)
 {
+    if (const QVariant name = widget->property(ACCESSIBLE_NAME_PROPERTY); name.isValid())
+        widget->setAccessibleName(translate(name.toString(), code));
+    if (const QVariant description = widget->property(DESCRIPTION_PROPERTY); description.isValid())
+        widget->setAccessibleDescription(translate(description.toString(), code));
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         // Image labels (the logo) keep their pixmap and take no source.
         if (!label->pixmap().isNull())
@@ -309,6 +315,18 @@ void show_source_tooltip(QWidget* widget, const QString& source)
 {
     widget->setProperty(TOOLTIP_PROPERTY, source);
     widget->setToolTip(tr(source));
+}
+
+void show_source_name(QWidget* widget, const QString& source)
+{
+    widget->setProperty(ACCESSIBLE_NAME_PROPERTY, source);
+    widget->setAccessibleName(tr(source));
+}
+
+void show_source_description(QWidget* widget, const QString& source)
+{
+    widget->setProperty(DESCRIPTION_PROPERTY, source);
+    widget->setAccessibleDescription(tr(source));
 }
 
 void show_source_text(QAbstractButton* button, const QString& source)

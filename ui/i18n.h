@@ -76,6 +76,16 @@ void show_engine_text(QLabel* label, const QString& message);
 /// records it so that translate_tree renders it again in a new language.
 void show_source_tooltip(QWidget* widget, const QString& source);
 
+/// Gives `widget` the Spanish `source` as the name a screen reader says, where no label
+/// names it (a table, a button whose text holds more than its name), in the saved
+/// language, and records it so that translate_tree renders it again in a new language.
+void show_source_name(QWidget* widget, const QString& source);
+
+/// Gives `widget` the Spanish `source` as the description a screen reader reads after its
+/// name, in the saved language, and records it so that translate_tree renders it again in
+/// a new language. A widget without one is described by its tool tip.
+void show_source_description(QWidget* widget, const QString& source);
+
 /// The same as show_source_text for a button whose text changes with its state.
 void show_source_text(QAbstractButton* button, const QString& source);
 
@@ -125,7 +135,8 @@ void save_language(const QString& code);
 /// code replaced after it was rendered from its source (a count, a chosen path) is not
 /// the source's any more and is left alone, for its owner to render again. A label
 /// showing a pixmap is left alone. Text typed into line edits and table cells are never
-/// touched.
+/// touched. Accessible names and descriptions given with show_source_name and
+/// show_source_description are rendered again on every call.
 /// Combo box items that are not keys (the language names of the selector) keep their text. When root is a QMainWindow
 /// its title becomes "Brisolt Files · " and the translated slogan. GUI thread only.
 void translate_tree(QWidget* root, const QString& code);

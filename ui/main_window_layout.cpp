@@ -86,6 +86,9 @@ QWidget* MainWindow::_build_sidebar()
     layout->addStretch();
     undo_button = make_nav_button(QStringLiteral("Deshacer último"), sidebar);
     about_button = make_nav_button(QStringLiteral("Acerca de"), sidebar);
+    show_source_description(undo_button,
+                            QStringLiteral("Devuelve los archivos de la última operación a donde estaban (Ctrl+Z)."));
+    show_source_description(about_button, QStringLiteral("Muestra la versión y los datos del programa."));
     layout->addWidget(undo_button);
     layout->addWidget(about_button);
     connect(undo_button, &QPushButton::clicked, this, [this] { _request_undo(); });
@@ -121,6 +124,7 @@ void MainWindow::_add_section_buttons(QVBoxLayout* layout)
         const QString icon = section_icon_file(QString::fromLatin1(entry.icon));
         if (QFileInfo(icon).isFile())
             button->setIcon(QIcon(icon));
+        show_source_description(button, QString::fromUtf8(entry.description));
         connect(button, &QPushButton::clicked, this, [this, section] { navigate(section); });
         layout->addWidget(button);
         nav.emplace_back(section, button);
@@ -212,6 +216,7 @@ QWidget* MainWindow::_build_top_bar()
     layout->addWidget(title);
     layout->addStretch();
     language = new QComboBox(bar);
+    show_source_description(language, QStringLiteral("Idioma de la interfaz"));
     language->setAccessibleName(QStringLiteral("Idioma / Language / Idioma"));
     language->setMinimumWidth(125);
     _fill_language_selector();

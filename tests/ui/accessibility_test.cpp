@@ -14,7 +14,9 @@
 #include "tests/ui/support/window_fixture.h"
 #include "ui/i18n.h"
 #include "ui/section.h"
+#include "ui/views/organize_view.h"
 #include "ui/views/rename_view.h"
+#include "ui/views/scan_page.h"
 #include "ui/views/search_view.h"
 #include "ui/widgets/operation_preview.h"
 #include "ui/widgets/progress_panel.h"
@@ -45,19 +47,22 @@ bool is_control(QAccessible::Role role)
     }
 }
 
-/// The visible controls under `node` that have no accessible name, as "class 'objectName'".
-void collect_unnamed(QAccessibleInterface* node, QStringList& unnamed)
+/// The visible controls under `node` whose accessible `text` (name or description) is
+/// empty, each as "name (class 'objectName')".
+void collect_without(QAccessibleInterface* node, QAccessible::Text text, QStringList& found)
 {
     if (node == nullptr || node->state().invisible)
         return;
-    if (is_control(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
+    if (is_control(node->role()) && node->text(text).trimmed().isEmpty()) {
         QObject* object = node->object();
-        unnamed << (object != nullptr ? QString::fromUtf8(object->metaObject()->className()) + QStringLiteral(" '") +
-                                            object->objectName() + QStringLiteral("'")
-                                      : QStringLiteral("role %1").arg(node->role()));
+        found << node->text(QAccessible::Name) + QStringLiteral(" (") +
+                     (object != nullptr ? QString::fromUtf8(object->metaObject()->className()) + QStringLiteral(" '") +
+                                              object->objectName() + QLatin1Char('\'')
+                                        : QStringLiteral("role %1").arg(node->role())) +
+                     QLatin1Char(')');
     }
     for (int index = 0; index < node->childCount(); ++index)
-        collect_unnamed(node->child(index), unnamed);
+        collect_without(node->child(index), text, found);
 }
 
 class AccessibilityTest : public test::WindowOnTree
@@ -76,9 +81,75 @@ TEST_F(AccessibilityTest, EveryControlOfEverySectionHasAName)
     for (const SectionEntry& entry : SECTIONS) {
         window->navigate(entry.section);
         QStringList unnamed;
-        collect_unnamed(QAccessible::queryAccessibleInterface(window.get()), unnamed);
+        collect_without(QAccessible::queryAccessibleInterface(window.get()), QAccessible::Name, unnamed);
         EXPECT_TRUE(unnamed.isEmpty()) << entry.icon << ":\n" << unnamed.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST_F(AccessibilityTest, EveryControlHasANameAndADescriptionWithFilesAndResultsOnShow)
+{
+    const auto undescribed_on_show = [this](const QString& where) {
+        QStringList unnamed;
+        QStringList undescribed;
+        collect_without(QAccessible::queryAccessibleInterface(window.get()), QAccessible::Name, unnamed);
+        collect_without(QAccessible::queryAccessibleInterface(window.get()), QAccessible::Description, undescribed);
+        if (unnamed.isEmpty() && undescribed.isEmpty())
+            return QString();
+        return where + QStringLiteral(":\n  without a name: ") + unnamed.join(QStringLiteral(", ")) +
+               QStringLiteral("\n  without a description: ") + undescribed.join(QStringLiteral(", "));
+    };
+    window->resize(1040, 680);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QStringList found;
+    for (const SectionEntry& entry : SECTIONS) {
+        window->navigate(entry.section);
+        found << undescribed_on_show(QString::fromUtf8(entry.icon) + QStringLiteral(" (empty)"));
+    }
+
+    // Every rename mode with its preview rows, and Organize with a list and a destination.
+    const PathList files{write_file("tree/a.txt", "same"), write_file("tree/b.txt", "same")};
+    window->navigate(Section::RENAME);
+    window->rename_view->add_files(files);
+    window->rename_view->prefix_input->setText(QStringLiteral("x_"));
+    for (int mode = 0; mode < window->rename_view->mode_combo->count(); ++mode) {
+        window->rename_view->mode_combo->setCurrentIndex(mode);
+        found << undescribed_on_show(QStringLiteral("rename mode ") + window->rename_view->mode_combo->currentText());
+    }
+    window->navigate(Section::ORGANIZE);
+    window->organize_view->add_files(files);
+    window->organize_view->set_target_dir(path("sorted"));
+    found << undescribed_on_show(QStringLiteral("organize with files"));
+
+    // The scan pages with their results, and the progress panel's ending.
+    test::DialogAnswers answers;
+    answers.folder = QString::fromStdString(path("tree").string());
+    for (Section section : {Section::DUPLICATES, Section::STORAGE, Section::SEARCH}) {
+        window->navigate(section);
+        window->scan_page(section)->browse_btn->click();
+        window->scan_page(section)->scan_btn->click();
+        ASSERT_TRUE(wait_until_idle());
+        found << undescribed_on_show(QStringLiteral("results of section %1").arg(static_cast<int>(section)));
+    }
+    found.removeAll(QString());
+    EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n\n")).toStdString();
+}
+
+TEST_F(AccessibilityTest, DescriptionsFollowTheChosenLanguage)
+{
+    const auto description_of = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description).toStdString();
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const std::string spanish = description_of(window->undo_button);
+    window->language->setCurrentIndex(window->language->findData(QStringLiteral("en")));
+    const std::string english = description_of(window->undo_button);
+    window->language->setCurrentIndex(window->language->findData(QStringLiteral("es")));
+    EXPECT_FALSE(spanish.empty());
+    EXPECT_NE(english, spanish);
+    EXPECT_EQ(english, brisolt::translate(QString::fromStdString(spanish), QStringLiteral("en")).toStdString());
+    EXPECT_EQ(description_of(window->undo_button), spanish);
 }
 
 TEST_F(AccessibilityTest, FieldNamesFollowTheChosenLanguage)

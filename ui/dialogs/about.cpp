@@ -106,6 +106,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(footer);
 
     auto* close = new QPushButton(brisolt::tr(QStringLiteral("Cerrar")), this);
+    show_source_description(close, QStringLiteral("Cierra esta ventana"));
     close->setProperty("primary", true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);

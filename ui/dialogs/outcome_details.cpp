@@ -43,6 +43,8 @@ OutcomeDetailsDialog::OutcomeDetailsDialog(const QString& operation, const std::
     buttons->addStretch();
     copy_btn = new QPushButton(brisolt::tr(QStringLiteral("Copiar")), this);
     close_btn = new QPushButton(brisolt::tr(QStringLiteral("Cerrar")), this);
+    show_source_description(copy_btn, QStringLiteral("Copia la lista al portapapeles"));
+    show_source_description(close_btn, QStringLiteral("Cierra esta ventana"));
     close_btn->setDefault(true);
     buttons->addWidget(copy_btn);
     buttons->addWidget(close_btn);

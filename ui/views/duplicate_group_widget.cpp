@@ -58,6 +58,7 @@ void DuplicateGroupWidget::_build_boxes(const std::vector<bool>& checked)
     for (std::size_t i = 0; i < _files.size(); ++i) {
         auto* box = new QCheckBox(plain_button_text(path_text(_files[i])), this);
         box->setChecked(i < checked.size() && checked[i]);
+        show_source_description(box, QStringLiteral("Marca esta copia para eliminarla"));
         layout()->addWidget(box);
         _boxes.append(box);
     }

@@ -70,6 +70,8 @@ void DuplicatesView::_build_criteria()
     min_size_label->setBuddy(min_size_spin); // the field's name for screen readers
     min_size_spin->setRange(0, 1000000000);
     min_size_spin->setValue(0);
+    show_source_description(recursive_check, QStringLiteral("Incluye los archivos de las subcarpetas"));
+    show_source_description(min_size_spin, QStringLiteral("Los archivos más pequeños no se comparan"));
     options->addWidget(min_size_spin);
     options->addStretch();
     settings_rows()->addLayout(options);
@@ -91,6 +93,7 @@ QWidget* DuplicatesView::_build_results()
     delete_btn = new QPushButton(QStringLiteral("Eliminar seleccionados"), results_frame);
     delete_btn->setProperty("danger", true);
     delete_btn->setEnabled(false);
+    show_source_description(delete_btn, QStringLiteral("Envía a la papelera las copias marcadas"));
     actions->addWidget(delete_btn);
     layout->addLayout(actions);
     connect(delete_btn, &QPushButton::clicked, this, &DuplicatesView::_delete_selected);

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/i18n.h"
 #include "ui/views/file_selection.h"
 #include "ui/widgets/file_drop_zone.h"
 
@@ -72,6 +73,9 @@ void HomeView::_add_cards(QVBoxLayout* column)
         auto* card =
             new QPushButton(QString::fromUtf8(tool.title) + QLatin1Char('\n') + QString::fromUtf8(tool.description));
         card->setProperty("toolCard", true);
+        // Read as its title, then what it does, rather than as its two lines at once.
+        show_source_name(card, QString::fromUtf8(tool.title));
+        show_source_description(card, QString::fromUtf8(tool.description));
         card->setMinimumHeight(70);
         const Section section = tool.section;
         connect(card, &QPushButton::clicked, this, [this, section] { Q_EMIT navigateRequested(section); });

@@ -41,7 +41,11 @@ OrganizeView::OrganizeView(QWidget* parent)
     subfolder_check = new QCheckBox(QStringLiteral("Crear subcarpetas"));
     subfolder_check->setChecked(true);
     editor_rows()->addWidget(subfolder_check);
+    show_source_description(subfolder_check,
+                            QStringLiteral("Cada archivo va a una subcarpeta del destino con el nombre de su grupo"));
     finish_editor(QStringLiteral("Aplicar organización"));
+    show_source_description(clear_btn, QStringLiteral("Vacía la lista de archivos y olvida el destino"));
+    show_source_description(apply_btn, QStringLiteral("Mueve los archivos como muestra la vista previa (Ctrl+Intro)"));
     _restore();
     _connect_editor();
 }
@@ -71,6 +75,9 @@ void OrganizeView::_add_mode_rows()
     ext_radio = new QRadioButton(QStringLiteral("Por extensión"));
     cat_radio = new QRadioButton(QStringLiteral("Por categoría"));
     ext_radio->setChecked(true);
+    show_source_description(ext_radio, QStringLiteral("Una carpeta para cada extensión"));
+    show_source_description(cat_radio,
+                            QStringLiteral("Una carpeta para cada categoría: imágenes, documentos, música…"));
     mode_group = new QButtonGroup(this);
     mode_group->setExclusive(true);
     mode_group->addButton(ext_radio, 0);
@@ -87,7 +94,10 @@ void OrganizeView::_add_target_row()
     target_input = new QLineEdit();
     target_input->setPlaceholderText(QStringLiteral("Selecciona una carpeta de destino"));
     browse_btn = new QPushButton(QStringLiteral("Elegir carpeta"));
-    target_row->addWidget(bold_label("Carpeta de destino:"));
+    show_source_description(browse_btn, QStringLiteral("Elige la carpeta de destino"));
+    QLabel* target_label = bold_label("Carpeta de destino:");
+    target_label->setBuddy(target_input); // the field's name for screen readers
+    target_row->addWidget(target_label);
     target_row->addWidget(target_input, 1);
     target_row->addWidget(browse_btn);
     editor_rows()->addLayout(target_row);

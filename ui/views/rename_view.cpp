@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/i18n.h"
 #include "ui/views/page_parts.h"
 #include "ui/views/preview_runner.h"
 #include "ui/widgets/operation_preview.h"
@@ -51,6 +52,9 @@ RenameView::RenameView(QWidget* parent)
     _add_mode_row();
     editor_rows()->addWidget(_build_options());
     finish_editor(QStringLiteral("Aplicar renombrado"));
+    show_source_description(clear_btn, QStringLiteral("Vacía la lista de archivos"));
+    show_source_description(apply_btn,
+                            QStringLiteral("Renombra los archivos como muestra la vista previa (Ctrl+Intro)"));
     _previews = new PreviewRunner(this);
     _connect_editor();
 }
@@ -64,6 +68,8 @@ void RenameView::_add_mode_row()
     mode_combo = new QComboBox();
     for (const char* item : {"Prefijo", "Sufijo", "Reemplazar texto", "Numeración", "Patrón personalizado"})
         mode_combo->addItem(QString::fromUtf8(item));
+    mode_label->setBuddy(mode_combo); // the field's name for screen readers
+    show_source_description(mode_combo, QStringLiteral("Cómo se forman los nombres nuevos"));
     mode_row->addWidget(mode_label);
     mode_row->addWidget(mode_combo, 1);
     editor_rows()->addLayout(mode_row);
@@ -79,6 +85,9 @@ QWidget* RenameView::_build_options()
     replace_input = _line_edit("Texto de reemplazo");
     start_number = spin_box(0, 99999, 1);
     padding_spin = spin_box(1, 10, 2);
+    show_source_description(start_number, QStringLiteral("Número del primer archivo de la lista"));
+    show_source_description(padding_spin,
+                            QStringLiteral("Cifras de cada número, completadas con ceros a la izquierda"));
     pattern_input = _line_edit("{name}_{number}{ext}");
     auto* hint = text_label("{name}, {number}, {ext}, {index}");
     hint->setObjectName(QStringLiteral("muted"));

@@ -85,6 +85,8 @@ void SearchView::_build_criteria()
     max_size = new QSpinBox(card);
     max_size->setRange(0, 100000);
     max_size->setSpecialValueText(QStringLiteral("Sin límite"));
+    show_source_description(min_size, QStringLiteral("Deja fuera los archivos más pequeños"));
+    show_source_description(max_size, QStringLiteral("Deja fuera los archivos más grandes"));
     auto* max_label = new QLabel(QStringLiteral("Tamaño máximo (MB):"), card);
     min_label->setBuddy(min_size);
     max_label->setBuddy(max_size);

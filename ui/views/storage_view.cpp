@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "engine/core/text_format.h"
+#include "ui/i18n.h"
 #include "ui/views/page_parts.h"
 
 namespace brisolt {
@@ -99,6 +100,8 @@ QWidget* StorageView::_build_results()
     category_heading->setObjectName(QStringLiteral("sectionTitle"));
     layout->addWidget(category_heading);
     _build_category_table(results_frame);
+    show_source_name(category_table, QStringLiteral("Por categoría"));
+    show_source_description(category_table, QStringLiteral("Archivos y espacio de cada categoría"));
     layout->addWidget(category_table);
 
     auto* largest_heading = new QLabel(QStringLiteral("Archivos más grandes"), results_frame);

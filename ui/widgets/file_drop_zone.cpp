@@ -75,6 +75,7 @@ void FileDropZone::_build()
     buttons->setAlignment(Qt::AlignCenter);
     choose_btn = new QPushButton(QStringLiteral("Elegir archivos"), this);
     choose_folder_btn = new QPushButton(QStringLiteral("Elegir carpeta"), this);
+    show_source_description(choose_folder_btn, QStringLiteral("Toma los archivos que hay dentro de una carpeta"));
     buttons->addWidget(choose_btn);
     buttons->addWidget(choose_folder_btn);
     column->addLayout(buttons);

@@ -71,6 +71,10 @@ void ProgressPanel::_build()
     open_folder_btn = make_button(QStringLiteral("Abrir carpeta"), 140, nullptr, this);
     new_btn = make_button(QStringLiteral("Nueva operación"), 140, nullptr, this);
     details_btn = make_button(QStringLiteral("Ver detalles"), 120, nullptr, this);
+    show_source_description(open_btn, QStringLiteral("Abre lo que dejó la operación"));
+    show_source_description(open_folder_btn, QStringLiteral("Abre la carpeta del resultado en el gestor de archivos"));
+    show_source_description(new_btn, QStringLiteral("Cierra este resumen y vuelve al inicio"));
+    show_source_description(details_btn, QStringLiteral("Muestra la lista completa de archivos y motivos"));
     for (QPushButton* button : {cancel, details_btn, open_btn, open_folder_btn, new_btn})
         buttons->addWidget(button);
     open_btn->hide();
