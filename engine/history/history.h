@@ -95,7 +95,7 @@ struct UndoControl
     ProgressCallback progress;
 };
 
-/// The persistent history of renames and moves, and their undo.
+/// The persistent history of renames, moves and deletions to the trash, and their undo.
 ///
 /// With a file, the history is loaded from it at construction, and the file is rewritten
 /// whole after every change (recording, successful undo, clear). Without a file, the
@@ -212,6 +212,7 @@ private:
     void _remove_at(std::size_t index);
     void _keep_unrestored(std::size_t index, const std::vector<bool>& restored);
     std::optional<std::size_t> _later_touching(std::size_t index, std::string* shared) const;
+    std::optional<UndoResult> _refusal(std::size_t index) const;
     void _load();
     void _save(SaveMode mode);
     void _save_holding(const FileLock& lock, SaveMode mode);

@@ -186,14 +186,8 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
     const auto& entries = _history.entries;
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == entry_id; });
     const std::size_t index = static_cast<std::size_t>(it - entries.begin());
-    if (!is_known_kind(*it)) {
-        UndoResult unknown = refused(UNKNOWN_KIND + it->operation_type);
-        unknown.operation_type = it->operation_type;
-        return unknown;
-    }
-    std::string shared;
-    if (const std::optional<std::size_t> later = _later_touching(index, &shared))
-        return blocked(*it, entries[*later], shared);
+    if (std::optional<UndoResult> refusal = _refusal(index))
+        return std::move(*refusal);
     const bool trash = is_trash(*it);
     const std::vector<HistoryPair>& pairs = it->entries;
     UndoResult result;
@@ -247,6 +241,22 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
     result.success = true;
     result.message = "Operation undone successfully";
     return result;
+}
+
+/// Why the entry at `index` may not be undone now: a kind this version does not know, or a
+/// later entry that touched its files; nullopt when it may. Called with the lock held.
+std::optional<UndoResult> HistoryManager::_refusal(std::size_t index) const
+{
+    const HistoryEntry& entry = _history.entries[index];
+    if (!is_known_kind(entry)) {
+        UndoResult unknown = refused(UNKNOWN_KIND + entry.operation_type);
+        unknown.operation_type = entry.operation_type;
+        return unknown;
+    }
+    std::string shared;
+    if (const std::optional<std::size_t> later = _later_touching(index, &shared))
+        return blocked(entry, _history.entries[*later], shared);
+    return std::nullopt;
 }
 
 /// Leaves in entry `index` only the pairs not `restored`; removes the entry when none are

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/history/history_json.h"
@@ -211,6 +212,47 @@ TEST_F(HistoryTrashTest, AnUnreachableTrashIsThatFilesError)
     EXPECT_EQ(history->get_history().size(), 1u);
     EXPECT_TRUE(history->undo_last().success) << "once the trash is back";
     EXPECT_EQ(read_all("u/a.txt"), "a");
+}
+
+TEST_F(HistoryTrashTest, ACancelledRunRecordsTheFilesAlreadyInTheTrash)
+{
+    const fs::path a = write_file("c/a.txt", "a");
+    const fs::path b = write_file("c/b.txt", "b");
+    const fs::path c = write_file("c/c.txt", "c");
+    const auto worker = DeleteWorker::create({a, b, c}, WhenNoTrash::FAIL, history);
+    // The report for the third file comes after its flag test: cancel on the second's.
+    const test::WorkerOutcome outcome = test::run_worker(worker, [&worker](const test::Report& report) {
+        if (report.current == 1 && report.total == 3)
+            worker->cancel();
+    });
+    ASSERT_THAT(outcome.finals, ElementsAre("cancelled"));
+    const auto* partial = std::get_if<DeleteResult>(&outcome.partial);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_THAT(partial->deleted, ElementsAre(a, b));
+    const std::vector<HistoryEntry> entries = history->get_history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(partial->history_id, entries[0].id);
+    EXPECT_EQ(entries[0].entries.size(), 2u);
+    EXPECT_TRUE(history->undo_last().success);
+    EXPECT_EQ(read_all("c/a.txt"), "a");
+    EXPECT_EQ(read_all("c/b.txt"), "b");
+}
+
+TEST_F(HistoryTrashTest, AVolumesOwnTrashRecordsPathsBelowItsTop)
+{
+    // A trash of the shape kept at the top of another volume: its records name the original
+    // path relative to that top.
+    const std::string trash_name = ".Trash-" + std::to_string(::getuid());
+    const fs::path kept = write_file("vol/" + trash_name + "/files/photo.jpg", "jpeg");
+    write_file("vol/" + trash_name + "/info/photo.jpg.trashinfo",
+               "[Trash Info]\nPath=pictures/2026/photo.jpg\nDeletionDate=2026-03-14T09:26:53\n");
+    const fs::path original = path("vol/pictures/2026/photo.jpg");
+    history->record_trash({{original, kept}});
+
+    const UndoResult undone = history->undo_last();
+    EXPECT_TRUE(undone.success) << undone.message;
+    EXPECT_EQ(read_all("vol/pictures/2026/photo.jpg"), "jpeg");
+    EXPECT_THAT(names_in("vol/" + trash_name + "/info"), IsEmpty());
 }
 
 TEST_F(HistoryTrashTest, FilesDeletedForGoodAreNotRecorded)
