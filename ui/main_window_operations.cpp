@@ -167,7 +167,7 @@ void MainWindow::_delete_files(const PathList& files)
                                            ? QStringLiteral("Eliminando archivos de forma permanente")
                                            : QStringLiteral("Enviando archivos a la papelera"),
                                        QStringLiteral("Preparando eliminación segura…"));
-    _run_worker(DeleteWorker::create(files, *when_no_trash));
+    _run_worker(DeleteWorker::create(files, *when_no_trash, _history));
 }
 
 void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
@@ -397,6 +397,7 @@ void MainWindow::_handle_delete_result(const DeleteResult& result, bool cancelle
     duplicates_view->set_busy(false);
     // Exactly the files that went to the trash leave the groups, also after a cancel.
     duplicates_view->remove_files(result.deleted);
+    _refresh_undo_button(); // the files that went to the trash can be taken back
     const Outcome outcome = outcome_of(result);
     _show_outcome(outcome, cancelled ? ProgressState::CANCELLED : state_of(outcome));
     _show_open_buttons();

@@ -30,12 +30,17 @@ HistoryManager::HistoryManager(std::filesystem::path history_file) : _history_fi
 
 HistoryEntry HistoryManager::record_rename(const PathPairs& operations, const std::string& description)
 {
-    return _record_entry("rename", operations, description);
+    return _record_entry(RENAME_OPERATION, operations, description);
 }
 
 HistoryEntry HistoryManager::record_move(const PathPairs& operations, const std::string& description)
 {
-    return _record_entry("move", operations, description);
+    return _record_entry(MOVE_OPERATION, operations, description);
+}
+
+HistoryEntry HistoryManager::record_trash(const PathPairs& trashed, const std::string& description)
+{
+    return _record_entry(TRASH_OPERATION, trashed, description);
 }
 
 std::vector<HistoryEntry> HistoryManager::get_history() const

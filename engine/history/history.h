@@ -24,14 +24,23 @@ inline constexpr std::int64_t DEFAULT_MAX_ENTRIES = 100;
 /// (original path text, new path text), paths written in the platform's form.
 using HistoryPair = std::pair<std::string, std::string>;
 
-/// One recorded batch rename or organize run. A plain value: copies belong to their holder.
+/// The kinds of entry this version records and undoes. An entry of another kind (written
+/// by a newer version) is kept and written back as it is, but never undone here.
+inline constexpr const char* RENAME_OPERATION = "rename";
+inline constexpr const char* MOVE_OPERATION = "move";
+inline constexpr const char* TRASH_OPERATION = "trash";
+
+/// One recorded batch rename, organize run or deletion to the trash. A plain value: copies
+/// belong to their holder.
 struct HistoryEntry
 {
-    std::string id;                   ///< random version-4 UUID, canonical lowercase text
-    std::string operation_type;       ///< "rename" or "move"
-    std::string timestamp;            ///< local time, 2026-03-14T09:26:53[.589793]
-    std::vector<HistoryPair> entries; ///< the pairs of the batch, in processing order
-    std::string description;          ///< free text; the program records it empty
+    std::string id;             ///< random version-4 UUID, canonical lowercase text
+    std::string operation_type; ///< "rename", "move" or "trash"; any other text is kept as it is
+    std::string timestamp;      ///< local time, 2026-03-14T09:26:53[.589793]
+    /// The pairs of the batch, in processing order. For "trash": (original path, path of the
+    /// file inside the trash's "files" folder).
+    std::vector<HistoryPair> entries;
+    std::string description; ///< free text; the program records it empty
 };
 
 bool operator==(const HistoryEntry& a, const HistoryEntry& b);
@@ -63,12 +72,17 @@ struct UndoResult
 {
     bool success = false;
     std::string message;
-    std::string operation_type;     ///< of the entry undone ("rename", "move"); empty when none was
-    std::int64_t total = 0;         ///< pairs of the entry (0 when nothing was attempted)
-    PathPairs restored;             ///< (path before the undo, path now), in the order undone
-    std::vector<ErrorPair> errors;  ///< (path the file was looked for at, reason), one per failed pair
+    std::string operation_type; ///< of the entry undone ("rename", "move", "trash"); empty when none was
+    std::int64_t total = 0;     ///< pairs of the entry (0 when nothing was attempted)
+    PathPairs restored;         ///< (path before the undo, path now), in the order undone
+    /// (path, reason), one per failed pair: the path the file was looked for at, and for
+    /// "trash" its original path (the name the user knows).
+    std::vector<ErrorPair> errors;
     std::int64_t not_attempted = 0; ///< pairs left as they were because of a cancel
     bool cancelled = false;         ///< the cancel flag stopped the undo part-way
+    /// Set when the undo was refused because a later entry changed some of the same files
+    /// (HistoryManager::later_entry_touching): that entry, to be undone first.
+    std::optional<HistoryEntry> blocked_by;
 };
 
 /// How an undo is watched and stopped; both parts are optional.
@@ -81,7 +95,7 @@ struct UndoControl
     ProgressCallback progress;
 };
 
-/// The persistent history of renames and moves, and their undo.
+/// The persistent history of renames, moves and deletions to the trash, and their undo.
 ///
 /// With a file, the history is loaded from it at construction, and the file is rewritten
 /// whole after every change (recording, successful undo, clear). Without a file, the
@@ -127,6 +141,9 @@ public:
     HistoryEntry record_rename(const PathPairs& operations, const std::string& description = {});
     /// The same for an organize run (type "move").
     HistoryEntry record_move(const PathPairs& operations, const std::string& description = {});
+    /// The same for a deletion run (type "trash"): each pair is (original path, path of the
+    /// file inside the trash's "files" folder).
+    HistoryEntry record_trash(const PathPairs& trashed, const std::string& description = {});
 
     /// Moves every file of the entry `entry_id` back, last pair first, never replacing
     /// anything: a taken original name gives way to "<stem>_restored_<n><ext>". Across
@@ -141,6 +158,18 @@ public:
     /// restored so far stay restored and leave the entry, which keeps the others (and is
     /// saved, or removed when none are left), so that undoing it again finishes the job.
     /// The message of a cancelled undo is UNDO_CANCELLED.
+    ///
+    /// A "trash" entry takes each file out of the trash back to its original path (or a
+    /// "_restored_<n>" name), once the trash's record beside it still names that path, and
+    /// then removes the record. A file no longer in the trash is that pair's error ("Not in
+    /// the trash any more: {original}"); the others go on. After such errors the entry
+    /// keeps only the pairs not restored, and is saved.
+    ///
+    /// Nothing is touched, and the result says why, for an entry of a kind this version
+    /// does not know (UNKNOWN_KIND + its type), and for an entry that is not the newest
+    /// while a later entry touched one of its files (later_entry_touching): `blocked_by`
+    /// then holds that entry, and the message is "Undo the later {type} of {time} first:
+    /// it changed {name}".
     UndoResult undo(const std::string& entry_id, const UndoControl& control = {});
     /// Undoes the newest entry. The id is read under the lock, which is released before
     /// the undo itself takes it again.
@@ -148,6 +177,11 @@ public:
 
     /// A copy of the entries, newest first.
     std::vector<HistoryEntry> get_history() const;
+    /// The newest of the entries recorded after `entry_id` that touched one of its files: one
+    /// of its paths (original or new) is one of the entry's paths, compared as the platform
+    /// compares file names. nullopt when none did (and for the newest entry, and an unknown
+    /// id). While it exists, undo(entry_id) is refused. Does not undo anything.
+    std::optional<HistoryEntry> later_entry_touching(const std::string& entry_id) const;
     /// Empties the history and saves.
     void clear();
     /// Whether at least one entry exists.
@@ -162,6 +196,8 @@ public:
     static constexpr const char* HISTORY_BUSY =
         "The history is in use by another running copy of the program; try again";
     static constexpr const char* UNDO_CANCELLED = "Undo cancelled";
+    /// Followed by the entry's type.
+    static constexpr const char* UNKNOWN_KIND = "This kind of operation cannot be undone by this version: ";
 
 private:
     enum class SaveMode
@@ -175,6 +211,8 @@ private:
     void _add(HistoryEntry entry);
     void _remove_at(std::size_t index);
     void _keep_unrestored(std::size_t index, const std::vector<bool>& restored);
+    std::optional<std::size_t> _later_touching(std::size_t index, std::string* shared) const;
+    std::optional<UndoResult> _refusal(std::size_t index) const;
     void _load();
     void _save(SaveMode mode);
     void _save_holding(const FileLock& lock, SaveMode mode);

@@ -8,6 +8,7 @@
 #include "engine/history/history_file.h"
 #include "engine/history/history_json.h"
 #include "engine/platform/file_move.h"
+#include "engine/platform/trash_records.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +77,54 @@ Restored restore_pair(const HistoryPair& pair)
     return {placed, {}, {}};
 }
 
+/// Takes one file of a "trash" entry out of the trash to its original path, once the
+/// trash's record still names that path, and then drops the record.
+Restored restore_trashed(const HistoryPair& pair)
+{
+    const fs::path original(pair.first);
+    const fs::path in_trash(pair.second);
+    switch (trashed_state(in_trash, original)) {
+    case TrashedState::unreachable:
+        return {{},
+                "Trash not reachable for " + pair.first + ": " + in_trash.parent_path().string(),
+                "Trash not reachable"};
+    case TrashedState::gone:
+        return {{}, "Not in the trash any more: " + pair.first, "Not in the trash any more"};
+    case TrashedState::present:
+        break;
+    }
+    std::error_code error;
+    if (original.has_parent_path())
+        fs::create_directories(original.parent_path(), error);
+    fs::path placed;
+    if (!error)
+        error = move_back(in_trash, original, placed);
+    if (error)
+        return {{}, "Failed to restore " + pair.first + ": " + error.message(), error.message()};
+    // A record left behind only shows a dead item in the trash; the file itself is back.
+    forget_trash_record(in_trash);
+    return {placed, {}, {}};
+}
+
+bool is_trash(const HistoryEntry& entry)
+{
+    return entry.operation_type == TRASH_OPERATION;
+}
+
+bool is_known_kind(const HistoryEntry& entry)
+{
+    return entry.operation_type == RENAME_OPERATION || entry.operation_type == MOVE_OPERATION || is_trash(entry);
+}
+
+/// "2026-03-14 09:26:53" from "2026-03-14T09:26:53.589793".
+std::string shown_time(const std::string& timestamp)
+{
+    std::string text = timestamp.substr(0, 19);
+    if (text.size() > 10 && text[10] == 'T')
+        text[10] = ' ';
+    return text;
+}
+
 /// "Restaurando {n:,} de {total:,} · {name}", grouped as the other engines write counts.
 std::string restoring_text(std::size_t number, std::size_t total, const std::string& renamed)
 {
@@ -100,6 +149,16 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
         text += part;
     }
     return text;
+}
+
+/// An undo refused because the later entry `later` changed `shared`, one of the entry's files.
+UndoResult blocked(const HistoryEntry& entry, const HistoryEntry& later, const std::string& shared)
+{
+    UndoResult result = refused("Undo the later " + later.operation_type + " of " + shown_time(later.timestamp) +
+                                " first: it changed " + fs::path(shared).filename().string());
+    result.operation_type = entry.operation_type;
+    result.blocked_by = later;
+    return result;
 }
 
 } // namespace
@@ -127,6 +186,9 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
     const auto& entries = _history.entries;
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == entry_id; });
     const std::size_t index = static_cast<std::size_t>(it - entries.begin());
+    if (std::optional<UndoResult> refusal = _refusal(index))
+        return std::move(*refusal);
+    const bool trash = is_trash(*it);
     const std::vector<HistoryPair>& pairs = it->entries;
     UndoResult result;
     result.operation_type = it->operation_type;
@@ -142,14 +204,14 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
         }
         if (control.progress)
             control.progress(static_cast<std::int64_t>(done), result.total,
-                             restoring_text(done + 1, pairs.size(), pairs[k].second));
-        Restored outcome = restore_pair(pairs[k]);
+                             restoring_text(done + 1, pairs.size(), trash ? pairs[k].first : pairs[k].second));
+        Restored outcome = trash ? restore_trashed(pairs[k]) : restore_pair(pairs[k]);
         if (outcome.message.empty()) {
             restored[k] = true;
             result.restored.emplace_back(pairs[k].second, std::move(outcome.placed));
         } else {
             errors.push_back(std::move(outcome.message));
-            result.errors.emplace_back(pairs[k].second, std::move(outcome.reason));
+            result.errors.emplace_back(trash ? pairs[k].first : pairs[k].second, std::move(outcome.reason));
         }
     }
     if (control.progress)
@@ -163,6 +225,13 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
         return result;
     }
     if (!errors.empty()) {
+        // A file taken out of the trash cannot be looked for there again: a "trash" entry
+        // keeps only the files still to be restored. The other kinds stay whole.
+        if (trash && !result.restored.empty()) {
+            _keep_unrestored(index, restored);
+            if (file_lock)
+                _save_holding(*file_lock, SaveMode::merge);
+        }
         result.message = join(errors, "; ");
         return result;
     }
@@ -172,6 +241,22 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
     result.success = true;
     result.message = "Operation undone successfully";
     return result;
+}
+
+/// Why the entry at `index` may not be undone now: a kind this version does not know, or a
+/// later entry that touched its files; nullopt when it may. Called with the lock held.
+std::optional<UndoResult> HistoryManager::_refusal(std::size_t index) const
+{
+    const HistoryEntry& entry = _history.entries[index];
+    if (!is_known_kind(entry)) {
+        UndoResult unknown = refused(UNKNOWN_KIND + entry.operation_type);
+        unknown.operation_type = entry.operation_type;
+        return unknown;
+    }
+    std::string shared;
+    if (const std::optional<std::size_t> later = _later_touching(index, &shared))
+        return blocked(entry, _history.entries[*later], shared);
+    return std::nullopt;
 }
 
 /// Leaves in entry `index` only the pairs not `restored`; removes the entry when none are

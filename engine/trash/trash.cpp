@@ -1,10 +1,12 @@
 #include "engine/trash/trash.h"
 
+#include <chrono>
 #include <optional>
 #include <system_error>
 
 #include "engine/core/text_format.h"
 #include "engine/platform/recycle_bin.h"
+#include "engine/platform/trash_records.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +24,29 @@ std::optional<std::string> delete_permanently(const fs::path& path)
     return error.message();
 }
 
+/// Sends one file to the trash; on success notes it in `sent` with the moments around the
+/// sending, by which its record is told from older ones of the same path.
+std::optional<std::string> send_to_trash(const fs::path& file, std::vector<TrashSending>& sent)
+{
+    const auto before = std::chrono::system_clock::now();
+    std::optional<std::string> error = RecycleBin::send(file);
+    if (!error)
+        sent.push_back({file, before, std::chrono::system_clock::now()});
+    return error;
+}
+
+/// (original, path in the trash) of each file of `sent` that the trash has a record of.
+PathPairs trashed_pairs(const std::vector<TrashSending>& sent)
+{
+    const std::vector<std::optional<fs::path>> located = locate_in_trash(sent);
+    PathPairs pairs;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (located[i])
+            pairs.emplace_back(sent[i].original, *located[i]);
+    }
+    return pairs;
+}
+
 } // namespace
 
 DeleteResult delete_files(const std::vector<fs::path>& files, const std::function<bool()>& is_cancelled,
@@ -33,6 +58,7 @@ DeleteResult delete_files(const std::vector<fs::path>& files, const std::functio
     result.permanently = !use_trash && when_no_trash == WhenNoTrash::DELETE_PERMANENTLY;
     const std::string doing = result.permanently ? "Eliminando " : "Enviando a la papelera ";
     const std::string of_total = " de " + format_count(result.requested) + " · ";
+    std::vector<TrashSending> sent;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (is_cancelled())
             break;
@@ -42,7 +68,7 @@ DeleteResult delete_files(const std::vector<fs::path>& files, const std::functio
                             display_text(file.filename().native()));
         std::optional<std::string> error;
         if (use_trash)
-            error = RecycleBin::send(file);
+            error = send_to_trash(file, sent);
         else if (result.permanently)
             error = delete_permanently(file);
         else
@@ -52,6 +78,8 @@ DeleteResult delete_files(const std::vector<fs::path>& files, const std::functio
         else
             result.deleted.push_back(file);
     }
+    if (!sent.empty())
+        result.trashed = trashed_pairs(sent);
     report_progress(static_cast<std::int64_t>(result.deleted.size()), result.requested, "Finalizando eliminación…");
     return result;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine_control.h"
+#include "engine/core/operation_model.h"
 
 namespace brisolt {
 
@@ -31,6 +32,12 @@ struct DeleteResult
     std::vector<std::filesystem::path> deleted; ///< sent to the trash (or deleted), request order
     std::vector<std::pair<std::filesystem::path, std::string>> errors; ///< path and the platform's text
     bool permanently = false; ///< `deleted` were deleted for good (no recycle bin, and allowed)
+    /// (original path, path inside the trash) of the files of `deleted` whose trash record
+    /// was found right after the run, request order: what an undo can take back. Empty when
+    /// they were deleted for good. A file sent whose record cannot be found (a trash that
+    /// another program manages differently) is in `deleted` but not here.
+    PathPairs trashed;
+    std::string history_id; ///< the history entry that records `trashed`; empty when none was recorded
 };
 
 /// Sends `files` to the recycle bin one by one, in order. Whether a recycle bin exists is
@@ -47,6 +54,9 @@ struct DeleteResult
 /// eliminación…") is reported. Both functions are required and are called on the calling
 /// thread. Failures other than file-system errors propagate; files removed before them stay
 /// removed.
+///
+/// Right after the last file (before the closing report) the trash is read once to find
+/// where each file sent now lies (locate_in_trash), which fills `trashed`.
 DeleteResult delete_files(const std::vector<std::filesystem::path>& files, const std::function<bool()>& is_cancelled,
                           const ProgressCallback& report_progress, WhenNoTrash when_no_trash = WhenNoTrash::FAIL);
 

@@ -84,20 +84,26 @@ WorkerData SearchWorker::run()
     return _engine.search(_criteria);
 }
 
-DeleteWorker::DeleteWorker(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash)
-    : _files(std::move(files)), _when_no_trash(when_no_trash)
+DeleteWorker::DeleteWorker(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash,
+                           std::shared_ptr<HistoryManager> history_manager)
+    : _files(std::move(files)), _when_no_trash(when_no_trash), _history_manager(std::move(history_manager))
 {
 }
 
-std::shared_ptr<DeleteWorker> DeleteWorker::create(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash)
+std::shared_ptr<DeleteWorker> DeleteWorker::create(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash,
+                                                   std::shared_ptr<HistoryManager> history_manager)
 {
-    return std::shared_ptr<DeleteWorker>(new DeleteWorker(std::move(files), when_no_trash));
+    return std::shared_ptr<DeleteWorker>(new DeleteWorker(std::move(files), when_no_trash, std::move(history_manager)));
 }
 
 WorkerData DeleteWorker::run()
 {
-    return delete_files(
+    DeleteResult result = delete_files(
         _files, [this] { return _is_cancelled(); }, _progress_function(), _when_no_trash);
+    // Recorded before the wrapper looks at the flag: files trashed before a cancel stay undoable.
+    if (_history_manager && !result.trashed.empty())
+        result.history_id = _history_manager->record_trash(result.trashed).id;
+    return result;
 }
 
 } // namespace brisolt

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/duplicates/duplicates.h"
+#include "engine/history/history.h"
 #include "engine/search/search.h"
 #include "engine/storage/storage.h"
 #include "engine/trash/trash.h"
@@ -103,20 +104,28 @@ private:
 /// the next file: files already sent stay in the recycle bin, and the run ends through
 /// on_cancelled with the DeleteResult of the files handled before the cancel (the window
 /// takes exactly those out of its lists). Owns no engine: the base cancel is enough.
+///
+/// With a history manager (shared with the window; may be null), the files that went to
+/// the trash and were found there (DeleteResult::trashed) are recorded as one "trash"
+/// entry inside the run, also when it was cancelled part-way, and history_id names it.
+/// Files deleted for good are never recorded: nothing could bring them back.
 class DeleteWorker final : public BaseWorker
 {
 public:
     static std::shared_ptr<DeleteWorker> create(std::vector<std::filesystem::path> files,
-                                                WhenNoTrash when_no_trash = WhenNoTrash::FAIL);
+                                                WhenNoTrash when_no_trash = WhenNoTrash::FAIL,
+                                                std::shared_ptr<HistoryManager> history_manager = nullptr);
 
 protected:
     WorkerData run() override;
 
 private:
-    DeleteWorker(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash);
+    DeleteWorker(std::vector<std::filesystem::path> files, WhenNoTrash when_no_trash,
+                 std::shared_ptr<HistoryManager> history_manager);
 
     const std::vector<std::filesystem::path> _files;
     const WhenNoTrash _when_no_trash;
+    const std::shared_ptr<HistoryManager> _history_manager; ///< shared with the window; may be null
 };
 
 } // namespace brisolt

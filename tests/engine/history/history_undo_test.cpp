@@ -410,5 +410,110 @@ TEST_F(HistoryUndoTest, WhileAnotherCopyKeepsTheFileUndoGivesUpAndChangesNothing
     EXPECT_EQ(read_all("a.txt"), "a");
 }
 
+/// Older entries: undone only while no later entry touched one of their files.
+TEST_F(HistoryUndoTest, AnOlderEntryIsUndoneWhenNoLaterOneTouchedItsFiles)
+{
+    write_file("a.txt", "a");
+    write_file("c.txt", "c");
+    HistoryManager history(history_file());
+    const auto older = history.record_rename(rename_all({{"a.txt", "b.txt"}}));
+    const auto newer = history.record_move(rename_all({{"c.txt", "sub/c.txt"}}));
+    EXPECT_EQ(history.later_entry_touching(older.id), std::nullopt);
+    const UndoResult undone = history.undo(older.id);
+    EXPECT_TRUE(undone.success) << undone.message;
+    EXPECT_EQ(undone.blocked_by, std::nullopt);
+    EXPECT_EQ(read_all("a.txt"), "a");
+    EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{newer});
+}
+
+TEST_F(HistoryUndoTest, AnOlderEntryWaitsForTheLaterOnesThatTouchedItsFiles)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> later; ///< what the later batch renamed
+    };
+    // The older batch renamed x.txt to y.txt; a later batch touches it through...
+    const Case cases[] = {
+        {"its new path", {{"y.txt", "z.txt"}}},
+        {"its original path, taken again", {{"w.txt", "x.txt"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root());
+        fs::create_directories(root());
+        write_file("x.txt", "x");
+        write_file("w.txt", "w");
+        write_file("other.txt", "o");
+        HistoryManager history(history_file());
+        const auto older = history.record_rename(rename_all({{"x.txt", "y.txt"}}));
+        const auto touching = history.record_rename(rename_all(c.later));
+        const auto newest = history.record_rename(rename_all({{"other.txt", "other2.txt"}}));
+        const std::vector<std::string> tree = list_tree();
+        const std::string saved = read_all("app/history.json");
+
+        EXPECT_EQ(history.later_entry_touching(older.id), touching);
+        EXPECT_EQ(history.later_entry_touching(newest.id), std::nullopt);
+        const UndoResult refused = history.undo(older.id);
+        EXPECT_FALSE(refused.success);
+        EXPECT_EQ(refused.blocked_by, touching);
+        const std::string changed = fs::path(c.later[0].first == "y.txt" ? "y.txt" : "x.txt").string();
+        EXPECT_EQ(refused.message, "Undo the later rename of " + touching.timestamp.substr(0, 10) + " " +
+                                       touching.timestamp.substr(11, 8) + " first: it changed " + changed);
+        EXPECT_TRUE(refused.restored.empty());
+        EXPECT_EQ(list_tree(), tree) << "nothing moved";
+        EXPECT_EQ(read_all("app/history.json"), saved) << "nothing saved";
+        EXPECT_EQ(history.get_history().size(), 3u);
+
+        ASSERT_TRUE(history.undo(touching.id).success) << "the later one first";
+        EXPECT_TRUE(history.undo(older.id).success) << "then the older one";
+        EXPECT_EQ(read_all("x.txt"), "x");
+    }
+}
+
+/// An entry of a kind written by a newer version of the program.
+TEST_F(HistoryUndoTest, AnUnknownKindIsKeptWrittenBackAndNeverUndone)
+{
+    write_file("link-source.txt", "s");
+    write_file("link.txt", "s");
+    const std::string hardlink = "    {\n"
+                                 "      \"id\": \"5b3f1c2e-8d4a-4f6b-9e21-0c7d8a9b1e3f\",\n"
+                                 "      \"operation_type\": \"hardlink\",\n"
+                                 "      \"timestamp\": \"2026-03-14T09:26:53.500000\",\n"
+                                 "      \"entries\": [\n"
+                                 "        [\n"
+                                 "          \"" +
+                                 path("link-source.txt").string() +
+                                 "\",\n"
+                                 "          \"" +
+                                 path("link.txt").string() +
+                                 "\"\n"
+                                 "        ]\n"
+                                 "      ],\n"
+                                 "      \"description\": \"from a newer version\"\n"
+                                 "    }";
+    write_file("app/history.json", "{\n  \"entries\": [\n" + hardlink + "\n  ],\n  \"max_entries\": 100\n}");
+
+    HistoryManager history(history_file());
+    ASSERT_EQ(history.get_history().size(), 1u) << "loaded, not set aside";
+    const HistoryEntry unknown = history.get_history().front();
+    EXPECT_EQ(unknown.operation_type, "hardlink");
+    EXPECT_TRUE(history.can_undo());
+
+    const UndoResult refused = history.undo_last();
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.message, "This kind of operation cannot be undone by this version: hardlink");
+    EXPECT_EQ(read_all("link.txt"), "s");
+    EXPECT_EQ(read_all("link-source.txt"), "s");
+    EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{unknown});
+
+    write_file("n.txt", "n");
+    const auto rename = history.record_rename(rename_all({{"n.txt", "m.txt"}}));
+    const std::string text = read_all("app/history.json");
+    EXPECT_NE(text.find(hardlink), std::string::npos) << "written back byte for byte:\n" << text;
+    EXPECT_EQ(parse_history(text)->entries, (std::vector<HistoryEntry>{rename, unknown}));
+    EXPECT_TRUE(history.undo(rename.id).success) << "the known kinds around it still undo";
+}
+
 } // namespace
 } // namespace brisolt

@@ -241,23 +241,25 @@ TEST_F(FileWorkersTest, HashWorkerHonoursItsAlgorithmAndItsCancel)
 
 TEST_F(FileWorkersTest, UndoWorkerUndoesTheNamedEntryAndHandsOverWhatItRestored)
 {
-    const auto files = make_files({"a.txt", "b.txt", "c.txt"});
-    const WorkerOutcome renamed = run_worker(RenameWorker::create(files, prefix("u_"), history));
+    const auto files = make_files({"a.txt", "b.txt", "c.txt", "d.txt"});
+    const WorkerOutcome renamed =
+        run_worker(RenameWorker::create({files[0], files[1], files[2]}, prefix("u_"), history));
     const std::string first = operation_result(renamed).history_id;
-    run_worker(RenameWorker::create({path("in/u_a.txt")}, prefix("v_"), history));
+    run_worker(RenameWorker::create({files[3]}, prefix("v_"), history)); // touches none of the first's files
     ASSERT_EQ(history->get_history().size(), 2U);
+    fs::remove(path("in/u_a.txt"));
 
     // The older entry, named by id, not the newest one.
     const WorkerOutcome undone = run_worker(UndoWorker::create(history, first));
     ASSERT_THAT(undone.finals, ElementsAre("completed"));
     const auto* result = std::get_if<UndoResult>(&undone.data);
     ASSERT_NE(result, nullptr);
-    EXPECT_FALSE(result->success) << "u_a.txt was renamed since";
+    EXPECT_FALSE(result->success) << "u_a.txt was removed since";
     EXPECT_EQ(result->restored, (PathPairs{{path("in/u_c.txt"), files[2]}, {path("in/u_b.txt"), files[1]}}));
     EXPECT_EQ(result->errors, (std::vector<ErrorPair>{{path("in/u_a.txt").string(), "File not found"}}));
     EXPECT_EQ(undone.reports.front(), (Report{0, 3, "Restaurando 1 de 3 · u_c.txt"}));
     EXPECT_EQ(undone.reports.back(), (Report{3, 3, ""}));
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/b.txt", "in/c.txt", "in/v_u_a.txt"}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/b.txt", "in/c.txt", "in/v_d.txt"}));
 }
 
 TEST_F(FileWorkersTest, UndoWorkerCancelledHandsOverThePartialResult)
