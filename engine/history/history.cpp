@@ -38,6 +38,11 @@ HistoryEntry HistoryManager::record_move(const PathPairs& operations, const std:
     return _record_entry("move", operations, description);
 }
 
+HistoryEntry HistoryManager::record_trash(const PathPairs& operations, const std::string& description)
+{
+    return _record_entry("trash", operations, description);
+}
+
 std::vector<HistoryEntry> HistoryManager::get_history() const
 {
     const std::lock_guard lock(_mutex);

@@ -28,7 +28,7 @@ using HistoryPair = std::pair<std::string, std::string>;
 struct HistoryEntry
 {
     std::string id;                   ///< random version-4 UUID, canonical lowercase text
-    std::string operation_type;       ///< "rename" or "move"
+    std::string operation_type;       ///< "rename", "move" or "trash"
     std::string timestamp;            ///< local time, 2026-03-14T09:26:53[.589793]
     std::vector<HistoryPair> entries; ///< the pairs of the batch, in processing order
     std::string description;          ///< free text; the program records it empty
@@ -69,6 +69,9 @@ struct UndoResult
     std::vector<ErrorPair> errors;  ///< (path the file was looked for at, reason), one per failed pair
     std::int64_t not_attempted = 0; ///< pairs left as they were because of a cancel
     bool cancelled = false;         ///< the cancel flag stopped the undo part-way
+    /// The newest later entry that touched one of the entry's files, when the undo was
+    /// refused for that reason (nothing was moved).
+    std::optional<HistoryEntry> blocked_by;
 };
 
 /// How an undo is watched and stopped; both parts are optional.
@@ -127,6 +130,14 @@ public:
     HistoryEntry record_rename(const PathPairs& operations, const std::string& description = {});
     /// The same for an organize run (type "move").
     HistoryEntry record_move(const PathPairs& operations, const std::string& description = {});
+    /// The same for files sent to the trash (type "trash"): (original path, place in the trash).
+    HistoryEntry record_trash(const PathPairs& operations, const std::string& description = {});
+
+    /// The newest entry recorded after `entry_id` that touched one of its files: one of
+    /// its paths (either side of a pair) is, as text, one of the entry's paths. nullopt
+    /// when there is none or no entry has that id. Undoing the entry is refused while one
+    /// exists.
+    std::optional<HistoryEntry> later_entry_touching(const std::string& entry_id) const;
 
     /// Moves every file of the entry `entry_id` back, last pair first, never replacing
     /// anything: a taken original name gives way to "<stem>_restored_<n><ext>". Across
@@ -162,6 +173,7 @@ public:
     static constexpr const char* HISTORY_BUSY =
         "The history is in use by another running copy of the program; try again";
     static constexpr const char* UNDO_CANCELLED = "Undo cancelled";
+    static constexpr const char* UNDO_BLOCKED = "A later operation changed files of this entry; undo that one first";
 
 private:
     enum class SaveMode

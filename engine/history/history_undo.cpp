@@ -2,6 +2,7 @@
 #include "engine/history/history.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/name_parts.h"
 #include "engine/core/text_format.h"
@@ -102,7 +103,37 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return text;
 }
 
+/// The newest entry before `index` in `entries` (newest first) that names one of the
+/// paths of entry `index`, on either side of a pair; null when none does.
+const HistoryEntry* later_touching(const std::vector<HistoryEntry>& entries, std::size_t index)
+{
+    std::unordered_set<std::string> paths;
+    for (const auto& [original, renamed] : entries[index].entries) {
+        paths.insert(original);
+        paths.insert(renamed);
+    }
+    for (std::size_t later = 0; later < index; ++later) {
+        for (const auto& [original, renamed] : entries[later].entries) {
+            if (paths.count(original) != 0 || paths.count(renamed) != 0)
+                return &entries[later];
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+std::optional<HistoryEntry> HistoryManager::later_entry_touching(const std::string& entry_id) const
+{
+    const std::lock_guard lock(_mutex);
+    const auto& entries = _history.entries;
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == entry_id; });
+    if (it == entries.end())
+        return std::nullopt;
+    if (const HistoryEntry* later = later_touching(entries, static_cast<std::size_t>(it - entries.begin())))
+        return *later;
+    return std::nullopt;
+}
 
 UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& control)
 {
@@ -127,6 +158,11 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
     const auto& entries = _history.entries;
     const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == entry_id; });
     const std::size_t index = static_cast<std::size_t>(it - entries.begin());
+    if (const HistoryEntry* later = later_touching(entries, index)) {
+        UndoResult result = refused(UNDO_BLOCKED);
+        result.blocked_by = *later;
+        return result;
+    }
     const std::vector<HistoryPair>& pairs = it->entries;
     UndoResult result;
     result.operation_type = it->operation_type;
