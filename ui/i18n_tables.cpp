@@ -274,7 +274,7 @@ constexpr Row ROWS[] = {
     {"En la papelera", "In the trash", "Na lixeira"},
     {"Deshacer seleccionada", "Undo selected", "Desfazer selecionada"},
     {"No se puede deshacer: una operación posterior (%1 del %2) cambió algunos de sus archivos. Deshaz esa primero.",
-     "Cannot undo: a later operation (%1 of %2) changed some of its files. Undo that one first.",
+     "Cannot undo: a later operation (%1 from %2) changed some of its files. Undo that one first.",
      "Não é possível desfazer: uma operação posterior (%1 de %2) alterou alguns de seus arquivos. Desfaça-a primeiro."},
     {"La operación elegida ya no está en el historial; la lista se ha actualizado.",
      "The chosen operation is no longer in the history; the list has been updated.",

@@ -346,7 +346,7 @@ TEST_F(HistoryPanelTest, FollowsTheLanguage)
     EXPECT_EQ(cell(panel->entries_table, 1, NAMES), "r_a.txt") << "names are never translated";
     EXPECT_EQ(panel->undo_btn->text(), "Undo selected");
     EXPECT_EQ(panel->close_btn->text(), "Close");
-    EXPECT_EQ(panel->notice->text(), "Cannot undo: a later operation (Rename of " + later_time +
+    EXPECT_EQ(panel->notice->text(), "Cannot undo: a later operation (Rename from " + later_time +
                                          ") changed some of its files. Undo that one first.");
     EXPECT_EQ(panel->selected_entry()->entries.front().second, path("in/r_a.txt").string()) << "selection kept";
 
