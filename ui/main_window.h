@@ -63,7 +63,7 @@ enum class Operation
     UNDO, ///< moves the files of the newest history entry back
 };
 
-/// The application's one window: sidebar with the six section buttons, undo and About;
+/// The application's one window: sidebar with the six section buttons, undo, History and About;
 /// top bar with the page title and the language selector; the stacked section pages; the
 /// progress panel under them, hidden until an operation shows it.
 /// It owns everything that lives for the whole run. Built and used on the GUI thread.

@@ -1,5 +1,5 @@
-// Undo: the newest history entry, confirmed by the user, undone by a worker as an
-// operation of its own.
+// Undo of a history entry (the newest from the Undo button and Ctrl+Z, any other from the
+// History panel), confirmed by the user, undone by a worker as an operation of its own.
 #include "ui/main_window.h"
 
 #include <QMessageBox>

@@ -342,6 +342,7 @@ TEST_F(HistoryPanelTest, FollowsTheLanguage)
     EXPECT_EQ(panel->windowTitle(), "History");
     EXPECT_EQ(headers(panel->entries_table), (QStringList{"Kind", "Date", "Files", "Names"}));
     EXPECT_EQ(headers(panel->details_table), (QStringList{"Original path", "New path"}));
+    EXPECT_EQ(panel->details_table->accessibleName(), "Files of the selected operation");
     EXPECT_EQ(cell(panel->entries_table, 0, KIND), "Rename");
     EXPECT_EQ(cell(panel->entries_table, 1, NAMES), "r_a.txt") << "names are never translated";
     EXPECT_EQ(panel->undo_btn->text(), "Undo selected");

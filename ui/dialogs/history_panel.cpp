@@ -190,6 +190,9 @@ void HistoryPanel::_show_texts()
     heading->setText(brisolt::tr(QStringLiteral("Operaciones registradas, de la más reciente a la más antigua.")));
     empty_label->setText(brisolt::tr(QStringLiteral("No hay operaciones para deshacer")));
     details_heading->setText(brisolt::tr(QStringLiteral("Archivos de la operación seleccionada")));
+    // The tables are named for screen readers as their headings name them on screen.
+    entries_table->setAccessibleName(windowTitle());
+    details_table->setAccessibleName(details_heading->text());
     set_headers(entries_table, {QStringLiteral("Tipo"), QStringLiteral("Fecha"), QStringLiteral("Archivos"),
                                 QStringLiteral("Nombres")});
     undo_btn->setText(brisolt::tr(QStringLiteral("Deshacer seleccionada")));
