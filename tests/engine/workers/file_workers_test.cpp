@@ -241,10 +241,12 @@ TEST_F(FileWorkersTest, HashWorkerHonoursItsAlgorithmAndItsCancel)
 
 TEST_F(FileWorkersTest, UndoWorkerUndoesTheNamedEntryAndHandsOverWhatItRestored)
 {
-    const auto files = make_files({"a.txt", "b.txt", "c.txt"});
-    const WorkerOutcome renamed = run_worker(RenameWorker::create(files, prefix("u_"), history));
+    const auto files = make_files({"a.txt", "b.txt", "c.txt", "d.txt"});
+    const WorkerOutcome renamed =
+        run_worker(RenameWorker::create({files[0], files[1], files[2]}, prefix("u_"), history));
     const std::string first = operation_result(renamed).history_id;
-    run_worker(RenameWorker::create({path("in/u_a.txt")}, prefix("v_"), history));
+    const std::string second =
+        operation_result(run_worker(RenameWorker::create({files[3]}, prefix("v_"), history))).history_id;
     ASSERT_EQ(history->get_history().size(), 2U);
 
     // The older entry, named by id, not the newest one.
@@ -252,12 +254,35 @@ TEST_F(FileWorkersTest, UndoWorkerUndoesTheNamedEntryAndHandsOverWhatItRestored)
     ASSERT_THAT(undone.finals, ElementsAre("completed"));
     const auto* result = std::get_if<UndoResult>(&undone.data);
     ASSERT_NE(result, nullptr);
-    EXPECT_FALSE(result->success) << "u_a.txt was renamed since";
-    EXPECT_EQ(result->restored, (PathPairs{{path("in/u_c.txt"), files[2]}, {path("in/u_b.txt"), files[1]}}));
-    EXPECT_EQ(result->errors, (std::vector<ErrorPair>{{path("in/u_a.txt").string(), "File not found"}}));
+    EXPECT_TRUE(result->success) << result->message;
+    EXPECT_EQ(
+        result->restored,
+        (PathPairs{{path("in/u_c.txt"), files[2]}, {path("in/u_b.txt"), files[1]}, {path("in/u_a.txt"), files[0]}}));
+    ASSERT_FALSE(undone.reports.empty());
     EXPECT_EQ(undone.reports.front(), (Report{0, 3, "Restaurando 1 de 3 · u_c.txt"}));
     EXPECT_EQ(undone.reports.back(), (Report{3, 3, ""}));
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/b.txt", "in/c.txt", "in/v_u_a.txt"}));
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/a.txt", "in/b.txt", "in/c.txt", "in/v_d.txt"}));
+    ASSERT_EQ(history->get_history().size(), 1U);
+    EXPECT_EQ(history->get_history()[0].id, second);
+}
+
+TEST_F(FileWorkersTest, UndoWorkerOfAnEntryALaterOneTouchedMovesNothing)
+{
+    const auto files = make_files({"a.txt", "b.txt"});
+    const std::string first =
+        operation_result(run_worker(RenameWorker::create(files, prefix("u_"), history))).history_id;
+    run_worker(RenameWorker::create({path("in/u_a.txt")}, prefix("v_"), history));
+
+    const WorkerOutcome undone = run_worker(UndoWorker::create(history, first));
+    ASSERT_THAT(undone.finals, ElementsAre("completed"));
+    const auto* result = std::get_if<UndoResult>(&undone.data);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->success);
+    ASSERT_TRUE(result->blocked_by.has_value());
+    EXPECT_EQ(result->blocked_by->id, history->get_history().front().id);
+    EXPECT_TRUE(result->restored.empty());
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/u_b.txt", "in/v_u_a.txt"}));
+    EXPECT_EQ(history->get_history().size(), 2U);
 }
 
 TEST_F(FileWorkersTest, UndoWorkerCancelledHandsOverThePartialResult)
