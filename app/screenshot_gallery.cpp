@@ -1,7 +1,7 @@
 // Takes the screenshots of the gallery: every section of the real window, with sample
-// files, in one language at one window size. Run by scripts/screenshots.sh, which makes
-// the sample folder and an empty home folder (so no setting or history of the user's is
-// read or written) and runs this on an X server.
+// files, then the History panel and About, in one language at one window size. Run by scripts/screenshots.sh, which
+// makes the sample folder and an empty home folder (so no setting or history of the user's is read or written) and runs
+// this on an X server.
 //
 //   brisolt-screenshots OUTPUT_DIR LANGUAGE WIDTHxHEIGHT SAMPLE_DIR
 #include <chrono>
@@ -16,10 +16,12 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 
 #include "ui/app_info.h"
+#include "ui/dialogs/history_panel.h"
 #include "ui/main_window.h"
 #include "ui/path_list.h"
 #include "ui/styles.h"
@@ -121,6 +123,24 @@ bool take_gallery(brisolt::MainWindow& window, const QString& prefix, const fs::
     window.search_view->name_input->setText(QStringLiteral("*.jpg"));
     gallery.run_scan(window.search_view, samples);
     gallery.shoot(&window, "search");
+
+    // The History panel after the photos were renamed twice: the first rename cannot be
+    // undone before the second, and the panel says why.
+    window.navigate(Section::RENAME);
+    for (int time = 0; time < 2; ++time) {
+        window.rename_view->apply_btn->click();
+        if (!wait_for_operation(window))
+            gallery.ok = false;
+    }
+    window.show_history();
+    if (brisolt::HistoryPanel* panel = window.history_panel()) {
+        panel->entries_table->selectRow(1);
+        panel->undo_btn->click();
+        gallery.shoot(panel, "history");
+        panel->close();
+    } else {
+        gallery.ok = false;
+    }
 
     // The About dialog is modal: it is photographed and closed from inside its own loop.
     QTimer::singleShot(600, &window, [&gallery] {

@@ -135,6 +135,7 @@ void MainWindow::_refresh_undo_button()
 {
     // While an operation runs the history is not read: its worker may hold it.
     undo_button->setEnabled(!_operation && _history_can_undo());
+    _refresh_history();
 }
 
 bool MainWindow::_history_can_undo() const

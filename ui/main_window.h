@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "engine/core/operation_model.h"
+#include "engine/history/history.h"
 #include "engine/workers/worker_data.h"
 #include "ui/outcome_text.h"
 #include "ui/path_list.h"
@@ -30,7 +31,7 @@ namespace brisolt {
 
 class BaseWorker;
 class DuplicatesView;
-class HistoryManager;
+class HistoryPanel;
 class HomeView;
 class OrganizeView;
 class OutcomeDetailsDialog;
@@ -41,9 +42,7 @@ class SearchView;
 class SignalBridge;
 class StorageView;
 struct DeleteResult;
-struct HistoryEntry;
 struct SearchCriteria;
-struct UndoResult;
 enum class ProgressState;
 
 /// The process's history store: history.json in the per-user application-data folder,
@@ -64,7 +63,7 @@ enum class Operation
     UNDO, ///< moves the files of the newest history entry back
 };
 
-/// The application's one window: sidebar with the six section buttons, undo and About;
+/// The application's one window: sidebar with the six section buttons, undo, History and About;
 /// top bar with the page title and the language selector; the stacked section pages; the
 /// progress panel under them, hidden until an operation shows it.
 /// It owns everything that lives for the whole run. Built and used on the GUI thread.
@@ -79,7 +78,8 @@ enum class Operation
 ///
 /// Split by concern: main_window.cpp (construction, navigation, language, About),
 /// main_window_layout.cpp (sidebar, top bar, pages), main_window_operations.cpp (the one
-/// running operation and its ending), main_window_undo.cpp (undo).
+/// running operation and its ending), main_window_undo.cpp (undo), main_window_history.cpp
+/// (the History panel).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -99,6 +99,12 @@ public:
     /// Opens a new About dialog modally; returns when it is closed.
     void show_about();
 
+    /// Shows the History panel (not modal), opening it when it is not open, with the
+    /// history as it is now; the sidebar's "Historial" button and Ctrl+H do this.
+    void show_history();
+    /// The History panel while it is open; null otherwise.
+    HistoryPanel* history_panel() const;
+
     /// The button of `section`, or null for a value that names no section.
     QPushButton* nav_button(Section section) const;
 
@@ -114,6 +120,7 @@ public:
     // Widgets, owned by the window.
     std::vector<std::pair<Section, QPushButton*>> nav; // section buttons, SECTIONS order
     QPushButton* undo_button = nullptr;
+    QPushButton* history_button = nullptr;
     QPushButton* about_button = nullptr;
     QLabel* title = nullptr;
     QComboBox* language = nullptr;
@@ -218,8 +225,18 @@ private:
     /// The Undo button and shortcut: asks, then runs the undo of the newest entry as an
     /// operation. Does nothing while an operation runs.
     void _request_undo();
-    bool _confirm_undo(const HistoryEntry& entry);
+    /// Asks (in a box over `parent`), then undoes `entry` as an operation.
+    void _undo_entry(const HistoryEntry& entry, QWidget* parent);
+    bool _confirm_undo(const HistoryEntry& entry, QWidget* parent);
     void _handle_undo_result(const UndoResult& result, bool cancelled);
+
+    // ---- History panel: main_window_history.cpp ---------------------------------------
+    /// Reads the history again when no operation runs (the copy the panel shows while one
+    /// does) and brings an open panel up to date.
+    void _refresh_history();
+    /// The panel's "Deshacer seleccionada": undoes the chosen entry unless a later entry
+    /// touched its files, which the panel then names.
+    void _undo_chosen_entry();
 
     /// The only history store of the process, shared with the rename, organize and undo
     /// workers. The window reads it only while no operation runs, so it never waits for a
@@ -242,6 +259,9 @@ private:
     QShortcut* _undo_shortcut = nullptr;     ///< Ctrl+Z (owned by the window)
     QPointer<OutcomeDetailsDialog> _details; ///< deletes itself when closed
     QPointer<QMessageBox> _busy_notice;      ///< deletes itself when closed
+    QPointer<HistoryPanel> _history_panel;   ///< deletes itself when closed
+    /// The history as last read while no operation ran, newest first.
+    std::vector<HistoryEntry> _history_seen;
 };
 
 } // namespace brisolt

@@ -85,13 +85,16 @@ QWidget* MainWindow::_build_sidebar()
     _add_section_buttons(layout);
     layout->addStretch();
     undo_button = make_nav_button(QStringLiteral("Deshacer último"), sidebar);
+    history_button = make_nav_button(QStringLiteral("Historial"), sidebar);
     about_button = make_nav_button(QStringLiteral("Acerca de"), sidebar);
     show_source_description(undo_button,
                             QStringLiteral("Devuelve los archivos de la última operación a donde estaban (Ctrl+Z)."));
     show_source_description(about_button, QStringLiteral("Muestra la versión y los datos del programa."));
     layout->addWidget(undo_button);
+    layout->addWidget(history_button);
     layout->addWidget(about_button);
     connect(undo_button, &QPushButton::clicked, this, [this] { _request_undo(); });
+    connect(history_button, &QPushButton::clicked, this, [this] { show_history(); });
     connect(about_button, &QPushButton::clicked, this, [this] { show_about(); });
     return sidebar;
 }
@@ -141,6 +144,9 @@ void MainWindow::_create_shortcuts()
     // A text field keeps Ctrl+Z for its own undo: the field takes the key before the window.
     _undo_shortcut = new QShortcut(QKeySequence::Undo, this);
     connect(_undo_shortcut, &QShortcut::activated, this, [this] { _request_undo(); });
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this), &QShortcut::activated, this,
+            [this] { show_history(); });
+    history_button->setToolTip(QStringLiteral("Historial (Ctrl+H)"));
     // The usual keys do what the page's own button does, and only when that button could
     // be pressed: a hidden or disabled one (during an operation) ignores its key too.
     const auto press = [](QPushButton* button) {

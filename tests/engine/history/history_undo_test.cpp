@@ -79,6 +79,38 @@ TEST_F(HistoryUndoTest, UndoLastTakesOnlyTheNewest)
     EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{older});
 }
 
+TEST_F(HistoryUndoTest, OlderEntryIsUndoneOnlyWhenNoLaterEntryTouchedItsFiles)
+{
+    write_file("a.txt", "a");
+    write_file("b.txt", "b");
+    write_file("c.txt", "c");
+    HistoryManager history;
+    const auto first = history.record_rename(rename_all({{"a.txt", "a2.txt"}, {"c.txt", "c2.txt"}}));
+    const auto untouched = history.record_move(rename_all({{"b.txt", "sub/b.txt"}}));
+    EXPECT_EQ(history.later_entry_touching(first.id), std::nullopt);
+    // A later entry whose original is the first entry's new name: the first cannot be undone.
+    const auto later = history.record_trash(rename_all({{"c2.txt", "trash/c2.txt"}}));
+    EXPECT_EQ(later.operation_type, "trash");
+    EXPECT_EQ(history.later_entry_touching(first.id), later);
+    EXPECT_EQ(history.later_entry_touching(later.id), std::nullopt);
+    EXPECT_EQ(history.later_entry_touching("no-such-id"), std::nullopt);
+
+    const UndoResult refused = history.undo(first.id);
+    EXPECT_FALSE(refused.success);
+    EXPECT_EQ(refused.blocked_by, later);
+    EXPECT_TRUE(refused.restored.empty());
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"a2.txt", "sub/", "sub/b.txt", "trash/", "trash/c2.txt"}));
+    EXPECT_EQ(history.get_history().size(), 3U);
+
+    // An entry in between that touched none of its files does not stand in the way.
+    EXPECT_TRUE(history.undo(later.id).success);
+    const UndoResult undone = history.undo(first.id);
+    EXPECT_TRUE(undone.success) << undone.message;
+    EXPECT_EQ(undone.blocked_by, std::nullopt);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"a.txt", "c.txt", "sub/", "sub/b.txt", "trash/"}));
+    EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{untouched});
+}
+
 struct RestoreCase
 {
     const char* name;

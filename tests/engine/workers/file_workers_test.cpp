@@ -262,6 +262,25 @@ TEST_F(FileWorkersTest, UndoWorkerUndoesTheNamedEntryAndHandsOverWhatItRestored)
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/b.txt", "in/c.txt", "in/v_d.txt"}));
 }
 
+TEST_F(FileWorkersTest, UndoWorkerOfAnEntryALaterOneTouchedMovesNothing)
+{
+    const auto files = make_files({"a.txt", "b.txt"});
+    const std::string first =
+        operation_result(run_worker(RenameWorker::create(files, prefix("u_"), history))).history_id;
+    run_worker(RenameWorker::create({path("in/u_a.txt")}, prefix("v_"), history));
+
+    const WorkerOutcome undone = run_worker(UndoWorker::create(history, first));
+    ASSERT_THAT(undone.finals, ElementsAre("completed"));
+    const auto* result = std::get_if<UndoResult>(&undone.data);
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->success);
+    ASSERT_TRUE(result->blocked_by.has_value());
+    EXPECT_EQ(result->blocked_by->id, history->get_history().front().id);
+    EXPECT_TRUE(result->restored.empty());
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"in/", "in/u_b.txt", "in/v_u_a.txt"}));
+    EXPECT_EQ(history->get_history().size(), 2U);
+}
+
 TEST_F(FileWorkersTest, UndoWorkerCancelledHandsOverThePartialResult)
 {
     const auto files = make_files({"a.txt", "b.txt", "c.txt", "d.txt"});

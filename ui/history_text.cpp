@@ -1,0 +1,114 @@
+#include "ui/history_text.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <QStringList>
+
+#include "engine/history/history.h"
+#include "ui/i18n.h"
+#include "ui/path_list.h"
+
+namespace brisolt {
+namespace {
+
+/// Pairs of the entry named in the undo question; the others are counted.
+constexpr std::size_t NAMED_PAIRS = 5;
+
+bool is_rename(const HistoryEntry& entry)
+{
+    return entry.operation_type == "rename";
+}
+
+bool is_trash(const HistoryEntry& entry)
+{
+    return entry.operation_type == "trash";
+}
+
+/// `singular` for one file, `plural` (with "%1") otherwise; both Spanish keys.
+QString counted(std::size_t count, const char* singular, const char* plural)
+{
+    return count == 1 ? brisolt::tr(QString::fromUtf8(singular))
+                      : brisolt::tr(QString::fromUtf8(plural)).arg(static_cast<qulonglong>(count));
+}
+
+QString undo_heading(const HistoryEntry& entry)
+{
+    const std::size_t count = entry.entries.size();
+    if (is_rename(entry))
+        return counted(count, "¿Deshacer el renombrado de 1 archivo?", "¿Deshacer el renombrado de %1 archivos?");
+    if (entry.operation_type == "move")
+        return counted(count, "¿Deshacer la organización de 1 archivo?", "¿Deshacer la organización de %1 archivos?");
+    if (is_trash(entry))
+        return counted(count, "¿Restaurar 1 archivo de la papelera?", "¿Restaurar %1 archivos de la papelera?");
+    return counted(count, "¿Deshacer esta operación de 1 archivo?", "¿Deshacer esta operación de %1 archivos?");
+}
+
+/// One pair as it will be undone: a rename gives the file its old name back
+/// ("new.txt → old.txt"); a move takes it back to its old folder; a file in the trash goes
+/// back to its folder under the name it had there.
+QString undo_line(const HistoryPair& pair, const HistoryEntry& entry)
+{
+    const std::filesystem::path original(pair.first);
+    const std::filesystem::path now(pair.second);
+    if (is_rename(entry))
+        return file_name_display(now) + QStringLiteral(" → ") + file_name_display(original);
+    return file_name_display(is_trash(entry) ? original : now) + QStringLiteral(" → ") + parent_display(original);
+}
+
+} // namespace
+
+QString history_kind_text(const std::string& operation_type)
+{
+    if (operation_type == "rename")
+        return brisolt::tr(QStringLiteral("Renombrado"));
+    if (operation_type == "move")
+        return brisolt::tr(QStringLiteral("Organización"));
+    if (operation_type == "trash")
+        return brisolt::tr(QStringLiteral("Papelera"));
+    return QString::fromStdString(operation_type);
+}
+
+QString history_time_text(const std::string& timestamp)
+{
+    QString text = QString::fromStdString(timestamp.substr(0, 19));
+    return text.replace(QLatin1Char('T'), QLatin1Char(' '));
+}
+
+QString history_names_text(const HistoryEntry& entry, int shown)
+{
+    QStringList names;
+    const std::size_t limit = static_cast<std::size_t>(std::max(shown, 0));
+    for (std::size_t k = 0; k < entry.entries.size() && k < limit; ++k) {
+        const HistoryPair& pair = entry.entries[k];
+        names << file_name_display(std::filesystem::path(is_trash(entry) ? pair.first : pair.second));
+    }
+    QString text = names.join(QStringLiteral(", "));
+    if (entry.entries.size() > limit)
+        text += QLatin1Char(' ') +
+                brisolt::tr(QStringLiteral("y %1 más")).arg(static_cast<qulonglong>(entry.entries.size() - limit));
+    return text;
+}
+
+QString undo_question(const HistoryEntry& entry)
+{
+    QStringList lines{undo_heading(entry),
+                      brisolt::tr(QStringLiteral("Realizado el %1")).arg(history_time_text(entry.timestamp)),
+                      QString()};
+    const std::size_t count = entry.entries.size();
+    for (std::size_t k = 0; k < count && k < NAMED_PAIRS; ++k)
+        lines << undo_line(entry.entries[count - 1 - k], entry);
+    if (count > NAMED_PAIRS)
+        lines << brisolt::tr(QStringLiteral("y %1 más")).arg(static_cast<qulonglong>(count - NAMED_PAIRS));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString blocked_undo_text(const HistoryEntry& later)
+{
+    return fill_args(brisolt::tr(QStringLiteral(
+                         "No se puede deshacer: una operación posterior (%1 del %2) cambió algunos de sus archivos. "
+                         "Deshaz esa primero.")),
+                     {history_kind_text(later.operation_type), history_time_text(later.timestamp)});
+}
+
+} // namespace brisolt
