@@ -43,11 +43,6 @@ HistoryEntry HistoryManager::record_trash(const PathPairs& trashed, const std::s
     return _record_entry(TRASH_OPERATION, trashed, description);
 }
 
-HistoryEntry HistoryManager::record_trash(const PathPairs& operations, const std::string& description)
-{
-    return _record_entry("trash", operations, description);
-}
-
 std::vector<HistoryEntry> HistoryManager::get_history() const
 {
     const std::lock_guard lock(_mutex);
