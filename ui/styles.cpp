@@ -73,6 +73,7 @@ const char* const APP_QSS =
     "QListWidget::item:selected { background: #e7f5f3; border-color: #087f75; color: #172033; }\n"
     "QFrame[selectable=\"true\"] { background: transparent; border: 1px solid transparent; border-radius: 6px; }\n"
     "QFrame[selectable=\"true\"][selected=\"true\"] { background: #e7f5f3; border-color: #087f75; }\n"
+    "QPushButton::menu-indicator { image: none; width: 0; }\n"
     "QMenu { background: #ffffff; border: 1px solid #cfd6e2; padding: 4px; }\n"
     "QMenu::item { padding: 6px 24px 6px 12px; border-radius: 6px; color: #172033; }\n"
     "QMenu::item:selected { background: #e7f5f3; }\n"
