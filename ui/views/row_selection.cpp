@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStyle>
+#include <QVariant>
 #include <QWidget>
 
 namespace brisolt {
@@ -33,7 +34,8 @@ void RowSelection::attach(QWidget* row, std::size_t index)
         return;
     _rows[index] = row;
     row->setProperty("selectable", true);
-    row->setProperty("selected", static_cast<bool>(_selected[index]));
+    if (_selected[index])
+        row->setProperty("selected", true);
     row->installEventFilter(this);
 }
 
@@ -102,7 +104,11 @@ void RowSelection::_show(std::size_t index)
     QWidget* widget = _rows[index];
     if (widget == nullptr)
         return;
-    widget->setProperty("selected", static_cast<bool>(_selected[index]));
+    // The sheet's role: set on a selected row, taken away from the others.
+    if (_selected[index])
+        widget->setProperty("selected", true);
+    else
+        widget->setProperty("selected", QVariant());
     // A property is read by the style sheet only when the widget is polished again.
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);

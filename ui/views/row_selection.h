@@ -16,7 +16,7 @@ namespace brisolt {
 /// Ctrl+click adds or takes out one row, Shift+click selects from the last clicked row to
 /// this one, and Ctrl+A (with the keyboard focus in the list) selects every row. Rows may be
 /// built later than the selection changes (a lazily built list): a row takes its state
-/// when it is attached. A selected row has the property `selected` set, which the
+/// when it is attached. A selected row has the property `selected` (true), which the
 /// application's style sheet draws. GUI thread only.
 class RowSelection : public QObject
 {
