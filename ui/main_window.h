@@ -100,8 +100,8 @@ public:
     /// Sends files chosen in a list of the window on: to Rename or Organize, which then
     /// shows them as its list (a folder gives the files directly inside it, as a drop
     /// does), or to the trash through the usual confirmation. Files that no longer exist
-    /// are named in a notice and the others go on. While an operation runs, says so and
-    /// does nothing.
+    /// are named (in a notice, or among the deletion's failures) and the others go on.
+    /// While an operation runs, says so and does nothing; an empty list does nothing.
     void hand_off(const PathList& files, HandOff target);
 
     /// Opens a new About dialog modally; returns when it is closed.

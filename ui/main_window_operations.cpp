@@ -228,6 +228,8 @@ void MainWindow::_say_operation_running()
 
 void MainWindow::hand_off(const PathList& files, HandOff target)
 {
+    if (files.empty())
+        return;
     // A missing file is named by the deletion's own outcome, among its failures.
     if (target == HandOff::TRASH) {
         _delete_files(files);

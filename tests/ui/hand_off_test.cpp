@@ -168,6 +168,12 @@ TEST_F(HandOffTest, SelectedSearchResultsSentToRenameBecomeItsList)
     click_row(view->selection(), search_row(b));
     click_row(view->selection(), search_row(c), Qt::ControlModifier);
     ASSERT_TRUE(view->send_btn->isEnabled());
+    // The menu of a row outside the selection acts on that row alone.
+    right_click(view->selection()->row(search_row(a)));
+    ASSERT_TRUE(choose(QStringLiteral("Copiar ruta")));
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
+              QByteArray::fromStdString(a.string()));
+    EXPECT_EQ(view->selected_paths().size(), 2U) << "the selection stays";
     // "Enviar a…" opens its menu; choosing "Renombrar" sends the two selected files.
     QStringList offered;
     QTimer::singleShot(0, [&offered] {
