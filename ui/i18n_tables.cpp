@@ -97,6 +97,17 @@ constexpr Row ROWS[] = {
     {"Hash", "Hash", "Hash"},
     {"Eliminar seleccionados", "Delete selected", "Excluir selecionados"},
     {"Enviar a papelera", "Send to trash", "Enviar para lixeira"},
+    // Context menu of the file lists, and sending files between sections
+    {"Abrir", "Open", "Abrir"},
+    {"Copiar ruta", "Copy path", "Copiar caminho"},
+    {"Enviar a Renombrar", "Send to Rename", "Enviar para Renomear"},
+    {"Enviar a Organizar", "Send to Organize", "Enviar para Organizar"},
+    {"Enviar a la papelera", "Send to the trash", "Enviar para a lixeira"},
+    {"Enviar a…", "Send to…", "Enviar para…"},
+    {"Papelera", "Trash", "Lixeira"},
+    {"Archivos no encontrados", "Files not found", "Arquivos não encontrados"},
+    {"Estos archivos ya no existen y no se enviaron:", "These files no longer exist and were not sent:",
+     "Estes arquivos não existem mais e não foram enviados:"},
     // Storage
     {"Analizar almacenamiento", "Analyze storage", "Analisar armazenamento"},
     {"Directorio a analizar", "Directory to analyze", "Diretório a analisar"},

@@ -51,6 +51,11 @@ QMessageBox* MainWindow::busy_notice() const
     return _busy_notice;
 }
 
+QMessageBox* MainWindow::missing_notice() const
+{
+    return _missing_notice;
+}
+
 QPushButton* MainWindow::nav_button(Section section) const
 {
     for (const auto& [entry, button] : nav) {

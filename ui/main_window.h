@@ -17,6 +17,7 @@
 #include "ui/outcome_text.h"
 #include "ui/path_list.h"
 #include "ui/section.h"
+#include "ui/widgets/file_context_menu.h"
 
 class QCloseEvent;
 class QComboBox;
@@ -96,6 +97,13 @@ public:
     /// an empty list changes nothing.
     void open_files(const PathList& files);
 
+    /// Sends files chosen in a list of the window on: to Rename or Organize, which then
+    /// shows them as its list (a folder gives the files directly inside it, as a drop
+    /// does), or to the trash through the usual confirmation. Files that no longer exist
+    /// are named (in a notice, or among the deletion's failures) and the others go on.
+    /// While an operation runs, says so and does nothing; an empty list does nothing.
+    void hand_off(const PathList& files, HandOff target);
+
     /// Opens a new About dialog modally; returns when it is closed.
     void show_about();
 
@@ -145,6 +153,9 @@ public:
     /// The notice that a request was refused because another operation runs, while it is
     /// open; null otherwise.
     QMessageBox* busy_notice() const;
+    /// The notice naming the files of a hand-off that no longer exist, while it is open;
+    /// null otherwise.
+    QMessageBox* missing_notice() const;
 
 protected:
     /// Cancels a running operation and waits (bounded) for its worker before closing.
@@ -190,6 +201,9 @@ private:
     /// returns false.
     bool _begin_operation(Operation operation);
     void _say_operation_running();
+    void _say_files_missing(const PathList& missing);
+    /// Takes files that went to the trash out of every list that shows them.
+    void _forget_files(const PathList& removed);
     void _set_starting_actions_blocked(bool blocked);
     /// Shows the progress panel for an operation: `operation` and `status` are Spanish sources.
     void _show_progress(const QString& operation, const QString& status);
@@ -262,6 +276,7 @@ private:
     QPointer<HistoryPanel> _history_panel;   ///< deletes itself when closed
     /// The history as last read while no operation ran, newest first.
     std::vector<HistoryEntry> _history_seen;
+    QPointer<QMessageBox> _missing_notice;   ///< deletes itself when closed
 };
 
 } // namespace brisolt

@@ -22,6 +22,7 @@
 #include "ui/i18n.h"
 #include "ui/signal_bridge.h"
 #include "ui/views/duplicates_view.h"
+#include "ui/views/file_selection.h"
 #include "ui/views/home_view.h"
 #include "ui/views/organize_view.h"
 #include "ui/views/rename_view.h"
@@ -125,6 +126,11 @@ void MainWindow::_connect_signals()
     connect(duplicates_view, &DuplicatesView::deleteRequested, this, &MainWindow::_delete_files);
     connect(storage_view, &StorageView::scanRequested, this, &MainWindow::_start_storage_scan);
     connect(search_view, &SearchView::searchRequested, this, &MainWindow::_start_search);
+    for (ScanPage* page : {static_cast<ScanPage*>(duplicates_view), static_cast<ScanPage*>(storage_view),
+                           static_cast<ScanPage*>(search_view)})
+        connect(page, &ScanPage::handOffRequested, this, &MainWindow::hand_off);
+    for (FileBatchPage* page : {static_cast<FileBatchPage*>(rename_view), static_cast<FileBatchPage*>(organize_view)})
+        connect(page, &FileBatchPage::handOffRequested, this, &MainWindow::hand_off);
 }
 
 // ---- Starters ------------------------------------------------------------------------
@@ -218,6 +224,72 @@ void MainWindow::_say_operation_running()
     }
     _busy_notice->show();
     _busy_notice->raise();
+}
+
+void MainWindow::hand_off(const PathList& files, HandOff target)
+{
+    if (files.empty())
+        return;
+    // A missing file is named by the deletion's own outcome, among its failures.
+    if (target == HandOff::TRASH) {
+        _delete_files(files);
+        return;
+    }
+    // Files handed on replace the list of a section, which is not done while a batch runs.
+    if (_operation) {
+        _say_operation_running();
+        return;
+    }
+    PathList kept;
+    PathList missing;
+    for (const std::filesystem::path& file : files) {
+        std::error_code error;
+        if (std::filesystem::is_directory(file, error)) {
+            const PathList inside = regular_files_in(file);
+            kept.insert(kept.end(), inside.begin(), inside.end());
+        } else if (std::filesystem::is_regular_file(file, error))
+            kept.push_back(file);
+        else
+            missing.push_back(file);
+    }
+    if (!kept.empty()) {
+        const bool to_rename = target == HandOff::RENAME;
+        navigate(to_rename ? Section::RENAME : Section::ORGANIZE);
+        if (to_rename)
+            rename_view->add_files(kept);
+        else
+            organize_view->add_files(kept);
+    }
+    if (!missing.empty())
+        _say_files_missing(missing);
+}
+
+void MainWindow::_say_files_missing(const PathList& missing)
+{
+    QString names;
+    for (const std::filesystem::path& file : missing)
+        names += QStringLiteral("\n") + file_name_display(file);
+    if (!_missing_notice) {
+        _missing_notice = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, this);
+        _missing_notice->setAttribute(Qt::WA_DeleteOnClose);
+        _missing_notice->setWindowModality(Qt::NonModal);
+        // The names are shown exactly as they are, never as markup.
+        _missing_notice->setTextFormat(Qt::PlainText);
+    }
+    _missing_notice->setWindowTitle(brisolt::tr(QStringLiteral("Archivos no encontrados")));
+    _missing_notice->setText(brisolt::tr(QStringLiteral("Estos archivos ya no existen y no se enviaron:")) + names);
+    _missing_notice->show();
+    _missing_notice->raise();
+}
+
+void MainWindow::_forget_files(const PathList& removed)
+{
+    if (removed.empty())
+        return;
+    search_view->remove_files(removed);
+    storage_view->remove_files(removed);
+    rename_view->remove_files(removed);
+    organize_view->remove_files(removed);
 }
 
 void MainWindow::_set_starting_actions_blocked(bool blocked)
@@ -398,6 +470,7 @@ void MainWindow::_handle_delete_result(const DeleteResult& result, bool cancelle
     // Exactly the files that went to the trash leave the groups, also after a cancel.
     duplicates_view->remove_files(result.deleted);
     _refresh_undo_button(); // the files that went to the trash can be taken back
+    _forget_files(result.deleted);
     const Outcome outcome = outcome_of(result);
     _show_outcome(outcome, cancelled ? ProgressState::CANCELLED : state_of(outcome));
     _show_open_buttons();

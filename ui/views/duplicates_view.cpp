@@ -35,6 +35,9 @@ constexpr ScanPageTexts TEXTS{"Encuentra y elimina archivos duplicados.",
                               "Buscando archivos duplicados",
                               "duplicates"};
 
+/// Where checked copies can be sent.
+const HandOffTargets TARGETS{HandOff::RENAME, HandOff::ORGANIZE, HandOff::TRASH};
+
 const char* const GROUP_SHEET =
     "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
 
@@ -86,10 +89,14 @@ QWidget* DuplicatesView::_build_results()
     _groups_area = make_list_area(results_frame, 8, &groups_container, &groups_layout);
     _groups_area->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
     _groups = new LazyList(_groups_area, GROUP_BATCH, this);
+    add_menu_keys(_groups_area, [this] { _menu_from_keyboard(); });
     layout->addWidget(_groups_area, 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
+    send_btn = make_send_button(
+        TARGETS, [this](HandOff target) { _send_checked(target); }, results_frame);
+    actions->addWidget(send_btn);
     delete_btn = new QPushButton(QStringLiteral("Eliminar seleccionados"), results_frame);
     delete_btn->setProperty("danger", true);
     delete_btn->setEnabled(false);
@@ -140,6 +147,69 @@ void DuplicatesView::blocked_changed()
 void DuplicatesView::_update_delete_button()
 {
     delete_btn->setEnabled(_result && !_result->groups.empty() && !blocked());
+    const bool any_checked = std::any_of(_checked.begin(), _checked.end(), [](const std::vector<bool>& checks) {
+        return std::find(checks.begin(), checks.end(), true) != checks.end();
+    });
+    send_btn->setEnabled(any_checked && !blocked());
+}
+
+PathList DuplicatesView::checked_paths() const
+{
+    PathList files;
+    if (!_result)
+        return files;
+    for (std::size_t g = 0; g < _checked.size(); ++g) {
+        for (std::size_t f = 0; f < _checked[g].size(); ++f) {
+            if (_checked[g][f])
+                files.push_back(_result->groups[g].files[f]);
+        }
+    }
+    return files;
+}
+
+void DuplicatesView::_send_checked(HandOff target)
+{
+    if (target == HandOff::TRASH) {
+        _delete_selected();
+        return;
+    }
+    const PathList files = checked_paths();
+    if (!files.empty())
+        Q_EMIT handOffRequested(files, target);
+}
+
+void DuplicatesView::_show_menu(std::size_t group, std::size_t file, const QPoint& global_pos)
+{
+    // The checked files when this one is checked, otherwise this file alone.
+    if (_checked[group][file]) {
+        popup_file_menu(
+            checked_paths(), TARGETS, blocked(), [this](HandOff target) { _send_checked(target); }, this, global_pos);
+        return;
+    }
+    const PathList files{_result->groups[group].files[file]};
+    popup_file_menu(
+        files, TARGETS, blocked(),
+        [this, files](HandOff target) {
+            if (target == HandOff::TRASH)
+                Q_EMIT deleteRequested(files);
+            else
+                Q_EMIT handOffRequested(files, target);
+        },
+        this, global_pos);
+}
+
+void DuplicatesView::_menu_from_keyboard()
+{
+    for (qsizetype g = 0; g < _group_widgets.size(); ++g) {
+        const QList<QCheckBox*>& boxes = _group_widgets[g]->boxes();
+        for (qsizetype f = 0; f < boxes.size(); ++f) {
+            if (boxes[f]->hasFocus()) {
+                _show_menu(static_cast<std::size_t>(g), static_cast<std::size_t>(f),
+                           boxes[f]->mapToGlobal(boxes[f]->rect().center()));
+                return;
+            }
+        }
+    }
 }
 
 void DuplicatesView::_show_summary()
@@ -159,8 +229,15 @@ QWidget* DuplicatesView::_add_group_widget(std::size_t index, std::int64_t large
     auto* widget = new DuplicateGroupWidget(_result->groups[index], largest, _checked[index], list);
     const QList<QCheckBox*>& boxes = widget->boxes();
     for (qsizetype file = 0; file < boxes.size(); ++file) {
-        connect(boxes[file], &QCheckBox::toggled, this,
-                [this, index, file](bool on) { _checked[index][static_cast<std::size_t>(file)] = on; });
+        connect(boxes[file], &QCheckBox::toggled, this, [this, index, file](bool on) {
+            _checked[index][static_cast<std::size_t>(file)] = on;
+            _update_delete_button();
+        });
+        QCheckBox* box = boxes[file];
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QCheckBox::customContextMenuRequested, this, [this, index, file, box](const QPoint& at) {
+            _show_menu(index, static_cast<std::size_t>(file), box->mapToGlobal(at));
+        });
     }
     _group_widgets.append(widget);
     return widget;

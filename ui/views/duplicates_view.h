@@ -15,6 +15,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QPoint;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -59,6 +60,8 @@ public:
     const QList<DuplicateGroupWidget*>& group_widgets() const { return _group_widgets; }
     /// Builds the widgets of every group on show.
     void show_all_groups();
+    /// The engine paths of the checked files, in group order.
+    PathList checked_paths() const;
 
     QCheckBox* recursive_check = nullptr;
     QSpinBox* min_size_spin = nullptr;
@@ -68,6 +71,7 @@ public:
     QWidget* groups_container = nullptr;
     QVBoxLayout* groups_layout = nullptr;
     QPushButton* delete_btn = nullptr;
+    QPushButton* send_btn = nullptr; ///< "Enviar a…"; enabled while files are checked
 
 Q_SIGNALS:
     /// The user asked for a scan of this folder.
@@ -80,6 +84,10 @@ private:
     void request_scan() override;
     void blocked_changed() override;
     void _update_delete_button();
+    void _show_menu(std::size_t group, std::size_t file, const QPoint& global_pos);
+    void _menu_from_keyboard();
+    /// Sends the checked files; to the trash as the delete button does.
+    void _send_checked(HandOff target);
     void _build_criteria();
     QWidget* _build_results();
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);

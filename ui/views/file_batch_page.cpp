@@ -1,6 +1,9 @@
 #include "ui/views/file_batch_page.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -20,7 +23,8 @@
 
 namespace brisolt {
 
-FileBatchPage::FileBatchPage(const QString& subtitle, QWidget* parent) : QWidget(parent)
+FileBatchPage::FileBatchPage(const QString& subtitle, HandOffTargets targets, QWidget* parent)
+    : QWidget(parent), _targets(std::move(targets))
 {
     QVBoxLayout* column = make_page(this, subtitle);
     stack = new QStackedWidget(this);
@@ -78,6 +82,7 @@ void FileBatchPage::finish_editor(const QString& apply_text)
         });
     }
     connect(preview, &OperationPreview::removeRequested, this, &FileBatchPage::_remove_file);
+    connect(preview, &OperationPreview::menuRequested, this, &FileBatchPage::_show_menu);
     connect(clear_btn, &QPushButton::clicked, this, &FileBatchPage::clear);
     connect(add_btn, &QPushButton::clicked, this, &FileBatchPage::_choose_files);
 }
@@ -175,6 +180,31 @@ void FileBatchPage::_choose_files()
     const QStringList chosen = file_dialogs().open_files(this, brisolt::tr(QStringLiteral("Elegir archivos")));
     if (!chosen.isEmpty())
         add_files(paths_from_local_files(chosen));
+}
+
+void FileBatchPage::_show_menu(const std::filesystem::path& file, const QPoint& global_pos)
+{
+    const PathList files{file};
+    popup_file_menu(
+        files, _targets, _blocked, [this, files](HandOff target) { Q_EMIT handOffRequested(files, target); }, this,
+        global_pos);
+}
+
+void FileBatchPage::remove_files(const PathList& removed)
+{
+    if (_files->empty())
+        return;
+    const PathSet gone(removed.begin(), removed.end());
+    PathList remaining;
+    std::copy_if(_files->begin(), _files->end(), std::back_inserter(remaining),
+                 [&gone](const std::filesystem::path& file) { return gone.count(file) == 0; });
+    if (remaining.size() == _files->size())
+        return;
+    _files = std::make_shared<const PathList>(std::move(remaining));
+    if (_files->empty())
+        show_drop_page();
+    else if (editor_page->isEnabled())
+        recompute_preview();
 }
 
 void FileBatchPage::_remove_file(const std::filesystem::path& file)

@@ -7,8 +7,10 @@
 
 #include "engine/files/file_engine.h"
 #include "ui/path_list.h"
+#include "ui/widgets/file_context_menu.h"
 
 class QLabel;
+class QPoint;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -71,12 +73,19 @@ public:
     QPushButton* add_btn = nullptr;
     QPushButton* apply_btn = nullptr;
 
+    /// Takes these files out of the list (platform path equality), as their "✕" would;
+    /// the drop page shows when none is left.
+    void remove_files(const PathList& removed);
+
 Q_SIGNALS:
     /// A selection with at least one regular file was accepted; carries the kept files.
     void filesSelected(const brisolt::PathList& files);
+    /// The user asked to send these files to another section or to the trash.
+    void handOffRequested(const brisolt::PathList& files, brisolt::HandOff target);
 
 protected:
-    FileBatchPage(const QString& subtitle, QWidget* parent);
+    /// `targets`: where the context menu of the preview's rows can send their file.
+    FileBatchPage(const QString& subtitle, HandOffTargets targets, QWidget* parent);
 
     /// The layout of the editor page, for the section's settings.
     QVBoxLayout* editor_rows() const { return _editor_rows; }
@@ -110,6 +119,9 @@ private:
     void _remove_file(const std::filesystem::path& file);
 
     void _update_start_buttons();
+    void _show_menu(const std::filesystem::path& file, const QPoint& global_pos);
+
+    HandOffTargets _targets;
 
     QVBoxLayout* _editor_rows = nullptr;
     bool _apply_ready = false; ///< the preview has something to do

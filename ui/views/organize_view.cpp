@@ -34,7 +34,8 @@ QLabel* bold_label(const char* text)
 } // namespace
 
 OrganizeView::OrganizeView(QWidget* parent)
-    : FileBatchPage(QStringLiteral("Organiza archivos por extensión o categoría."), parent)
+    : FileBatchPage(QStringLiteral("Organiza archivos por extensión o categoría."), {HandOff::RENAME, HandOff::TRASH},
+                    parent)
 {
     _add_mode_rows();
     _add_target_row();

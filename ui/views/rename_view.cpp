@@ -47,7 +47,8 @@ std::string text_of(const QLineEdit* input)
 } // namespace
 
 RenameView::RenameView(QWidget* parent)
-    : FileBatchPage(QStringLiteral("Renombra archivos en lotes con prefijos, sufijos o patrones."), parent)
+    : FileBatchPage(QStringLiteral("Renombra archivos en lotes con prefijos, sufijos o patrones."),
+                    {HandOff::ORGANIZE, HandOff::TRASH}, parent)
 {
     _add_mode_row();
     editor_rows()->addWidget(_build_options());

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QWidget>
 
+#include "ui/path_list.h"
+#include "ui/widgets/file_context_menu.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -77,6 +80,11 @@ public:
     QLabel* folder_error = nullptr;    ///< why the typed folder is none; hidden otherwise
     QPushButton* browse_btn = nullptr;
     QPushButton* scan_btn = nullptr;
+
+Q_SIGNALS:
+    /// The user asked to send these files to another section or to the trash (engine
+    /// paths, in list order; never empty).
+    void handOffRequested(const brisolt::PathList& files, brisolt::HandOff target);
 
 protected:
     ScanPage(const ScanPageTexts& texts, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "ui/views/search_view.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -8,17 +9,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "engine/platform/entry_size.h"
+#include "engine/platform/path_equality.h"
 #include "ui/i18n.h"
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"
+#include "ui/views/row_selection.h"
 
 namespace brisolt {
 namespace {
+
+/// Where the results can be sent.
+const HandOffTargets TARGETS{HandOff::RENAME, HandOff::ORGANIZE, HandOff::TRASH};
 
 /// Rows built when results are shown, and again each time the user nears the end.
 constexpr std::size_t ROW_BATCH = 40;
@@ -106,7 +113,18 @@ QWidget* SearchView::_build_results()
     layout->addWidget(unreadable_label);
     _results_area = make_list_area(results_frame, 4, &results_container, &results_layout);
     _rows = new LazyList(_results_area, ROW_BATCH, this);
+    _selection = new RowSelection(_results_area, this);
+    connect(_selection, &RowSelection::selectionChanged, this, &SearchView::_update_send_button);
+    connect(_selection, &RowSelection::menuRequested, this, &SearchView::_show_menu);
+    add_menu_keys(_results_area, [this] { _menu_from_keyboard(); });
     layout->addWidget(_results_area, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    send_btn = make_send_button(
+        TARGETS, [this](HandOff target) { _send(selected_paths(), target); }, results_frame);
+    actions->addWidget(send_btn);
+    layout->addLayout(actions);
     return results_frame;
 }
 
@@ -129,6 +147,7 @@ void SearchView::request_scan()
 void SearchView::show_results(const PathList& results, std::int64_t unreadable_folders)
 {
     _results = results;
+    _unreadable_folders = unreadable_folders;
     results_frame->show();
     show_unreadable_folders(unreadable_label, unreadable_folders);
     _shown_paths.clear();
@@ -138,8 +157,11 @@ void SearchView::show_results(const PathList& results, std::int64_t unreadable_f
     else
         sizes = _measure_and_summarise();
     const std::int64_t largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    _selection->reset(_shown_paths.size());
     _rows->start(_shown_paths.size(), 4, [this, sizes, largest](std::size_t index, QWidget* list) {
-        return make_size_row(_shown_paths[index], sizes[index], largest, 240, 75, list);
+        QFrame* row = make_size_row(_shown_paths[index], sizes[index], largest, 240, 75, list);
+        _selection->attach(row, index);
+        return row;
     });
     results_container = _rows->container();
     results_layout = _rows->layout();
@@ -169,6 +191,64 @@ std::vector<std::int64_t> SearchView::_measure_and_summarise()
 void SearchView::show_all_rows()
 {
     _rows->build_all();
+}
+
+PathList SearchView::selected_paths() const
+{
+    PathList files;
+    for (const std::size_t index : _selection->selected())
+        files.push_back(_shown_paths[index]);
+    return files;
+}
+
+void SearchView::blocked_changed()
+{
+    _update_send_button();
+}
+
+void SearchView::_update_send_button()
+{
+    send_btn->setEnabled(!_selection->empty() && !blocked());
+}
+
+void SearchView::_show_menu(std::size_t index, const QPoint& global_pos)
+{
+    // The selection when the row is part of it, otherwise the row alone.
+    const PathList files = _selection->is_selected(index) ? selected_paths() : PathList{_shown_paths[index]};
+    popup_file_menu(
+        files, TARGETS, blocked(), [this, files](HandOff target) { _send(files, target); }, this, global_pos);
+}
+
+void SearchView::_menu_from_keyboard()
+{
+    const std::optional<std::size_t> current = _selection->current();
+    std::optional<std::size_t> index = current && _selection->is_selected(*current) ? current : std::nullopt;
+    if (!index && !_selection->empty())
+        index = _selection->selected().front();
+    if (!index)
+        return;
+    QWidget* row = _selection->row(*index);
+    const QPoint at = row != nullptr ? row->mapToGlobal(row->rect().center())
+                                     : _results_area->mapToGlobal(_results_area->rect().center());
+    _show_menu(*index, at);
+}
+
+void SearchView::_send(const PathList& files, HandOff target)
+{
+    if (!files.empty())
+        Q_EMIT handOffRequested(files, target);
+}
+
+void SearchView::remove_files(const PathList& removed)
+{
+    if (results_frame->isHidden() || removed.empty())
+        return;
+    const PathSet gone(removed.begin(), removed.end());
+    PathList remaining;
+    std::copy_if(_results.begin(), _results.end(), std::back_inserter(remaining),
+                 [&gone](const std::filesystem::path& file) { return gone.count(file) == 0; });
+    if (remaining.size() != _results.size())
+        show_results(remaining, _unreadable_folders);
 }
 
 } // namespace brisolt

@@ -13,6 +13,8 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPoint;
+class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QVBoxLayout;
@@ -20,6 +22,7 @@ class QVBoxLayout;
 namespace brisolt {
 
 class LazyList;
+class RowSelection;
 
 /// The Search page: a folder, a name pattern, an extension and size bounds; the matching
 /// files with their sizes, at most MAX_VISIBLE_RESULTS rows.
@@ -54,6 +57,15 @@ public:
     /// Builds every row the list offers.
     void show_all_rows();
 
+    /// Takes these files out of the results on show (platform path equality), as after
+    /// they went to the trash; the summary is measured again. Nothing before a search.
+    void remove_files(const PathList& removed);
+
+    /// Which rows are selected; its indexes are those of shown_paths().
+    RowSelection* selection() const { return _selection; }
+    /// The engine paths of the selected rows, in row order.
+    PathList selected_paths() const;
+
     QLineEdit* name_input = nullptr;
     QLineEdit* ext_input = nullptr;
     QSpinBox* min_size = nullptr;
@@ -63,6 +75,7 @@ public:
     QLabel* unreadable_label = nullptr; ///< "N carpetas no se pudieron leer"; hidden at 0
     QWidget* results_container = nullptr;
     QVBoxLayout* results_layout = nullptr;
+    QPushButton* send_btn = nullptr; ///< "Enviar a…"; enabled while rows are selected
 
 Q_SIGNALS:
     /// The user asked for a search with these criteria (texts exactly as typed).
@@ -70,6 +83,11 @@ Q_SIGNALS:
 
 private:
     void request_scan() override;
+    void blocked_changed() override;
+    void _update_send_button();
+    void _show_menu(std::size_t index, const QPoint& global_pos);
+    void _menu_from_keyboard();
+    void _send(const PathList& files, HandOff target);
     void _build_criteria();
     QWidget* _build_results();
     std::vector<std::int64_t> _measure_and_summarise();
@@ -78,6 +96,8 @@ private:
     PathList _shown_paths;
     QScrollArea* _results_area = nullptr; ///< holds results_container
     LazyList* _rows = nullptr;            ///< builds the result rows (child QObject)
+    RowSelection* _selection = nullptr;   ///< child QObject
+    std::int64_t _unreadable_folders = 0; ///< of the results on show
 };
 
 } // namespace brisolt

@@ -8,13 +8,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "engine/core/text_format.h"
+#include "engine/platform/path_equality.h"
 #include "ui/i18n.h"
 #include "ui/views/page_parts.h"
+#include "ui/views/row_selection.h"
 
 namespace brisolt {
 namespace {
@@ -23,6 +26,9 @@ constexpr ScanPageTexts TEXTS{"Analiza el uso de almacenamiento.",  "Directorio 
                               "Selecciona un directorio",           "Elegir directorio",
                               "Iniciar análisis de almacenamiento", "Analizando…",
                               "Midiendo el almacenamiento",         "storage"};
+
+/// Where the largest files can be sent.
+const HandOffTargets TARGETS{HandOff::RENAME, HandOff::ORGANIZE, HandOff::TRASH};
 
 const char* const STAT_VALUE_STYLE = "font-size: 22px; font-weight: 750; color: #172033;";
 const char* const PERCENT_STYLE = "font-weight: 700; color: #0f766e;";
@@ -107,9 +113,20 @@ QWidget* StorageView::_build_results()
     auto* largest_heading = new QLabel(QStringLiteral("Archivos más grandes"), results_frame);
     largest_heading->setObjectName(QStringLiteral("sectionTitle"));
     layout->addWidget(largest_heading);
-    QScrollArea* area = make_list_area(results_frame, 4, &large_container, &large_layout);
-    area->setMaximumHeight(200);
-    layout->addWidget(area);
+    _large_area = make_list_area(results_frame, 4, &large_container, &large_layout);
+    _large_area->setMaximumHeight(200);
+    _selection = new RowSelection(_large_area, this);
+    connect(_selection, &RowSelection::selectionChanged, this, &StorageView::_update_send_button);
+    connect(_selection, &RowSelection::menuRequested, this, &StorageView::_show_menu);
+    add_menu_keys(_large_area, [this] { _menu_from_keyboard(); });
+    layout->addWidget(_large_area);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    send_btn = make_send_button(
+        TARGETS, [this](HandOff target) { _send(selected_paths(), target); }, results_frame);
+    actions->addWidget(send_btn);
+    layout->addLayout(actions);
     return results_frame;
 }
 
@@ -193,8 +210,73 @@ void StorageView::_show_largest(const StorageInfo& info)
     std::int64_t largest = 0;
     for (const auto& [path, size] : info.largest_files)
         largest = std::max(largest, size);
-    for (const auto& [path, size] : info.largest_files)
-        append_to_list(large_layout, make_size_row(path, size, largest, 260, 80, large_container));
+    _selection->reset(info.largest_files.size());
+    std::size_t index = 0;
+    for (const auto& [path, size] : info.largest_files) {
+        QFrame* row = make_size_row(path, size, largest, 260, 80, large_container);
+        _selection->attach(row, index++);
+        append_to_list(large_layout, row);
+    }
+}
+
+PathList StorageView::selected_paths() const
+{
+    PathList files;
+    if (!_result)
+        return files;
+    for (const std::size_t index : _selection->selected())
+        files.push_back(_result->info.largest_files[index].first);
+    return files;
+}
+
+void StorageView::blocked_changed()
+{
+    _update_send_button();
+}
+
+void StorageView::_update_send_button()
+{
+    send_btn->setEnabled(!_selection->empty() && !blocked());
+}
+
+void StorageView::_show_menu(std::size_t index, const QPoint& global_pos)
+{
+    // The selection when the row is part of it, otherwise the row alone.
+    const PathList files =
+        _selection->is_selected(index) ? selected_paths() : PathList{_result->info.largest_files[index].first};
+    popup_file_menu(
+        files, TARGETS, blocked(), [this, files](HandOff target) { _send(files, target); }, this, global_pos);
+}
+
+void StorageView::_menu_from_keyboard()
+{
+    if (_selection->empty())
+        return;
+    const std::optional<std::size_t> current = _selection->current();
+    const std::size_t index = current && _selection->is_selected(*current) ? *current : _selection->selected().front();
+    QWidget* row = _selection->row(index);
+    _show_menu(index, row != nullptr ? row->mapToGlobal(row->rect().center())
+                                     : _large_area->mapToGlobal(_large_area->rect().center()));
+}
+
+void StorageView::_send(const PathList& files, HandOff target)
+{
+    if (!files.empty())
+        Q_EMIT handOffRequested(files, target);
+}
+
+void StorageView::remove_files(const PathList& removed)
+{
+    if (!_result || removed.empty())
+        return;
+    const PathSet gone(removed.begin(), removed.end());
+    auto& largest = _result->info.largest_files;
+    const auto end = std::remove_if(largest.begin(), largest.end(),
+                                    [&gone](const auto& entry) { return gone.count(entry.first) > 0; });
+    if (end == largest.end())
+        return;
+    largest.erase(end, largest.end());
+    _show_largest(_result->info);
 }
 
 } // namespace brisolt

@@ -9,10 +9,15 @@
 
 class QFrame;
 class QLabel;
+class QPoint;
+class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QVBoxLayout;
 
 namespace brisolt {
+
+class RowSelection;
 
 /// The Storage page: a folder to measure; three figures (files, total size, folders), a
 /// table of usage per file category and the list of the largest files.
@@ -32,6 +37,16 @@ public:
     void show_results(const StorageScanResult& result);
 
     const std::optional<StorageScanResult>& result() const { return _result; }
+    /// Takes these files out of the list of largest files on show (platform path
+    /// equality), as after they went to the trash; the figures stay those of the analysis.
+    void remove_files(const PathList& removed);
+
+    /// Which of the largest files are selected; its indexes are those of the result's
+    /// largest_files.
+    RowSelection* selection() const { return _selection; }
+    /// The engine paths of the selected largest files, in list order.
+    PathList selected_paths() const;
+
     /// The value label of a stat card made by _create_stat_card.
     static QLabel* stat_value(const QFrame* card);
 
@@ -43,6 +58,7 @@ public:
     QTableWidget* category_table = nullptr;
     QWidget* large_container = nullptr;
     QVBoxLayout* large_layout = nullptr;
+    QPushButton* send_btn = nullptr; ///< "Enviar a…"; enabled while files are selected
 
 Q_SIGNALS:
     /// The user asked for an analysis of this folder.
@@ -50,6 +66,11 @@ Q_SIGNALS:
 
 private:
     void request_scan() override;
+    void blocked_changed() override;
+    void _update_send_button();
+    void _show_menu(std::size_t index, const QPoint& global_pos);
+    void _menu_from_keyboard();
+    void _send(const PathList& files, HandOff target);
     QWidget* _build_results();
     void _build_category_table(QWidget* parent);
     QFrame* _create_stat_card(const QString& title, const QString& value);
@@ -57,6 +78,8 @@ private:
     void _show_largest(const StorageInfo& info);
 
     std::optional<StorageScanResult> _result;
+    QScrollArea* _large_area = nullptr; ///< holds large_container
+    RowSelection* _selection = nullptr; ///< child QObject
 };
 
 } // namespace brisolt

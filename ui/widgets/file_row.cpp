@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -133,6 +134,12 @@ void FileRow::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange && refusal_label != nullptr)
         refusal_label->setToolTip(plain_tool_tip(refusal_label->text()));
     QFrame::changeEvent(event);
+}
+
+void FileRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    Q_EMIT menuRequested(_file_path, event->globalPos());
+    event->accept();
 }
 
 void FileRow::update_new_path(const std::filesystem::path& new_path)

@@ -7,6 +7,7 @@
 
 #include "ui/path_list.h"
 
+class QContextMenuEvent;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -47,10 +48,13 @@ public:
 Q_SIGNALS:
     /// The user clicked "✕"; carries this row's original path.
     void removeRequested(const std::filesystem::path& file_path);
+    /// A context menu was asked for on the row, at `global_pos`; carries its original path.
+    void menuRequested(const std::filesystem::path& file_path, const QPoint& global_pos);
 
 protected:
     /// Keeps the refusal's tool tip in the language of its label.
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void _build();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/i18n.h"
+#include "ui/widgets/file_context_menu.h"
 #include "ui/widgets/file_row.h"
 
 namespace brisolt {
@@ -64,6 +66,21 @@ void OperationPreview::_build()
     list_container->installEventFilter(this);
     scroll_area->viewport()->installEventFilter(this);
     connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &OperationPreview::_build_rows_in_view);
+    add_menu_keys(scroll_area, [this] { _menu_from_keyboard(); });
+}
+
+void OperationPreview::_menu_from_keyboard()
+{
+    if (_rows.empty())
+        return;
+    FileRow* target = nullptr;
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr && target == nullptr;
+         widget = widget->parentWidget())
+        target = qobject_cast<FileRow*>(widget);
+    if (target == nullptr)
+        target = row(0);
+    scroll_area->ensureWidgetVisible(target);
+    Q_EMIT menuRequested(target->file_path(), target->mapToGlobal(target->rect().center()));
 }
 
 void OperationPreview::set_preview(const PathPairs& operations)
@@ -159,6 +176,7 @@ FileRow* OperationPreview::_build_row(std::size_t index)
         built->show_refusal(QString::fromStdString(refused.second));
     }
     connect(built, &FileRow::removeRequested, this, &OperationPreview::removeRequested);
+    connect(built, &FileRow::menuRequested, this, &OperationPreview::menuRequested);
     _place(built, index);
     built->show();
     return built;

@@ -60,6 +60,10 @@ public:
 Q_SIGNALS:
     /// A row's "✕" was clicked; carries that row's original path.
     void removeRequested(const std::filesystem::path& file_path);
+    /// A context menu was asked for on a row (by the mouse, or by the menu key or Shift+F10
+    /// for the row holding the keyboard focus, else the first row), at `global_pos`;
+    /// carries that row's original path.
+    void menuRequested(const std::filesystem::path& file_path, const QPoint& global_pos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +76,7 @@ private:
     int _row_height();
     void _place(FileRow* row, std::size_t index) const;
     void _build_rows_in_view();
+    void _menu_from_keyboard();
 
     /// Shows the counts of the preview on show (nothing when there is none).
     void _show_counts() const;
