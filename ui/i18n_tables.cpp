@@ -301,6 +301,11 @@ constexpr Row ROWS[] = {
      "Mostra a lista completa de arquivos e motivos"},
     {"Cierra esta ventana", "Closes this window", "Fecha esta janela"},
     {"Copia la lista al portapapeles", "Copies the list to the clipboard", "Copia a lista para a área de transferência"},
+    {"Envía los archivos elegidos a Renombrar, Organizar o la papelera",
+     "Sends the chosen files to Rename, Organize or the trash",
+     "Envia os arquivos escolhidos para Renomear, Organizar ou a lixeira"},
+    {"¿Abrir %1 elementos a la vez? Cada uno se abre en su programa.",
+     "Open %1 items at once? Each opens in its own program.", "Abrir %1 itens de uma vez? Cada um abre no seu programa."},
     // Undo
     {"¿Deshacer el renombrado de 1 archivo?", "Undo the rename of 1 file?", "Desfazer a renomeação de 1 arquivo?"},
     {"¿Deshacer el renombrado de %1 archivos?", "Undo the rename of %1 files?",

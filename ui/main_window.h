@@ -276,7 +276,7 @@ private:
     QPointer<HistoryPanel> _history_panel;   ///< deletes itself when closed
     /// The history as last read while no operation ran, newest first.
     std::vector<HistoryEntry> _history_seen;
-    QPointer<QMessageBox> _missing_notice;   ///< deletes itself when closed
+    QPointer<QMessageBox> _missing_notice; ///< deletes itself when closed
 };
 
 } // namespace brisolt

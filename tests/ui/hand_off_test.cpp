@@ -433,5 +433,29 @@ TEST_F(HandOffTest, OpenAndOpenFolderUseTheDesktop)
     desktop_opener() = saved;
 }
 
+TEST_F(HandOffTest, OpeningMoreThanAFewFilesAsksFirst)
+{
+    for (std::size_t k = 0; k <= OPEN_WITHOUT_ASKING; ++k)
+        write_file("many/f" + std::to_string(k) + ".txt", "x");
+    QList<QUrl> opened;
+    const auto saved = desktop_opener();
+    desktop_opener() = [&opened](const QUrl& url) { opened << url; };
+    search(path("many"));
+    window->search_view->selection()->select_all();
+
+    QString asked;
+    answer_next_box(QMessageBox::No, &asked);
+    right_click(window->search_view->selection()->row(0));
+    ASSERT_TRUE(choose(QStringLiteral("Abrir")));
+    EXPECT_TRUE(asked.contains(QString::number(OPEN_WITHOUT_ASKING + 1))) << asked.toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << "No opens nothing";
+
+    answer_next_box(QMessageBox::Yes);
+    right_click(window->search_view->selection()->row(0));
+    ASSERT_TRUE(choose(QStringLiteral("Abrir")));
+    EXPECT_EQ(opened.size(), static_cast<qsizetype>(OPEN_WITHOUT_ASKING + 1));
+    desktop_opener() = saved;
+}
+
 } // namespace
 } // namespace brisolt

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
@@ -62,9 +63,9 @@ QMenu* make_file_menu(const PathList& files, const HandOffTargets& targets, bool
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(menu->addAction(brisolt::tr(QStringLiteral("Abrir"))), &QAction::triggered, menu,
-                     [files] { open_on_desktop(files); });
+                     [files, parent] { open_on_desktop(files, parent); });
     QObject::connect(menu->addAction(brisolt::tr(QStringLiteral("Abrir carpeta"))), &QAction::triggered, menu,
-                     [files] { open_folders_on_desktop(files); });
+                     [files, parent] { open_folders_on_desktop(files, parent); });
     QObject::connect(menu->addAction(brisolt::tr(QStringLiteral("Copiar ruta"))), &QAction::triggered, menu,
                      [files] { copy_paths(files); });
     if (!targets.empty()) {
@@ -85,6 +86,7 @@ void popup_file_menu(const PathList& files, const HandOffTargets& targets, bool 
 QPushButton* make_send_button(const HandOffTargets& targets, std::function<void(HandOff)> send, QWidget* parent)
 {
     auto* button = new QPushButton(QStringLiteral("Enviar a…"), parent);
+    show_source_description(button, QStringLiteral("Envía los archivos elegidos a Renombrar, Organizar o la papelera"));
     auto* menu = new QMenu(button);
     // Built when it opens, so that it speaks the language chosen last.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, targets, send] {
@@ -120,20 +122,39 @@ void copy_paths(const PathList& files)
     QApplication::clipboard()->setMimeData(data);
 }
 
-void open_on_desktop(const PathList& files)
+namespace {
+
+/// Hands `places` to the desktop; more than OPEN_WITHOUT_ASKING only after a yes.
+void open_all(const PathList& places, QWidget* parent)
 {
-    for (const std::filesystem::path& file : files)
-        desktop_opener()(url_from_path(file));
+    if (places.size() > OPEN_WITHOUT_ASKING) {
+        const QString question =
+            brisolt::tr(QStringLiteral("¿Abrir %1 elementos a la vez? Cada uno se abre en su programa."))
+                .arg(static_cast<qulonglong>(places.size()));
+        if (QMessageBox::question(parent, brisolt::tr(QStringLiteral("Abrir")), question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
+    for (const std::filesystem::path& place : places)
+        desktop_opener()(url_from_path(place));
 }
 
-void open_folders_on_desktop(const PathList& files)
+} // namespace
+
+void open_on_desktop(const PathList& files, QWidget* parent)
 {
-    PathSet opened;
+    open_all(files, parent);
+}
+
+void open_folders_on_desktop(const PathList& files, QWidget* parent)
+{
+    PathSet seen;
+    PathList folders;
     for (const std::filesystem::path& file : files) {
-        const std::filesystem::path folder = file.parent_path();
-        if (opened.insert(folder).second)
-            desktop_opener()(url_from_path(folder));
+        if (seen.insert(file.parent_path()).second)
+            folders.push_back(file.parent_path());
     }
+    open_all(folders, parent);
 }
 
 } // namespace brisolt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -49,11 +50,16 @@ void add_menu_keys(QWidget* list, std::function<void()> open);
 /// and as text, one path a line, in the bytes of the names (which need not be UTF-8).
 void copy_paths(const PathList& files);
 
-/// Hands each file to the desktop's default handler.
-void open_on_desktop(const PathList& files);
+/// How many files or folders open at one request without a question: a selection of
+/// hundreds would otherwise start hundreds of programs at once.
+inline constexpr std::size_t OPEN_WITHOUT_ASKING = 10;
 
-/// Opens, once each, the folders that hold `files`.
-void open_folders_on_desktop(const PathList& files);
+/// Hands each file to the desktop's default handler; more than OPEN_WITHOUT_ASKING only
+/// after the user says yes (a question over `parent`, No by default).
+void open_on_desktop(const PathList& files, QWidget* parent);
+
+/// Opens, once each, the folders that hold `files`, asking first as open_on_desktop does.
+void open_folders_on_desktop(const PathList& files, QWidget* parent);
 
 } // namespace brisolt
 
