@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/utf8.h"
+#include "engine/platform/file_times.h"
 
 namespace fs = std::filesystem;
 
@@ -128,14 +129,14 @@ CopyFactsMap read_copy_facts(const DuplicateScanResult& result)
     CopyFactsMap facts;
     for (const auto& group : result.groups) {
         for (const auto& file : group.files) {
-            std::error_code error;
-            const auto modified = fs::last_write_time(file, error);
-            if (error)
+            const auto modified = modification_time(file);
+            if (!modified)
                 continue;
+            std::error_code error;
             // The file's own name stays: a link is judged by where it lies, not where it leads.
             fs::path folder = fs::weakly_canonical(fs::absolute(file, error).parent_path(), error);
             fs::path location = error ? fs::absolute(file, error).lexically_normal() : folder / file.filename();
-            facts.emplace(file, CopyFacts{modified, std::move(location)});
+            facts.emplace(file, CopyFacts{*modified, std::move(location)});
         }
     }
     return facts;

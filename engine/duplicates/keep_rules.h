@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <unordered_map>
@@ -31,8 +32,8 @@ struct KeepRequest
 /// What the selection needs to know of one file, read at one moment (see read_copy_facts).
 struct CopyFacts
 {
-    std::filesystem::file_time_type modified; // modification time (of the target for a link)
-    std::filesystem::path location;           // the path with its folder's links resolved
+    std::chrono::nanoseconds modified{}; // modification time since the Unix epoch (a link: its target's)
+    std::filesystem::path location;      // the path with its folder's links resolved
 };
 
 /// Facts of the files that could be read; a file missing here has vanished.
@@ -56,8 +57,10 @@ bool path_inside(const std::filesystem::path& path, const std::filesystem::path&
 /// or, when it cannot be resolved, made absolute and normalised without a trailing separator.
 std::filesystem::path resolve_folder(const std::filesystem::path& folder);
 
-/// Reads, now, the modification time and resolved location of every file of `result`.
-/// Files that cannot be read (vanished, no permission) are left out of the map.
+/// Reads, now, the modification time and resolved location of every file of `result`, at
+/// any path length. Files that cannot be read (vanished, no permission) are left out of the
+/// map. A file whose folder cannot be resolved (a path past the system's length limit) is
+/// located by its absolute, normalised path.
 CopyFactsMap read_copy_facts(const DuplicateScanResult& result);
 
 /// `request` with its folders passed through resolve_folder, as select_copies expects them.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -159,9 +160,9 @@ void PrintTo(const RuleCase& row, std::ostream* out)
     *out << row.name;
 }
 
-fs::file_time_type at_minute(int minutes)
+std::chrono::nanoseconds at_minute(int minutes)
 {
-    return fs::file_time_type{} + std::chrono::minutes(minutes);
+    return std::chrono::minutes(minutes);
 }
 
 class KeepRuleCaseTest : public ::testing::TestWithParam<RuleCase>
@@ -309,6 +310,23 @@ TEST_F(KeepRulesTreeTest, FolderThatCannotBeResolvedStaysAsWritten)
 {
     EXPECT_EQ(resolve_folder(path("missing/sub/")), path("missing/sub"));
     EXPECT_EQ(resolve_folder(path("missing/./x/../sub")), path("missing/sub"));
+}
+
+class DeepKeepRulesTest : public test::DeepTreeTest
+{
+};
+
+TEST_F(DeepKeepRulesTest, FilesPastThePathLengthLimitAreNotTakenForVanished)
+{
+    const DuplicateScanResult result = DuplicateDetector().scan_directory(top());
+    ASSERT_EQ(result.groups.size(), 1u);
+    const CopyFactsMap facts = read_copy_facts(result);
+    EXPECT_EQ(facts.size(), 2u);
+    const KeepSelection selection = select_copies(result, {KeepRule::OLDEST, {}, {path("elsewhere")}}, facts);
+    EXPECT_TRUE(selection.vanished.empty());
+    ASSERT_EQ(selection.kept.size(), 1u);
+    ASSERT_EQ(selection.selected.size(), 1u);
+    EXPECT_NE(selection.kept[0], selection.selected[0]);
 }
 
 } // namespace
