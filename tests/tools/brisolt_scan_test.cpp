@@ -160,6 +160,16 @@ TEST_F(BrisoltScanTest, HashOfSpecialFilesEndsPromptlyWithAnErrorForEach)
     EXPECT_EQ(files[2]["hash_value"], compute_file_hash(plain)) << "the files after them are hashed";
 }
 
+TEST_F(BrisoltScanTest, UnknownKeepRuleIsAUsageError)
+{
+    ScanProcess scan({"duplicates", root().string(), "--keep", "biggest"});
+    ASSERT_TRUE(scan.started());
+    EXPECT_EQ(scan.finish(), EXIT_USAGE);
+    EXPECT_TRUE(scan.out.empty());
+    EXPECT_EQ(scan.err, "brisolt-scan: option --keep needs newest, oldest, shortest-path or longest-path, not "
+                        "'biggest' (see brisolt-scan --help)\n");
+}
+
 TEST_F(BrisoltScanTest, HashOfADeviceNeverReadsIt)
 {
     const fs::path zero = path("zero");

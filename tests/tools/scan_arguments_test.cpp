@@ -38,11 +38,32 @@ TEST(ScanArgumentsTest, EachCommandWithItsOptions)
     EXPECT_EQ(parse_arguments({"--version"}).command, Command::VERSION);
 }
 
+TEST(ScanArgumentsTest, KeepRulesAndReferenceFolders)
+{
+    const std::pair<const char*, KeepRule> rules[] = {{"newest", KeepRule::NEWEST},
+                                                      {"oldest", KeepRule::OLDEST},
+                                                      {"shortest-path", KeepRule::SHORTEST_PATH},
+                                                      {"longest-path", KeepRule::LONGEST_PATH}};
+    for (const auto& [word, rule] : rules)
+        EXPECT_EQ(parse_arguments({"duplicates", "d", "--keep", word}).keep_rule, rule) << word;
+
+    auto request = parse_arguments({"duplicates", "d", "--keep-in=k", "--reference", "r1", "--reference=r2"});
+    EXPECT_EQ(request.keep_rule, KeepRule::IN_FOLDER);
+    EXPECT_EQ(request.keep_folder, "k");
+    EXPECT_EQ(request.reference_folders, (std::vector<std::filesystem::path>{"r1", "r2"}));
+    EXPECT_EQ(request.directory, "d");
+
+    request = parse_arguments({"duplicates", "d", "--reference", "r"});
+    EXPECT_FALSE(request.keep_rule.has_value()) << "a reference folder alone chooses nothing";
+}
+
 TEST(ScanArgumentsTest, DefaultsFollowTheEngines)
 {
     const auto duplicates = parse_arguments({"duplicates", "d"});
     EXPECT_TRUE(duplicates.recursive);
     EXPECT_EQ(duplicates.min_size, 0);
+    EXPECT_FALSE(duplicates.keep_rule.has_value());
+    EXPECT_TRUE(duplicates.reference_folders.empty());
     EXPECT_EQ(parse_arguments({"storage", "d"}).top_n, 20);
 }
 
@@ -75,6 +96,22 @@ const BadCase BAD_CASES[] = {
      {"search", "d", "--min-kb="},
      "option --min-kb needs a whole number from 0 to 9007199254740991, not ''"},
     {"flag_with_value", {"duplicates", "d", "--no-recursive=yes"}, "option --no-recursive takes no value"},
+    {"unknown_keep_rule",
+     {"duplicates", "d", "--keep", "largest"},
+     "option --keep needs newest, oldest, shortest-path or longest-path, not 'largest'"},
+    {"keep_rule_letter_case",
+     {"duplicates", "d", "--keep=Newest"},
+     "option --keep needs newest, oldest, shortest-path or longest-path, not 'Newest'"},
+    {"keep_without_value", {"duplicates", "d", "--keep"}, "option --keep needs a value"},
+    {"reference_without_value", {"duplicates", "d", "--reference"}, "option --reference needs a value"},
+    {"keep_in_empty", {"duplicates", "d", "--keep-in="}, "option --keep-in needs a folder"},
+    {"keep_and_keep_in",
+     {"duplicates", "d", "--keep", "oldest", "--keep-in", "k"},
+     "options --keep and --keep-in cannot be used together"},
+    {"keep_in_and_keep",
+     {"duplicates", "d", "--keep-in", "k", "--keep", "oldest"},
+     "options --keep and --keep-in cannot be used together"},
+    {"keep_for_storage", {"storage", "d", "--keep", "newest"}, "unknown option --keep for storage"},
 };
 
 class ScanArgumentsBadTest : public ::testing::TestWithParam<BadCase>

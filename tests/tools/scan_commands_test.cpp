@@ -1,5 +1,6 @@
 #include "tools/brisolt-scan/scan_commands.h"
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -201,6 +202,99 @@ TEST_F(DeepScanCommandsTest, ScansReachFilesPastThePathLengthLimit)
 
     ASSERT_EQ(run({"hash", deepest.string()}), EXIT_OK);
     EXPECT_EQ(output()["files"][0]["hash_value"], compute_file_hash(deepest));
+}
+
+/// Copies of one content under keep/: three of "trio" (old.txt oldest, new.txt newest)
+/// and a pair of "pair" (p1 older than p2) in ref/, with the folder refs-link
+/// leading to ref/; keepers/ holds one copy, keepersX/ another.
+class KeepRulesCommandTest : public ScanCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        ScanCommandsTest::SetUp();
+        const auto now = fs::file_time_type::clock::now();
+        write_file("keep/old.txt", "trio");
+        write_file("keep/keepersX/mid.txt", "trio");
+        write_file("keep/keepers/new.txt", "trio");
+        fs::last_write_time(path("keep/old.txt"), now - std::chrono::hours(3));
+        fs::last_write_time(path("keep/keepersX/mid.txt"), now - std::chrono::hours(2));
+        fs::last_write_time(path("keep/keepers/new.txt"), now - std::chrono::hours(1));
+        write_file("keep/ref/p1", "pair");
+        write_file("keep/ref/p2", "pair");
+        fs::last_write_time(path("keep/ref/p1"), now - std::chrono::hours(5));
+        fs::last_write_time(path("keep/ref/p2"), now - std::chrono::hours(4));
+        make_symlink("refs-link", path("keep/ref"));
+    }
+
+    /// The "selected" member of a run of duplicates over keep/ with `options`.
+    std::set<std::string> selected_with(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> args{"duplicates", path("keep").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(run(args), EXIT_OK) << err.str();
+        const json selected = output()["selected"];
+        return {selected.begin(), selected.end()};
+    }
+
+    std::string at(const char* rel) const { return path(rel).string(); }
+};
+
+TEST_F(KeepRulesCommandTest, EachRuleListsTheCopiesItChecks)
+{
+    using Names = std::set<std::string>;
+    const std::string pair_second = at("keep/ref/p2"); // p1 and p2 tie on length: p1 sorts first
+    EXPECT_EQ(selected_with({"--keep", "newest"}),
+              (Names{at("keep/old.txt"), at("keep/keepersX/mid.txt"), at("keep/ref/p1")}));
+    EXPECT_EQ(selected_with({"--keep", "oldest"}),
+              (Names{at("keep/keepersX/mid.txt"), at("keep/keepers/new.txt"), pair_second}));
+    EXPECT_EQ(selected_with({"--keep", "shortest-path"}),
+              (Names{at("keep/keepersX/mid.txt"), at("keep/keepers/new.txt"), pair_second}));
+    EXPECT_EQ(selected_with({"--keep", "longest-path"}),
+              (Names{at("keep/old.txt"), at("keep/keepers/new.txt"), pair_second}));
+    // keepersX is not inside keepers; the pair has no copy in it and keeps both.
+    EXPECT_EQ(selected_with({"--keep-in", path("keep/keepers").string()}),
+              (Names{at("keep/old.txt"), at("keep/keepersX/mid.txt")}));
+    EXPECT_EQ(output()["groups"].size(), 2u);
+    EXPECT_TRUE(selected_with({"--keep-in", path("tree").string()}).empty()) << "no copy inside: nothing checked";
+}
+
+TEST_F(KeepRulesCommandTest, ReferenceFolderThroughALinkIsNeverSelected)
+{
+    write_file("keep/ref/trio.txt", "trio");
+    fs::last_write_time(path("keep/ref/trio.txt"), fs::file_time_type::clock::now() - std::chrono::hours(9));
+    const auto selected = selected_with({"--keep", "newest", "--reference", path("refs-link").string()});
+    EXPECT_EQ(selected, (std::set<std::string>{at("keep/old.txt"), at("keep/keepersX/mid.txt")}));
+    const json result = output();
+    ASSERT_EQ(result["groups"].size(), 1u) << "the pair lies wholly in the reference folder";
+    EXPECT_EQ(result["groups"][0]["count"], 4);
+    EXPECT_EQ(result["total_duplicates"], 3);
+
+    // Without a rule only the groups change, and nothing is selected.
+    ASSERT_EQ(run({"duplicates", path("keep").string(), "--reference", path("refs-link").string()}), EXIT_OK);
+    EXPECT_EQ(output()["groups"].size(), 1u);
+    EXPECT_FALSE(output().contains("selected"));
+}
+
+TEST_F(KeepRulesCommandTest, SelectedComesLastOnlyWithARule)
+{
+    using Keys = std::vector<std::string>;
+    const Keys plain{"groups",    "total_files_scanned", "total_size_scanned", "total_duplicates", "total_wasted_bytes",
+                     "cancelled", "unreadable_folders"};
+    ASSERT_EQ(run({"duplicates", path("keep").string()}), EXIT_OK);
+    EXPECT_EQ(keys_in_order(out.str()), plain);
+    ASSERT_EQ(run({"duplicates", path("keep").string(), "--keep", "oldest"}), EXIT_OK);
+    Keys with_rule = plain;
+    with_rule.push_back("selected");
+    EXPECT_EQ(keys_in_order(out.str()), with_rule);
+}
+
+TEST_F(KeepRulesCommandTest, FoldersThatAreNotFoldersAreUsageErrors)
+{
+    EXPECT_EQ(run({"duplicates", path("keep").string(), "--keep-in", path("missing").string()}), EXIT_USAGE);
+    EXPECT_EQ(err.str(), "brisolt-scan: \"" + path("missing").string() + "\" is not a folder\n");
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(run({"duplicates", path("keep").string(), "--reference", path("keep/old.txt").string()}), EXIT_USAGE);
 }
 
 TEST_F(ScanCommandsTest, HashReportsEachFile)

@@ -10,10 +10,13 @@ const char* const USAGE =
     "usage: brisolt-scan COMMAND [OPTIONS] [--progress]\n"
     "       brisolt-scan --help | --version\n"
     "  brisolt-scan duplicates DIR [--min-size BYTES] [--no-recursive]\n"
+    "      [--keep newest|oldest|shortest-path|longest-path | --keep-in DIR] [--reference DIR]...\n"
     "  brisolt-scan storage DIR [--top N]\n"
     "  brisolt-scan search DIR [--name PATTERN] [--ext EXT] [--min-kb N] [--max-mb N]\n"
     "  brisolt-scan hash FILE...\n"
-    "Prints the result as JSON on standard output; --progress reports progress on standard error.\n";
+    "Prints the result as JSON on standard output; --progress reports progress on standard error.\n"
+    "duplicates: --keep and --keep-in keep one copy of each group and list the others under \"selected\";\n"
+    "files inside a --reference folder are never selected.\n";
 
 namespace {
 
@@ -35,16 +38,66 @@ std::int64_t parse_count(const std::string& option, const std::string& text, std
     return value;
 }
 
+const std::map<std::string, KeepRule> KEEP_RULES = {
+    {"newest", KeepRule::NEWEST},
+    {"oldest", KeepRule::OLDEST},
+    {"shortest-path", KeepRule::SHORTEST_PATH},
+    {"longest-path", KeepRule::LONGEST_PATH},
+};
+
+/// The options of each command that take a value.
+bool takes_value(Command command, const std::string& option)
+{
+    switch (command) {
+    case Command::DUPLICATES:
+        return option == "--min-size" || option == "--keep" || option == "--keep-in" || option == "--reference";
+    case Command::STORAGE:
+        return option == "--top";
+    case Command::SEARCH:
+        return option == "--name" || option == "--ext" || option == "--min-kb" || option == "--max-mb";
+    default:
+        return false;
+    }
+}
+
+void set_keep_rule(ScanRequest& request, KeepRule rule)
+{
+    if (request.keep_rule && (*request.keep_rule == KeepRule::IN_FOLDER) != (rule == KeepRule::IN_FOLDER))
+        throw UsageError("options --keep and --keep-in cannot be used together");
+    request.keep_rule = rule;
+}
+
+bool apply_duplicates_option(ScanRequest& request, const std::string& option, const std::string& value)
+{
+    if (option == "--min-size") {
+        request.min_size = parse_count(option, value, std::numeric_limits<std::int64_t>::max());
+    } else if (option == "--keep") {
+        const auto rule = KEEP_RULES.find(value);
+        if (rule == KEEP_RULES.end())
+            throw UsageError("option --keep needs newest, oldest, shortest-path or longest-path, not '" + value + "'");
+        set_keep_rule(request, rule->second);
+    } else if (option == "--keep-in" || option == "--reference") {
+        if (value.empty())
+            throw UsageError("option " + option + " needs a folder");
+        if (option == "--reference") {
+            request.reference_folders.emplace_back(value);
+            return true;
+        }
+        set_keep_rule(request, KeepRule::IN_FOLDER);
+        request.keep_folder = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 /// Applies one option that takes a value; false when the option is unknown to `command`.
 bool apply_valued(ScanRequest& request, const std::string& option, const std::string& value)
 {
     constexpr std::int64_t BIG = std::numeric_limits<std::int64_t>::max();
     switch (request.command) {
     case Command::DUPLICATES:
-        if (option != "--min-size")
-            return false;
-        request.min_size = parse_count(option, value, BIG);
-        return true;
+        return apply_duplicates_option(request, option, value);
     case Command::STORAGE:
         if (option != "--top")
             return false;
@@ -138,7 +191,7 @@ ScanRequest parse_arguments(const std::vector<std::string>& args)
             value = arg.substr(equals + 1);
         else if (i + 1 < args.size())
             value = args[++i];
-        else if (apply_valued(request, option, "0"))
+        else if (takes_value(request.command, option))
             throw UsageError("option " + option + " needs a value");
         if (!apply_valued(request, option, value))
             throw UsageError("unknown option " + option + " for " + args[0]);

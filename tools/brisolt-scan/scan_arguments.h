@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/duplicates/keep_rules.h"
 
 namespace brisolt::scan {
 
@@ -22,16 +25,19 @@ enum class Command
 struct ScanRequest
 {
     Command command = Command::HELP;
-    std::filesystem::path directory;          // the folder of duplicates, storage and search
-    std::vector<std::filesystem::path> files; // the files of hash
-    bool recursive = true;                    // duplicates: false with --no-recursive
-    std::int64_t min_size = 0;                // duplicates: --min-size, bytes
-    int top_n = 20;                           // storage: --top
-    std::string name_pattern;                 // search: --name, a wildcard pattern
-    std::string extension;                    // search: --ext
-    std::int64_t min_kb = 0;                  // search: --min-kb, 0 = no lower bound
-    std::int64_t max_mb = 0;                  // search: --max-mb, 0 = no upper bound
-    bool progress = false;                    // --progress: report progress on standard error
+    std::filesystem::path directory;                      // the folder of duplicates, storage and search
+    std::vector<std::filesystem::path> files;             // the files of hash
+    bool recursive = true;                                // duplicates: false with --no-recursive
+    std::int64_t min_size = 0;                            // duplicates: --min-size, bytes
+    std::optional<KeepRule> keep_rule;                    // duplicates: --keep, or IN_FOLDER with --keep-in
+    std::filesystem::path keep_folder;                    // duplicates: --keep-in
+    std::vector<std::filesystem::path> reference_folders; // duplicates: --reference, repeatable
+    int top_n = 20;                                       // storage: --top
+    std::string name_pattern;                             // search: --name, a wildcard pattern
+    std::string extension;                                // search: --ext
+    std::int64_t min_kb = 0;                              // search: --min-kb, 0 = no lower bound
+    std::int64_t max_mb = 0;                              // search: --max-mb, 0 = no upper bound
+    bool progress = false;                                // --progress: report progress on standard error
 };
 
 /// A command line that cannot be followed; what() is one line for the user.

@@ -5,6 +5,7 @@
 
 #include "brisolt/version.h"
 #include "engine/duplicates/duplicates.h"
+#include "engine/duplicates/keep_rules.h"
 #include "engine/files/file_hash.h"
 #include "engine/search/search.h"
 #include "engine/storage/storage.h"
@@ -39,13 +40,34 @@ int finish(JsonWriter& json, bool cancelled)
     return cancelled ? EXIT_CANCELLED : EXIT_OK;
 }
 
+/// The keep rule and folders of the command line, folders resolved. Without --keep or
+/// --keep-in the rule is unused: only the reference folders count.
+KeepRequest keep_request(const ScanRequest& request)
+{
+    KeepRequest keep;
+    keep.rule = request.keep_rule.value_or(KeepRule::NEWEST);
+    keep.keep_folder = request.keep_folder;
+    keep.reference_folders = request.reference_folders;
+    return resolve_request(std::move(keep));
+}
+
 int run_duplicates(const ScanRequest& request, JsonWriter& json, std::ostream& err, const CancelFlagPtr& flag)
 {
     DuplicateDetector detector;
     detector.set_cancel_event(flag);
     detector.set_progress_callback(progress_printer(request, err));
-    const DuplicateScanResult result = detector.scan_directory(request.directory, request.recursive, request.min_size);
-    write_duplicates(json, result);
+    DuplicateScanResult result = detector.scan_directory(request.directory, request.recursive, request.min_size);
+    if (!request.keep_rule && request.reference_folders.empty()) {
+        write_duplicates(json, result);
+        return finish(json, result.cancelled);
+    }
+    const KeepRequest keep = keep_request(request);
+    const CopyFactsMap facts = read_copy_facts(result);
+    drop_reference_groups(result, keep, facts);
+    KeepSelection selection;
+    if (request.keep_rule)
+        selection = select_copies(result, keep, facts);
+    write_duplicates(json, result, request.keep_rule ? &selection : nullptr);
     return finish(json, result.cancelled);
 }
 
@@ -109,10 +131,16 @@ int run_command(const ScanRequest& request, std::ostream& out, std::ostream& err
         return EXIT_OK;
     }
     if (request.command != Command::HASH && request.command != Command::HELP) {
-        std::error_code ec;
-        if (!fs::is_directory(request.directory, ec)) {
-            err << "brisolt-scan: " << json_string(request.directory.native()) << " is not a folder\n";
-            return EXIT_USAGE;
+        std::vector<fs::path> folders{request.directory};
+        if (request.keep_rule == KeepRule::IN_FOLDER)
+            folders.push_back(request.keep_folder);
+        folders.insert(folders.end(), request.reference_folders.begin(), request.reference_folders.end());
+        for (const auto& folder : folders) {
+            std::error_code ec;
+            if (!fs::is_directory(folder, ec)) {
+                err << "brisolt-scan: " << json_string(folder.native()) << " is not a folder\n";
+                return EXIT_USAGE;
+            }
         }
     }
     JsonWriter json(out);

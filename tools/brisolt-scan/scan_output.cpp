@@ -68,7 +68,7 @@ void write_storage_info(JsonWriter& json, const StorageInfo& info)
 
 } // namespace
 
-void write_duplicates(JsonWriter& json, const DuplicateScanResult& result)
+void write_duplicates(JsonWriter& json, const DuplicateScanResult& result, const KeepSelection* selection)
 {
     json.begin_object();
     json.key("groups");
@@ -88,6 +88,10 @@ void write_duplicates(JsonWriter& json, const DuplicateScanResult& result)
     json.value(result.cancelled);
     json.key("unreadable_folders");
     json.value(result.unreadable_folders);
+    if (selection) {
+        json.key("selected");
+        write_paths(json, selection->selected);
+    }
     json.end_object();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/duplicates/duplicates.h"
+#include "engine/duplicates/keep_rules.h"
 #include "engine/search/search.h"
 #include "engine/storage/storage.h"
 #include "tools/brisolt-scan/json_writer.h"
@@ -22,7 +23,9 @@ struct HashLine
 /// The JSON documents of the commands: the records' fields under their own names, paths
 /// as strings (see json_string for names that are not UTF-8), sizes in bytes. Each scan's
 /// document ends with "unreadable_folders": the folders that could not be opened or read.
-void write_duplicates(JsonWriter& json, const DuplicateScanResult& result);
+/// With a selection, the duplicates document ends with "selected": the copies that its keep
+/// rule checks.
+void write_duplicates(JsonWriter& json, const DuplicateScanResult& result, const KeepSelection* selection = nullptr);
 void write_storage(JsonWriter& json, const StorageScanResult& result);
 void write_search(JsonWriter& json, const SearchResults& results, bool cancelled);
 void write_hashes(JsonWriter& json, const std::vector<HashLine>& lines);
