@@ -332,7 +332,6 @@ constexpr Row ROWS[] = {
     {"Nombres", "Names", "Nomes"},
     {"Renombrado", "Rename", "Renomeação"},
     {"Organización", "Organization", "Organização"},
-    {"Papelera", "Trash", "Lixeira"},
     {"Archivos de la operación seleccionada", "Files of the selected operation", "Arquivos da operação selecionada"},
     {"Ruta original", "Original path", "Caminho original"},
     {"Ruta nueva", "New path", "Caminho novo"},

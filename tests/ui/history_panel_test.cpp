@@ -284,6 +284,8 @@ TEST_F(HistoryPanelTest, TrashAndUnknownKindsAreListedAndATrashEntryIsRestored)
 {
     // A history written by a version that knows more kinds, and a file sent to a trash.
     const std::filesystem::path trashed = write_file("trash/files/x.txt", "x");
+    write_file("trash/info/x.txt.trashinfo",
+               "[Trash Info]\nPath=" + path("in/x.txt").string() + "\nDeletionDate=2026-03-14T09:26:53\n");
     make_tree({"in"});
     window.reset();
     {

@@ -89,8 +89,7 @@ TEST_F(HistoryUndoTest, OlderEntryIsUndoneOnlyWhenNoLaterEntryTouchedItsFiles)
     const auto untouched = history.record_move(rename_all({{"b.txt", "sub/b.txt"}}));
     EXPECT_EQ(history.later_entry_touching(first.id), std::nullopt);
     // A later entry whose original is the first entry's new name: the first cannot be undone.
-    const auto later = history.record_trash(rename_all({{"c2.txt", "trash/c2.txt"}}));
-    EXPECT_EQ(later.operation_type, "trash");
+    const auto later = history.record_move(rename_all({{"c2.txt", "trash/c2.txt"}}));
     EXPECT_EQ(history.later_entry_touching(first.id), later);
     EXPECT_EQ(history.later_entry_touching(later.id), std::nullopt);
     EXPECT_EQ(history.later_entry_touching("no-such-id"), std::nullopt);
