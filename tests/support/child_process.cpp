@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <grp.h>
@@ -114,6 +115,18 @@ std::optional<std::string> run_in_child(const std::function<std::string()>& body
 {
     ChildProcess child(body, options);
     return child.result(limit);
+}
+
+std::optional<std::string> command_output(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    return ::pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
 }
 
 } // namespace brisolt::test

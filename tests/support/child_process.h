@@ -39,6 +39,10 @@ private:
     int _out = -1; ///< the reading end of the child's pipe, or -1; owned
 };
 
+/// What a shell command writes to its standard output, or nullopt when it cannot start
+/// or ends with a status other than 0.
+std::optional<std::string> command_output(const std::string& command);
+
 /// Runs `body` in a child as ChildProcess does and waits up to `limit` for its text.
 std::optional<std::string> run_in_child(const std::function<std::string()>& body, ChildOptions options = {},
                                         std::chrono::seconds limit = std::chrono::seconds(120));

@@ -11,6 +11,7 @@
 
 #include "engine/history/history_json.h"
 #include "engine/workers/scan_workers.h"
+#include "tests/support/child_process.h"
 #include "tests/support/private_trash.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/worker_run.h"
@@ -27,23 +28,12 @@ using ::testing::Not;
 namespace brisolt {
 namespace {
 
+using test::command_output;
+
 using test::PrivateTrash;
 
 [[maybe_unused]] ::testing::Environment* const PRIVATE_TRASH =
     ::testing::AddGlobalTestEnvironment(new PrivateTrash("history-trash"));
-
-/// Output of a shell command, or nullopt when it failed.
-std::optional<std::string> command_output(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    return ::pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
-}
 
 class HistoryTrashTest : public test::TempTree
 {

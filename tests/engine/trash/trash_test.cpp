@@ -27,6 +27,8 @@ using ::testing::IsEmpty;
 namespace brisolt {
 namespace {
 
+using test::command_output;
+
 using test::Report;
 
 /// What a deletion run in a child process did, read back in the test process.
@@ -79,19 +81,6 @@ DeleteRun parse(const std::string& text)
             run.errors.emplace_back(fields[1], fields.size() > 2 ? fields[2] : "");
     }
     return run;
-}
-
-/// Output of a shell command, or nullopt when it failed.
-std::optional<std::string> command_output(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    return ::pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
 }
 
 class TrashTest : public test::TempTree
