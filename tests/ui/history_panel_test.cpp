@@ -5,11 +5,16 @@
 
 #include <fstream>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -326,6 +331,44 @@ TEST_F(HistoryPanelTest, TrashAndUnknownKindsAreListedAndATrashEntryIsRestored)
     EXPECT_EQ(status(), "Completado · 1 restaurado");
     EXPECT_EQ(read_all("in/x.txt"), "x");
     EXPECT_FALSE(std::filesystem::exists(trashed));
+}
+
+TEST_F(HistoryPanelTest, ItsFilesHaveTheContextMenuOfEveryFileList)
+{
+    rename_all({write_file("in/a.txt", "a"), write_file("in/b.txt", "b"), write_file("in/c.txt", "c")}, "r_");
+    HistoryPanel* panel = open_panel();
+    ASSERT_EQ(panel->details_table->rowCount(), 3);
+    panel->details_table->selectRow(0);
+    panel->details_table->selectionModel()->select(panel->details_table->model()->index(2, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A selected row: the selection, where the files are now; another row: that row alone.
+    EXPECT_EQ(panel->current_paths(2), (PathList{path("in/r_a.txt"), path("in/r_c.txt")}));
+    EXPECT_EQ(panel->current_paths(1), PathList{path("in/r_b.txt")});
+    EXPECT_TRUE(panel->current_paths(7).empty());
+
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    QWidget* viewport = panel->details_table->viewport();
+    const QPoint at = panel->details_table->visualItemRect(panel->details_table->item(1, 1)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        texts << action->text();
+        if (action->text() == "Copiar ruta")
+            copy = action;
+    }
+    EXPECT_EQ(texts, (QStringList{"Abrir", "Abrir carpeta", "Copiar ruta"})) << "nothing to send from the history";
+    ASSERT_NE(copy, nullptr);
+    menu->close();
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
+              QByteArray::fromStdString(path("in/r_b.txt").string()));
 }
 
 TEST_F(HistoryPanelTest, FollowsTheLanguage)

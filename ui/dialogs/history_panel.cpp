@@ -1,5 +1,6 @@
 #include "ui/dialogs/history_panel.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include "ui/i18n.h"
 #include "ui/path_list.h"
 #include "ui/plain_text.h"
+#include "ui/widgets/file_context_menu.h"
 
 namespace brisolt {
 namespace {
@@ -86,6 +88,18 @@ HistoryPanel::HistoryPanel(QWidget* parent) : QDialog(parent)
     details_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     details_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     layout->addWidget(details_table, 2);
+    // The files where they are now (the second column), as every file list offers them.
+    details_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(details_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (const QModelIndex index = details_table->indexAt(at); index.isValid())
+            _show_file_menu(index.row(), details_table->viewport()->mapToGlobal(at));
+    });
+    add_menu_keys(details_table, [this] {
+        const int row = details_table->currentRow();
+        if (row >= 0)
+            _show_file_menu(
+                row, details_table->mapToGlobal(details_table->visualItemRect(details_table->item(row, 1)).center()));
+    });
 
     notice = plain_label(QString(), this);
     notice->setWordWrap(true);
@@ -244,6 +258,34 @@ void HistoryPanel::_show_details()
         details_table->setItem(static_cast<int>(k), 0, cell(path_display(std::filesystem::path(original))));
         details_table->setItem(static_cast<int>(k), 1, cell(path_display(std::filesystem::path(now))));
     }
+}
+
+PathList HistoryPanel::current_paths(int clicked_row) const
+{
+    const std::optional<HistoryEntry> entry = selected_entry();
+    if (!entry || clicked_row < 0 || clicked_row >= static_cast<int>(entry->entries.size()))
+        return {};
+    const auto now = [&entry](int row) {
+        return std::filesystem::path(entry->entries[static_cast<std::size_t>(row)].second);
+    };
+    const QModelIndexList rows = details_table->selectionModel()->selectedRows();
+    const bool in_selection = std::any_of(
+        rows.begin(), rows.end(), [clicked_row](const QModelIndex& index) { return index.row() == clicked_row; });
+    if (!in_selection)
+        return {now(clicked_row)};
+    std::vector<int> chosen;
+    for (const QModelIndex& index : rows)
+        chosen.push_back(index.row());
+    std::sort(chosen.begin(), chosen.end());
+    PathList files;
+    for (const int row : chosen)
+        files.push_back(now(row));
+    return files;
+}
+
+void HistoryPanel::_show_file_menu(int row, const QPoint& global_pos)
+{
+    popup_file_menu(current_paths(row), {}, false, nullptr, this, global_pos);
 }
 
 void HistoryPanel::_show_notice()

@@ -7,9 +7,11 @@
 #include <QString>
 
 #include "engine/history/history.h"
+#include "ui/path_list.h"
 
 class QEvent;
 class QLabel;
+class QPoint;
 class QPushButton;
 class QTableWidget;
 
@@ -44,6 +46,11 @@ public:
     /// Says that the chosen entry is no longer in the history.
     void show_gone();
 
+    /// The files of the chosen entry where they are now that a context menu on the
+    /// details row `clicked_row` acts on: the selected rows when that row is one of them
+    /// (in list order), otherwise that row alone; empty without such a row.
+    PathList current_paths(int clicked_row) const;
+
     // Children, owned through the Qt parent chain.
     QLabel* heading = nullptr;
     QLabel* empty_label = nullptr;
@@ -74,6 +81,8 @@ private:
     void _show_details();
     void _show_notice();
     void _update_undo_button();
+    /// The one file context menu (open, open folder, copy path) for current_paths(row).
+    void _show_file_menu(int row, const QPoint& global_pos);
     int _selected_row() const;
 
     std::vector<HistoryEntry> _entries;
