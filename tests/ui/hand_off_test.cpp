@@ -189,16 +189,29 @@ TEST_F(HandOffTest, SelectedSearchResultsSentToRenameBecomeItsList)
     EXPECT_EQ(sent.size(), 2U);
 }
 
-TEST_F(HandOffTest, CtrlAOnTheResultsSelectsEveryRow)
+TEST_F(HandOffTest, KeysOnTheResultsSelectEveryRowOrMoveTheSelection)
 {
     for (int i = 0; i < 3; ++i)
         write_file("docs/f" + std::to_string(i) + ".txt", "x");
     search(path("docs"));
     show_active();
     SearchView* view = window->search_view;
+    const PathList shown = view->shown_paths();
+    ASSERT_EQ(shown.size(), 3U);
     click_row(view->selection(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(view->selected_paths(), view->shown_paths());
+    EXPECT_EQ(view->selected_paths(), shown);
+
+    // Up and Down choose one row, from the row clicked last, and stop at either end.
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    press(Qt::Key_Down);
+    EXPECT_EQ(view->selected_paths(), PathList{shown[2]});
+    press(Qt::Key_Down);
+    EXPECT_EQ(view->selected_paths(), PathList{shown[2]});
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(view->selected_paths(), PathList{shown[0]});
 }
 
 TEST_F(HandOffTest, LargestFilesOfStorageSentToOrganize)

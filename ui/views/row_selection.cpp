@@ -1,10 +1,13 @@
 #include "ui/views/row_selection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QVariant>
@@ -17,6 +20,29 @@ RowSelection::RowSelection(QWidget* list, QObject* parent) : QObject(parent), _l
     _list->setFocusPolicy(Qt::StrongFocus);
     auto* all = new QShortcut(QKeySequence::SelectAll, _list, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(all, &QShortcut::activated, this, &RowSelection::select_all);
+    for (const auto& [key, step] : {std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Down, 1}}) {
+        auto* move = new QShortcut(QKeySequence(key), _list, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(move, &QShortcut::activated, this, [this, step = step] { move_by(step); });
+    }
+}
+
+void RowSelection::move_by(int step)
+{
+    if (_selected.empty())
+        return;
+    const std::size_t last = _selected.size() - 1;
+    std::size_t target = step > 0 ? 0 : last;
+    if (_anchor)
+        target = step > 0 ? std::min(*_anchor + 1, last) : (*_anchor > 0 ? *_anchor - 1 : 0);
+    click(target, Qt::NoModifier);
+    auto* area = qobject_cast<QScrollArea*>(_list);
+    if (area == nullptr)
+        return;
+    // A lazily built list makes its next rows when it is scrolled to its end.
+    if (row(target) == nullptr)
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    if (QWidget* shown = row(target))
+        area->ensureWidgetVisible(shown, 0, 0);
 }
 
 void RowSelection::reset(std::size_t count)

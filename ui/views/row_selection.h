@@ -14,7 +14,9 @@ namespace brisolt {
 
 /// The selection of a list of row widgets, one row per index: a click selects one row,
 /// Ctrl+click adds or takes out one row, Shift+click selects from the last clicked row to
-/// this one, and Ctrl+A (with the keyboard focus in the list) selects every row. Rows may be
+/// this one, Ctrl+A (with the keyboard focus in the list) selects every row, and Up and
+/// Down select the row above or below the one chosen last (the first or last row when none
+/// was), scrolling it into view. Rows may be
 /// built later than the selection changes (a lazily built list): a row takes its state
 /// when it is attached. A selected row has the property `selected` (true), which the
 /// application's style sheet draws. GUI thread only.
@@ -42,6 +44,8 @@ public:
     QWidget* row(std::size_t index) const;
 
     void select_all();
+    /// Selects only the row `step` rows from the one chosen last, as Up (-1) and Down (1) do.
+    void move_by(int step);
     /// Does what a click with `modifiers` on row `index` does.
     void click(std::size_t index, Qt::KeyboardModifiers modifiers);
 
