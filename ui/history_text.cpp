@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "engine/history/history.h"
+#include "engine/history/history_stamp.h"
 #include "ui/i18n.h"
 #include "ui/path_list.h"
 
@@ -17,12 +18,12 @@ constexpr std::size_t NAMED_PAIRS = 5;
 
 bool is_rename(const HistoryEntry& entry)
 {
-    return entry.operation_type == "rename";
+    return entry.operation_type == RENAME_OPERATION;
 }
 
 bool is_trash(const HistoryEntry& entry)
 {
-    return entry.operation_type == "trash";
+    return entry.operation_type == TRASH_OPERATION;
 }
 
 /// `singular` for one file, `plural` (with "%1") otherwise; both Spanish keys.
@@ -37,7 +38,7 @@ QString undo_heading(const HistoryEntry& entry)
     const std::size_t count = entry.entries.size();
     if (is_rename(entry))
         return counted(count, "¿Deshacer el renombrado de 1 archivo?", "¿Deshacer el renombrado de %1 archivos?");
-    if (entry.operation_type == "move")
+    if (entry.operation_type == MOVE_OPERATION)
         return counted(count, "¿Deshacer la organización de 1 archivo?", "¿Deshacer la organización de %1 archivos?");
     if (is_trash(entry))
         return counted(count, "¿Restaurar 1 archivo de la papelera?", "¿Restaurar %1 archivos de la papelera?");
@@ -60,19 +61,18 @@ QString undo_line(const HistoryPair& pair, const HistoryEntry& entry)
 
 QString history_kind_text(const std::string& operation_type)
 {
-    if (operation_type == "rename")
+    if (operation_type == RENAME_OPERATION)
         return brisolt::tr(QStringLiteral("Renombrado"));
-    if (operation_type == "move")
+    if (operation_type == MOVE_OPERATION)
         return brisolt::tr(QStringLiteral("Organización"));
-    if (operation_type == "trash")
+    if (operation_type == TRASH_OPERATION)
         return brisolt::tr(QStringLiteral("Papelera"));
     return QString::fromStdString(operation_type);
 }
 
 QString history_time_text(const std::string& timestamp)
 {
-    QString text = QString::fromStdString(timestamp.substr(0, 19));
-    return text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return QString::fromStdString(shown_history_time(timestamp));
 }
 
 QString history_names_text(const HistoryEntry& entry, int shown)

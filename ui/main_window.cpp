@@ -138,14 +138,10 @@ void MainWindow::show_about()
 
 void MainWindow::_refresh_undo_button()
 {
-    // While an operation runs the history is not read: its worker may hold it.
-    undo_button->setEnabled(!_operation && _history_can_undo());
+    // While an operation runs the history is not read (its worker may hold it), and
+    // nothing can be undone.
     _refresh_history();
-}
-
-bool MainWindow::_history_can_undo() const
-{
-    return _history->can_undo();
+    undo_button->setEnabled(!_operation && !_history_seen.empty());
 }
 
 } // namespace brisolt

@@ -102,7 +102,9 @@ public:
     /// does), or to the trash through the usual confirmation. Files that no longer exist
     /// are named (in a notice, or among the deletion's failures) and the others go on.
     /// While an operation runs, says so and does nothing; an empty list does nothing.
-    void hand_off(const PathList& files, HandOff target);
+    /// `from`: the scan page whose results the files were chosen in, where a deletion
+    /// shows its progress; null for another list.
+    void hand_off(const PathList& files, HandOff target, ScanPage* from = nullptr);
 
     /// Opens a new About dialog modally; returns when it is closed.
     void show_about();
@@ -165,7 +167,6 @@ private:
     // main_window.cpp
     void _change_language();
     void _refresh_undo_button();
-    bool _history_can_undo() const;
     QString _language_code() const;
 
     // main_window_layout.cpp
@@ -194,7 +195,7 @@ private:
     void _start_duplicate_scan(const std::filesystem::path& directory);
     /// Asks first, then sends `files` to the recycle bin; where there is none, asks
     /// whether to delete them permanently instead (No is the default) and does only then.
-    void _delete_files(const PathList& files);
+    void _delete_files(const PathList& files, ScanPage* from);
     void _start_storage_scan(const std::filesystem::path& directory);
     void _start_search(const SearchCriteria& criteria);
     /// Starts `operation` when none runs; otherwise says that another one runs and
@@ -277,6 +278,9 @@ private:
     /// The history as last read while no operation ran, newest first.
     std::vector<HistoryEntry> _history_seen;
     QPointer<QMessageBox> _missing_notice; ///< deletes itself when closed
+    /// The scan page a running or last deletion was asked from, which shows its progress;
+    /// null when the files came from another list.
+    ScanPage* _trash_page = nullptr;
 };
 
 } // namespace brisolt

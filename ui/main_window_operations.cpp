@@ -57,8 +57,8 @@ OperationInfo describe(Operation operation)
         return {"Organizar", "Preparando organización…", Section::ORGANIZE};
     case Operation::DUPLICATE_SCAN:
         return {"Duplicados", "Preparando análisis…", Section::DUPLICATES};
-    case Operation::TRASH:
-        return {"Eliminar", "Preparando papelera…", Section::DUPLICATES};
+    case Operation::TRASH: // its page is the one the files were chosen on (_trash_page)
+        return {"Eliminar", "Preparando papelera…", Section::HOME};
     case Operation::STORAGE_SCAN:
         return {"Almacenamiento", "Preparando análisis…", Section::STORAGE};
     case Operation::SEARCH:
@@ -123,14 +123,17 @@ void MainWindow::_connect_signals()
     connect(rename_view, &RenameView::renameRequested, this, &MainWindow::_start_rename);
     connect(organize_view, &OrganizeView::organizeRequested, this, &MainWindow::_start_organize);
     connect(duplicates_view, &DuplicatesView::scanRequested, this, &MainWindow::_start_duplicate_scan);
-    connect(duplicates_view, &DuplicatesView::deleteRequested, this, &MainWindow::_delete_files);
+    connect(duplicates_view, &DuplicatesView::deleteRequested, this,
+            [this](const PathList& files) { _delete_files(files, duplicates_view); });
     connect(storage_view, &StorageView::scanRequested, this, &MainWindow::_start_storage_scan);
     connect(search_view, &SearchView::searchRequested, this, &MainWindow::_start_search);
     for (ScanPage* page : {static_cast<ScanPage*>(duplicates_view), static_cast<ScanPage*>(storage_view),
                            static_cast<ScanPage*>(search_view)})
-        connect(page, &ScanPage::handOffRequested, this, &MainWindow::hand_off);
+        connect(page, &ScanPage::handOffRequested, this,
+                [this, page](const PathList& files, HandOff target) { hand_off(files, target, page); });
     for (FileBatchPage* page : {static_cast<FileBatchPage*>(rename_view), static_cast<FileBatchPage*>(organize_view)})
-        connect(page, &FileBatchPage::handOffRequested, this, &MainWindow::hand_off);
+        connect(page, &FileBatchPage::handOffRequested, this,
+                [this](const PathList& files, HandOff target) { hand_off(files, target); });
 }
 
 // ---- Starters ------------------------------------------------------------------------
@@ -161,18 +164,21 @@ void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
                                             duplicates_view->min_size_spin->value()));
 }
 
-void MainWindow::_delete_files(const PathList& files)
+void MainWindow::_delete_files(const PathList& files, ScanPage* from)
 {
     const std::optional<WhenNoTrash> when_no_trash = confirm_deletion(this, files.size());
     if (!when_no_trash)
         return;
     if (!_begin_operation(Operation::TRASH))
         return;
-    duplicates_view->set_busy(true);
-    duplicates_view->live_panel->start(*when_no_trash == WhenNoTrash::DELETE_PERMANENTLY
-                                           ? QStringLiteral("Eliminando archivos de forma permanente")
-                                           : QStringLiteral("Enviando archivos a la papelera"),
-                                       QStringLiteral("Preparando eliminación segura…"));
+    _trash_page = from;
+    if (from != nullptr) {
+        from->set_busy(true);
+        from->live_panel->start(*when_no_trash == WhenNoTrash::DELETE_PERMANENTLY
+                                    ? QStringLiteral("Eliminando archivos de forma permanente")
+                                    : QStringLiteral("Enviando archivos a la papelera"),
+                                QStringLiteral("Preparando eliminación segura…"));
+    }
     _run_worker(DeleteWorker::create(files, *when_no_trash, _history));
 }
 
@@ -226,13 +232,13 @@ void MainWindow::_say_operation_running()
     _busy_notice->raise();
 }
 
-void MainWindow::hand_off(const PathList& files, HandOff target)
+void MainWindow::hand_off(const PathList& files, HandOff target, ScanPage* from)
 {
     if (files.empty())
         return;
     // A missing file is named by the deletion's own outcome, among its failures.
     if (target == HandOff::TRASH) {
-        _delete_files(files);
+        _delete_files(files, from);
         return;
     }
     // Files handed on replace the list of a section, which is not done while a batch runs.
@@ -343,6 +349,8 @@ void MainWindow::_run_worker(std::shared_ptr<BaseWorker> worker)
 
 ScanPage* MainWindow::_active_scan_page() const
 {
+    if (_operation == Operation::TRASH)
+        return _trash_page;
     return _operation ? scan_page(describe(*_operation).section) : nullptr;
 }
 
@@ -405,7 +413,6 @@ void MainWindow::_handle_operation_result(Operation finished, const OperationRes
     _relocate_lists(result.operations);
     rename_view->set_busy(false);
     organize_view->set_busy(false);
-    _refresh_undo_button();
     const Outcome outcome =
         outcome_of(result, finished == Operation::ORGANIZE ? OutcomeKind::ORGANIZE : OutcomeKind::RENAME);
     if (result.successful > 0)
@@ -466,10 +473,10 @@ std::filesystem::path MainWindow::_result_folder(const OperationResult& result) 
 
 void MainWindow::_handle_delete_result(const DeleteResult& result, bool cancelled)
 {
-    duplicates_view->set_busy(false);
+    if (_trash_page != nullptr)
+        _trash_page->set_busy(false);
     // Exactly the files that went to the trash leave the groups, also after a cancel.
     duplicates_view->remove_files(result.deleted);
-    _refresh_undo_button(); // the files that went to the trash can be taken back
     _forget_files(result.deleted);
     const Outcome outcome = outcome_of(result);
     _show_outcome(outcome, cancelled ? ProgressState::CANCELLED : state_of(outcome));
@@ -502,7 +509,6 @@ void MainWindow::_on_cancelled(const WorkerData& partial)
     else
         _render_progress(QString(), [this] { progress->update_progress(0, QString(), ProgressState::CANCELLED); });
     _reset_view_states();
-    _refresh_undo_button();
 }
 
 void MainWindow::_reset_view_states()

@@ -58,7 +58,6 @@ bool MainWindow::_confirm_undo(const HistoryEntry& entry, QWidget* parent)
 void MainWindow::_handle_undo_result(const UndoResult& result, bool cancelled)
 {
     _relocate_lists(result.restored);
-    _refresh_undo_button();
     _result_path.clear();
     if (result.blocked_by) {
         // Another running copy recorded a change to these files after the panel looked.

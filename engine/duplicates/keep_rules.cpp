@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/core/utf8.h"
 #include "engine/platform/file_times.h"
@@ -118,24 +120,30 @@ fs::path resolve_folder(const fs::path& folder)
     fs::path resolved = fs::canonical(folder, error);
     if (!error)
         return resolved;
-    resolved = fs::absolute(folder, error).lexically_normal();
-    if (!resolved.has_filename() && resolved.has_relative_path())
-        resolved = resolved.parent_path();
-    return resolved;
+    return absolute_normal_path(folder);
 }
 
 CopyFactsMap read_copy_facts(const DuplicateScanResult& result)
 {
     CopyFactsMap facts;
+    // Copies share folders, and resolving one asks the system once per component: each
+    // folder is resolved once (nullopt: it could not be, past the length limit say).
+    std::unordered_map<std::string, std::optional<fs::path>> folders;
     for (const auto& group : result.groups) {
         for (const auto& file : group.files) {
             const auto modified = modification_time(file);
             if (!modified)
                 continue;
             std::error_code error;
+            const fs::path absolute = fs::absolute(file, error);
+            const auto [folder, added] = folders.try_emplace(absolute.parent_path().native());
+            if (added) {
+                fs::path resolved = fs::weakly_canonical(absolute.parent_path(), error);
+                if (!error)
+                    folder->second = std::move(resolved);
+            }
             // The file's own name stays: a link is judged by where it lies, not where it leads.
-            fs::path folder = fs::weakly_canonical(fs::absolute(file, error).parent_path(), error);
-            fs::path location = error ? fs::absolute(file, error).lexically_normal() : folder / file.filename();
+            fs::path location = folder->second ? *folder->second / file.filename() : absolute.lexically_normal();
             facts.emplace(file, CopyFacts{*modified, std::move(location)});
         }
     }

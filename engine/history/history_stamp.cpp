@@ -83,6 +83,14 @@ std::string history_timestamp(std::chrono::system_clock::time_point when)
     return format_history_timestamp(time.local, time.microseconds);
 }
 
+std::string shown_history_time(const std::string& timestamp)
+{
+    std::string text = timestamp.substr(0, 19);
+    if (text.size() > 10 && text[10] == 'T')
+        text[10] = ' ';
+    return text;
+}
+
 std::string file_name_stamp(std::chrono::system_clock::time_point when)
 {
     const std::tm local = split(when).local;

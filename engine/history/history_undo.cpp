@@ -7,6 +7,7 @@
 #include "engine/core/text_format.h"
 #include "engine/history/history_file.h"
 #include "engine/history/history_json.h"
+#include "engine/history/history_stamp.h"
 #include "engine/platform/file_move.h"
 #include "engine/platform/trash_records.h"
 
@@ -116,15 +117,6 @@ bool is_known_kind(const HistoryEntry& entry)
     return entry.operation_type == RENAME_OPERATION || entry.operation_type == MOVE_OPERATION || is_trash(entry);
 }
 
-/// "2026-03-14 09:26:53" from "2026-03-14T09:26:53.589793".
-std::string shown_time(const std::string& timestamp)
-{
-    std::string text = timestamp.substr(0, 19);
-    if (text.size() > 10 && text[10] == 'T')
-        text[10] = ' ';
-    return text;
-}
-
 /// "Restaurando {n:,} de {total:,} · {name}", grouped as the other engines write counts.
 std::string restoring_text(std::size_t number, std::size_t total, const std::string& renamed)
 {
@@ -154,8 +146,9 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 /// An undo refused because the later entry `later` changed `shared`, one of the entry's files.
 UndoResult blocked(const HistoryEntry& entry, const HistoryEntry& later, const std::string& shared)
 {
-    UndoResult result = refused("Undo the later " + later.operation_type + " of " + shown_time(later.timestamp) +
-                                " first: it changed " + fs::path(shared).filename().string());
+    UndoResult result =
+        refused("Undo the later " + later.operation_type + " of " + shown_history_time(later.timestamp) +
+                " first: it changed " + fs::path(shared).filename().string());
     result.operation_type = entry.operation_type;
     result.blocked_by = later;
     return result;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 
 namespace brisolt {
@@ -14,6 +15,18 @@ namespace brisolt {
 bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b);
 /// paths_equal() of the paths spelled `a` and `b`, without parsing them into paths.
 bool path_texts_equal(std::string_view a, std::string_view b);
+
+/// `path` in the form in which folders are compared as text: absolute (against the current
+/// folder), without "." or ".." parts and without a trailing separator. Nothing is
+/// resolved on disk; a path that cannot be made absolute stays relative.
+inline std::filesystem::path absolute_normal_path(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::path normal = std::filesystem::absolute(path, ignored).lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path())
+        normal = normal.parent_path();
+    return normal;
+}
 
 /// The key under which a path is hashed, consistent with paths_equal.
 std::string path_key(const std::filesystem::path& path);

@@ -29,6 +29,7 @@
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
 #include "ui/widgets/file_row.h"
+#include "ui/widgets/live_scan_panel.h"
 #include "ui/widgets/operation_preview.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,30 @@ TEST_F(HandOffTest, CheckedDuplicatesGoToTheTrashAfterTheConfirmation)
     for (const fs::path& file : checked)
         EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_TRUE(view->result()->groups.empty()) << "a group of one file leaves the list";
+}
+
+TEST_F(HandOffTest, SearchResultsSentToTheTrashShowTheRunOnSearchAndLeaveTheResults)
+{
+    const fs::path a = write_file("docs/a.txt", "a");
+    const fs::path b = write_file("docs/b.txt", "bb");
+    search(path("docs"));
+    SearchView* view = window->search_view;
+    click_row(view->selection(), search_row(a));
+
+    answer_next_box(QMessageBox::Yes);
+    right_click(view->selection()->row(search_row(a)));
+    ASSERT_TRUE(choose(QStringLiteral("Enviar a la papelera")));
+    // Started, not yet reported: the run shows on the page the file was chosen on.
+    ASSERT_TRUE(window->operation_active());
+    EXPECT_FALSE(view->live_panel->isHidden());
+    EXPECT_TRUE(window->duplicates_view->live_panel->isHidden()) << "not on a page the user did not use";
+    EXPECT_EQ(window->duplicates_view->scan_btn->text(), "Iniciar análisis") << "Duplicates is not busy";
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(status(), "Completado · 1 enviado a la papelera");
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(view->shown_paths(), PathList{b}) << "the file left the results";
+    EXPECT_TRUE(view->live_panel->isHidden());
+    EXPECT_TRUE(view->scan_btn->isEnabled());
 }
 
 TEST_F(HandOffTest, AVanishedFileIsNamedAndTheOthersGoOn)

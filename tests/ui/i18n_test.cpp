@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "engine/history/history.h"
 #include "tests/ui/isolated_home.h"
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/ui_sources.h"
@@ -110,6 +111,18 @@ const TranslateCase MESSAGE_CASES[] = {
     {"system_text_as_is_pt", "No such file or directory", "pt", "No such file or directory"},
     {"undo_result_pt", "Operation undone successfully", "pt", "Operação desfeita com sucesso"},
     {"longer_text_is_not_a_shape", "File not found, twice", "es", "File not found, twice"},
+    // What an undo of the history says, trash entries and refusals included.
+    {"trash_gone_es", "Not in the trash any more: /t/<b>", "es", "Ya no está en la papelera: /t/<b>"},
+    {"trash_gone_reason_pt", "Not in the trash any more", "pt", "Não está mais na lixeira"},
+    {"trash_unreachable_es", "Trash not reachable for /m/a: /m/.Trash-1000/files", "es",
+     "La papelera de /m/a no está accesible: /m/.Trash-1000/files"},
+    {"unknown_kind_es", "This kind of operation cannot be undone by this version: hardlink", "es",
+     "Esta versión no puede deshacer este tipo de operación: hardlink"},
+    {"history_busy_pt", "The history is in use by another running copy of the program; try again", "pt",
+     "Outra cópia do programa em execução está usando o histórico; tente novamente"},
+    {"undone_elsewhere_es", "Operation already undone or removed by another running copy of the program", "es",
+     "Otra copia del programa en marcha ya deshizo o quitó esta operación"},
+    {"undo_cancelled_es", "Undo cancelled", "es", "Deshacer cancelado"},
 };
 
 class TranslateMessageTest : public ::testing::TestWithParam<TranslateCase>
@@ -124,6 +137,18 @@ TEST_P(TranslateMessageTest, GivesTheWordingOfTheLanguageKeepingNames)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranslateMessageTest, ::testing::ValuesIn(MESSAGE_CASES),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST(EngineTexts, WhatTheHistoryRefusesWithIsWordedInTheWindowsLanguages)
+{
+    // The history's own constants, so that a change of their wording cannot leave the
+    // window showing English.
+    for (const std::string& text :
+         {std::string(HistoryManager::ALREADY_UNDONE_ELSEWHERE), std::string(HistoryManager::HISTORY_BUSY),
+          std::string(HistoryManager::UNDO_CANCELLED), std::string(HistoryManager::UNKNOWN_KIND) + "hardlink"}) {
+        for (const char* code : {"es", "pt"})
+            EXPECT_NE(translate_message(q(text.c_str()), q(code)).toStdString(), text) << code;
+    }
+}
 
 TEST(EngineTexts, EveryShapeHasTheSamePlaceholdersInEachLanguage)
 {

@@ -245,7 +245,7 @@ void HistoryPanel::_fill_entries()
 void HistoryPanel::_show_details()
 {
     const std::optional<HistoryEntry> entry = selected_entry();
-    const bool trash = entry && entry->operation_type == "trash";
+    const bool trash = entry && entry->operation_type == TRASH_OPERATION;
     set_headers(details_table, {QStringLiteral("Ruta original"),
                                 trash ? QStringLiteral("En la papelera") : QStringLiteral("Ruta nueva")});
     if (!entry) {

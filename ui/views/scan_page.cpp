@@ -1,11 +1,14 @@
 #include "ui/views/scan_page.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -13,10 +16,17 @@
 #include "ui/section_memory.h"
 #include "ui/views/file_selection.h"
 #include "ui/views/page_parts.h"
+#include "ui/views/row_selection.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/live_scan_panel.h"
 
 namespace brisolt {
+namespace {
+
+/// Where the files of a scan's results can go.
+const HandOffTargets TARGETS{HandOff::RENAME, HandOff::ORGANIZE, HandOff::TRASH};
+
+} // namespace
 
 ScanPage::ScanPage(const ScanPageTexts& texts, QWidget* parent) : QWidget(parent), _texts(texts)
 {
@@ -105,7 +115,64 @@ void ScanPage::set_blocked(bool blocked)
 {
     _blocked = blocked;
     _update_start_button();
+    _update_send_button();
     blocked_changed();
+}
+
+QPushButton* ScanPage::offer_files(QScrollArea* area, std::function<std::filesystem::path(std::size_t)> path_at,
+                                   QWidget* button_parent)
+{
+    _files_area = area;
+    _path_at = std::move(path_at);
+    _file_selection = new RowSelection(area, this);
+    connect(_file_selection, &RowSelection::selectionChanged, this, &ScanPage::_update_send_button);
+    connect(_file_selection, &RowSelection::menuRequested, this, &ScanPage::_show_file_menu);
+    add_menu_keys(area, [this] { _file_menu_from_keyboard(); });
+    _send_btn = make_send_button(
+        TARGETS,
+        [this](HandOff target) {
+            if (const PathList files = selected_files(); !files.empty())
+                Q_EMIT handOffRequested(files, target);
+        },
+        button_parent);
+    return _send_btn;
+}
+
+PathList ScanPage::selected_files() const
+{
+    PathList files;
+    if (_file_selection != nullptr) {
+        for (const std::size_t index : _file_selection->selected())
+            files.push_back(_path_at(index));
+    }
+    return files;
+}
+
+void ScanPage::_update_send_button()
+{
+    if (_send_btn != nullptr)
+        _send_btn->setEnabled(!_file_selection->empty() && !_blocked);
+}
+
+void ScanPage::_show_file_menu(std::size_t index, const QPoint& global_pos)
+{
+    const PathList files = _file_selection->is_selected(index) ? selected_files() : PathList{_path_at(index)};
+    popup_file_menu(
+        files, TARGETS, _blocked, [this, files](HandOff target) { Q_EMIT handOffRequested(files, target); }, this,
+        global_pos);
+}
+
+void ScanPage::_file_menu_from_keyboard()
+{
+    // The row chosen last when it is selected, otherwise the first selected row.
+    if (_file_selection->empty())
+        return;
+    const std::optional<std::size_t> current = _file_selection->current();
+    const std::size_t index =
+        current && _file_selection->is_selected(*current) ? *current : _file_selection->selected().front();
+    QWidget* row = _file_selection->row(index);
+    _show_file_menu(index, row != nullptr ? row->mapToGlobal(row->rect().center())
+                                          : _files_area->mapToGlobal(_files_area->rect().center()));
 }
 
 void ScanPage::_update_start_button()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -14,12 +15,15 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brisolt {
 
 class LiveScanPanel;
+class RowSelection;
 
 /// The Spanish source texts of a scan page (translated later with the rest of the window).
 struct ScanPageTexts
@@ -103,6 +107,19 @@ protected:
     /// that takes the free height while the results are hidden.
     void add_results(QWidget* results);
 
+    /// Makes the rows of a list of files shown in `area` selectable (click, Ctrl/Shift-click,
+    /// Ctrl+A, Up/Down; the section attaches each row it builds to file_selection()) and
+    /// lets them go on to Rename, Organize or the trash: the one file context menu on a row
+    /// or from the menu keys (the selection when the row is part of it, otherwise the row
+    /// alone), and the "Enviar a…" button returned for the section to place, enabled while
+    /// rows are selected and no operation runs. `path_at` gives the file of row `index`.
+    QPushButton* offer_files(QScrollArea* area, std::function<std::filesystem::path(std::size_t)> path_at,
+                             QWidget* button_parent);
+    /// The selection of the list given to offer_files; null before.
+    RowSelection* file_selection() const { return _file_selection; }
+    /// The files of the selected rows of that list, in row order.
+    PathList selected_files() const;
+
     /// Emits the section's request; called by the start button once a folder is chosen.
     virtual void request_scan() = 0;
     /// Called after set_blocked, for a section with starting actions of its own.
@@ -115,6 +132,9 @@ private:
     void _start_scan();
     void _restore_criteria();
     void _remember_criteria() const;
+    void _update_send_button();
+    void _show_file_menu(std::size_t index, const QPoint& global_pos);
+    void _file_menu_from_keyboard();
 
     ScanPageTexts _texts;
     QVBoxLayout* _page = nullptr; ///< the page's column (owned by the page)
@@ -125,6 +145,11 @@ private:
     std::filesystem::path _folder;
     bool _busy = false;    ///< the section's own work runs
     bool _blocked = false; ///< an operation of the window runs
+    // The list of files made by offer_files, if any.
+    QScrollArea* _files_area = nullptr;
+    RowSelection* _file_selection = nullptr; ///< child QObject
+    std::function<std::filesystem::path(std::size_t)> _path_at;
+    QPushButton* _send_btn = nullptr;
 };
 
 } // namespace brisolt

@@ -24,9 +24,6 @@
 namespace brisolt {
 namespace {
 
-/// Where the results can be sent.
-const HandOffTargets TARGETS{HandOff::RENAME, HandOff::ORGANIZE, HandOff::TRASH};
-
 /// Rows built when results are shown, and again each time the user nears the end.
 constexpr std::size_t ROW_BATCH = 40;
 
@@ -113,16 +110,12 @@ QWidget* SearchView::_build_results()
     layout->addWidget(unreadable_label);
     _results_area = make_list_area(results_frame, 4, &results_container, &results_layout);
     _rows = new LazyList(_results_area, ROW_BATCH, this);
-    _selection = new RowSelection(_results_area, this);
-    connect(_selection, &RowSelection::selectionChanged, this, &SearchView::_update_send_button);
-    connect(_selection, &RowSelection::menuRequested, this, &SearchView::_show_menu);
-    add_menu_keys(_results_area, [this] { _menu_from_keyboard(); });
     layout->addWidget(_results_area, 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    send_btn = make_send_button(
-        TARGETS, [this](HandOff target) { _send(selected_paths(), target); }, results_frame);
+    send_btn = offer_files(
+        _results_area, [this](std::size_t index) { return _shown_paths[index]; }, results_frame);
     actions->addWidget(send_btn);
     layout->addLayout(actions);
     return results_frame;
@@ -157,10 +150,10 @@ void SearchView::show_results(const PathList& results, std::int64_t unreadable_f
     else
         sizes = _measure_and_summarise();
     const std::int64_t largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
-    _selection->reset(_shown_paths.size());
+    file_selection()->reset(_shown_paths.size());
     _rows->start(_shown_paths.size(), 4, [this, sizes, largest](std::size_t index, QWidget* list) {
         QFrame* row = make_size_row(_shown_paths[index], sizes[index], largest, 240, 75, list);
-        _selection->attach(row, index);
+        file_selection()->attach(row, index);
         return row;
     });
     results_container = _rows->container();
@@ -191,52 +184,6 @@ std::vector<std::int64_t> SearchView::_measure_and_summarise()
 void SearchView::show_all_rows()
 {
     _rows->build_all();
-}
-
-PathList SearchView::selected_paths() const
-{
-    PathList files;
-    for (const std::size_t index : _selection->selected())
-        files.push_back(_shown_paths[index]);
-    return files;
-}
-
-void SearchView::blocked_changed()
-{
-    _update_send_button();
-}
-
-void SearchView::_update_send_button()
-{
-    send_btn->setEnabled(!_selection->empty() && !blocked());
-}
-
-void SearchView::_show_menu(std::size_t index, const QPoint& global_pos)
-{
-    // The selection when the row is part of it, otherwise the row alone.
-    const PathList files = _selection->is_selected(index) ? selected_paths() : PathList{_shown_paths[index]};
-    popup_file_menu(
-        files, TARGETS, blocked(), [this, files](HandOff target) { _send(files, target); }, this, global_pos);
-}
-
-void SearchView::_menu_from_keyboard()
-{
-    const std::optional<std::size_t> current = _selection->current();
-    std::optional<std::size_t> index = current && _selection->is_selected(*current) ? current : std::nullopt;
-    if (!index && !_selection->empty())
-        index = _selection->selected().front();
-    if (!index)
-        return;
-    QWidget* row = _selection->row(*index);
-    const QPoint at = row != nullptr ? row->mapToGlobal(row->rect().center())
-                                     : _results_area->mapToGlobal(_results_area->rect().center());
-    _show_menu(*index, at);
-}
-
-void SearchView::_send(const PathList& files, HandOff target)
-{
-    if (!files.empty())
-        Q_EMIT handOffRequested(files, target);
 }
 
 void SearchView::remove_files(const PathList& removed)

@@ -13,7 +13,6 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPoint;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -22,7 +21,6 @@ class QVBoxLayout;
 namespace brisolt {
 
 class LazyList;
-class RowSelection;
 
 /// The Search page: a folder, a name pattern, an extension and size bounds; the matching
 /// files with their sizes, at most MAX_VISIBLE_RESULTS rows.
@@ -62,9 +60,9 @@ public:
     void remove_files(const PathList& removed);
 
     /// Which rows are selected; its indexes are those of shown_paths().
-    RowSelection* selection() const { return _selection; }
+    RowSelection* selection() const { return file_selection(); }
     /// The engine paths of the selected rows, in row order.
-    PathList selected_paths() const;
+    PathList selected_paths() const { return selected_files(); }
 
     QLineEdit* name_input = nullptr;
     QLineEdit* ext_input = nullptr;
@@ -83,11 +81,6 @@ Q_SIGNALS:
 
 private:
     void request_scan() override;
-    void blocked_changed() override;
-    void _update_send_button();
-    void _show_menu(std::size_t index, const QPoint& global_pos);
-    void _menu_from_keyboard();
-    void _send(const PathList& files, HandOff target);
     void _build_criteria();
     QWidget* _build_results();
     std::vector<std::int64_t> _measure_and_summarise();
@@ -96,7 +89,6 @@ private:
     PathList _shown_paths;
     QScrollArea* _results_area = nullptr; ///< holds results_container
     LazyList* _rows = nullptr;            ///< builds the result rows (child QObject)
-    RowSelection* _selection = nullptr;   ///< child QObject
     std::int64_t _unreadable_folders = 0; ///< of the results on show
 };
 

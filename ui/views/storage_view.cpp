@@ -27,9 +27,6 @@ constexpr ScanPageTexts TEXTS{"Analiza el uso de almacenamiento.",  "Directorio 
                               "Iniciar análisis de almacenamiento", "Analizando…",
                               "Midiendo el almacenamiento",         "storage"};
 
-/// Where the largest files can be sent.
-const HandOffTargets TARGETS{HandOff::RENAME, HandOff::ORGANIZE, HandOff::TRASH};
-
 const char* const STAT_VALUE_STYLE = "font-size: 22px; font-weight: 750; color: #172033;";
 const char* const PERCENT_STYLE = "font-weight: 700; color: #0f766e;";
 
@@ -115,16 +112,12 @@ QWidget* StorageView::_build_results()
     layout->addWidget(largest_heading);
     _large_area = make_list_area(results_frame, 4, &large_container, &large_layout);
     _large_area->setMaximumHeight(200);
-    _selection = new RowSelection(_large_area, this);
-    connect(_selection, &RowSelection::selectionChanged, this, &StorageView::_update_send_button);
-    connect(_selection, &RowSelection::menuRequested, this, &StorageView::_show_menu);
-    add_menu_keys(_large_area, [this] { _menu_from_keyboard(); });
     layout->addWidget(_large_area);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    send_btn = make_send_button(
-        TARGETS, [this](HandOff target) { _send(selected_paths(), target); }, results_frame);
+    send_btn = offer_files(
+        _large_area, [this](std::size_t index) { return _result->info.largest_files[index].first; }, results_frame);
     actions->addWidget(send_btn);
     layout->addLayout(actions);
     return results_frame;
@@ -210,59 +203,13 @@ void StorageView::_show_largest(const StorageInfo& info)
     std::int64_t largest = 0;
     for (const auto& [path, size] : info.largest_files)
         largest = std::max(largest, size);
-    _selection->reset(info.largest_files.size());
+    file_selection()->reset(info.largest_files.size());
     std::size_t index = 0;
     for (const auto& [path, size] : info.largest_files) {
         QFrame* row = make_size_row(path, size, largest, 260, 80, large_container);
-        _selection->attach(row, index++);
+        file_selection()->attach(row, index++);
         append_to_list(large_layout, row);
     }
-}
-
-PathList StorageView::selected_paths() const
-{
-    PathList files;
-    if (!_result)
-        return files;
-    for (const std::size_t index : _selection->selected())
-        files.push_back(_result->info.largest_files[index].first);
-    return files;
-}
-
-void StorageView::blocked_changed()
-{
-    _update_send_button();
-}
-
-void StorageView::_update_send_button()
-{
-    send_btn->setEnabled(!_selection->empty() && !blocked());
-}
-
-void StorageView::_show_menu(std::size_t index, const QPoint& global_pos)
-{
-    // The selection when the row is part of it, otherwise the row alone.
-    const PathList files =
-        _selection->is_selected(index) ? selected_paths() : PathList{_result->info.largest_files[index].first};
-    popup_file_menu(
-        files, TARGETS, blocked(), [this, files](HandOff target) { _send(files, target); }, this, global_pos);
-}
-
-void StorageView::_menu_from_keyboard()
-{
-    if (_selection->empty())
-        return;
-    const std::optional<std::size_t> current = _selection->current();
-    const std::size_t index = current && _selection->is_selected(*current) ? *current : _selection->selected().front();
-    QWidget* row = _selection->row(index);
-    _show_menu(index, row != nullptr ? row->mapToGlobal(row->rect().center())
-                                     : _large_area->mapToGlobal(_large_area->rect().center()));
-}
-
-void StorageView::_send(const PathList& files, HandOff target)
-{
-    if (!files.empty())
-        Q_EMIT handOffRequested(files, target);
 }
 
 void StorageView::remove_files(const PathList& removed)

@@ -9,15 +9,12 @@
 
 class QFrame;
 class QLabel;
-class QPoint;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
 class QVBoxLayout;
 
 namespace brisolt {
-
-class RowSelection;
 
 /// The Storage page: a folder to measure; three figures (files, total size, folders), a
 /// table of usage per file category and the list of the largest files.
@@ -43,9 +40,9 @@ public:
 
     /// Which of the largest files are selected; its indexes are those of the result's
     /// largest_files.
-    RowSelection* selection() const { return _selection; }
+    RowSelection* selection() const { return file_selection(); }
     /// The engine paths of the selected largest files, in list order.
-    PathList selected_paths() const;
+    PathList selected_paths() const { return selected_files(); }
 
     /// The value label of a stat card made by _create_stat_card.
     static QLabel* stat_value(const QFrame* card);
@@ -66,11 +63,6 @@ Q_SIGNALS:
 
 private:
     void request_scan() override;
-    void blocked_changed() override;
-    void _update_send_button();
-    void _show_menu(std::size_t index, const QPoint& global_pos);
-    void _menu_from_keyboard();
-    void _send(const PathList& files, HandOff target);
     QWidget* _build_results();
     void _build_category_table(QWidget* parent);
     QFrame* _create_stat_card(const QString& title, const QString& value);
@@ -79,7 +71,6 @@ private:
 
     std::optional<StorageScanResult> _result;
     QScrollArea* _large_area = nullptr; ///< holds large_container
-    RowSelection* _selection = nullptr; ///< child QObject
 };
 
 } // namespace brisolt

@@ -26,17 +26,6 @@ constexpr std::uint64_t MAX_RECORD_BYTES = 64 * 1024;
 constexpr std::chrono::hours RECORD_MARGIN{1};
 constexpr const char* RECORD_SUFFIX = ".trashinfo";
 
-/// An absolute path without "." or ".." parts nor a trailing separator, as the trash
-/// records it.
-fs::path normal_path(const fs::path& path)
-{
-    std::error_code ignored;
-    fs::path normal = fs::absolute(path, ignored).lexically_normal();
-    if (!normal.has_filename() && normal.has_relative_path())
-        normal = normal.parent_path();
-    return normal;
-}
-
 /// The top folder of the volume that a per-volume trash serves ("$topdir/.Trash/$uid" or
 /// "$topdir/.Trash-$uid"); nullopt for the home trash.
 std::optional<fs::path> volume_top_of(const fs::path& trash)
@@ -60,7 +49,7 @@ std::optional<fs::path> recorded_original(const fs::path& trash, const std::stri
             return std::nullopt;
         original = *top / original;
     }
-    return normal_path(original);
+    return absolute_normal_path(original);
 }
 
 fs::path record_of(const fs::path& in_trash)
@@ -162,7 +151,7 @@ long long seconds_of(std::chrono::system_clock::time_point when)
 /// The newest record not yet used that fits `sending`; marks it used.
 std::optional<fs::path> take_record(const TrashSending& sending, Records& records)
 {
-    const auto found = records.find(path_key(normal_path(sending.original)));
+    const auto found = records.find(path_key(absolute_normal_path(sending.original)));
     if (found == records.end())
         return std::nullopt;
     const std::string earliest = trash_deletion_date(seconds_of(sending.before));
@@ -193,7 +182,7 @@ std::vector<std::optional<fs::path>> locate_in_trash(const std::vector<TrashSend
     std::unordered_set<std::string> trashes_read;
     for (const TrashSending& sending : sent) {
         earliest = std::min(earliest, sending.before);
-        const fs::path folder = normal_path(sending.original).parent_path();
+        const fs::path folder = absolute_normal_path(sending.original).parent_path();
         auto [it, added] = trashes_of_folder.try_emplace(folder.native());
         if (added)
             it->second = trashes_for(folder, home_trash);
@@ -202,7 +191,7 @@ std::vector<std::optional<fs::path>> locate_in_trash(const std::vector<TrashSend
     const long long since = seconds_of(earliest - RECORD_MARGIN);
     for (const auto& [folder, folder_trashes] : trashes_of_folder) {
         for (const fs::path& trash : folder_trashes) {
-            if (trashes_read.insert(normal_path(trash).native()).second)
+            if (trashes_read.insert(absolute_normal_path(trash).native()).second)
                 read_trash(trash, since, records);
         }
     }
@@ -224,7 +213,8 @@ TrashedState trashed_state(const fs::path& in_trash, const fs::path& original)
     if (!info)
         return TrashedState::gone;
     const std::optional<fs::path> recorded = recorded_original(in_trash.parent_path().parent_path(), info->path);
-    return recorded && paths_equal(*recorded, normal_path(original)) ? TrashedState::present : TrashedState::gone;
+    return recorded && paths_equal(*recorded, absolute_normal_path(original)) ? TrashedState::present
+                                                                              : TrashedState::gone;
 }
 
 std::error_code forget_trash_record(const fs::path& in_trash)
