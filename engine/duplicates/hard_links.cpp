@@ -25,7 +25,8 @@ HardLinkResult replace_with_hard_links(const PathPairs& pairs, const CancelFlag&
     for (std::size_t k = 0; k < pairs.size() && !cancel.is_set(); ++k) {
         const auto& [copy, kept] = pairs[k];
         if (report_progress)
-            report_progress(static_cast<std::int64_t>(k), result.requested, linking_text(k + 1, result.requested, copy));
+            report_progress(static_cast<std::int64_t>(k), result.requested,
+                            linking_text(k + 1, result.requested, copy));
         const std::error_code error = link_over_copy(copy, kept, cancel);
         if (!error)
             result.replaced.emplace_back(copy, kept);

@@ -97,6 +97,11 @@ QWidget* DuplicatesView::_build_results()
     send_btn = make_send_button(
         TARGETS, [this](HandOff target) { _send_checked(target); }, results_frame);
     actions->addWidget(send_btn);
+    link_btn = new QPushButton(QStringLiteral("Reemplazar por enlaces"), results_frame);
+    link_btn->setEnabled(false);
+    show_source_description(link_btn,
+                            QStringLiteral("Convierte las copias marcadas en enlaces al archivo que se conserva"));
+    actions->addWidget(link_btn);
     delete_btn = new QPushButton(QStringLiteral("Eliminar seleccionados"), results_frame);
     delete_btn->setProperty("danger", true);
     delete_btn->setEnabled(false);
@@ -104,6 +109,7 @@ QWidget* DuplicatesView::_build_results()
     actions->addWidget(delete_btn);
     layout->addLayout(actions);
     connect(delete_btn, &QPushButton::clicked, this, &DuplicatesView::_delete_selected);
+    connect(link_btn, &QPushButton::clicked, this, &DuplicatesView::_link_selected);
     return results_frame;
 }
 
@@ -151,6 +157,7 @@ void DuplicatesView::_update_delete_button()
         return std::find(checks.begin(), checks.end(), true) != checks.end();
     });
     send_btn->setEnabled(any_checked && !blocked());
+    link_btn->setEnabled(any_checked && !blocked());
 }
 
 PathList DuplicatesView::checked_paths() const
@@ -266,6 +273,25 @@ void DuplicatesView::_delete_selected()
     }
     if (!request.empty())
         Q_EMIT deleteRequested(request);
+}
+
+void DuplicatesView::_link_selected()
+{
+    PathPairs request;
+    for (std::size_t g = 0; g < _checked.size(); ++g) {
+        const std::vector<bool>& checks = _checked[g];
+        const PathList& files = _result->groups[g].files;
+        // The copies become links of the first file left unchecked; a group checked whole
+        // keeps its first file, as a deletion does.
+        const auto kept = std::find(checks.begin(), checks.end(), false);
+        const std::size_t keep = kept == checks.end() ? 0 : static_cast<std::size_t>(kept - checks.begin());
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            if (checks[f] && f != keep)
+                request.emplace_back(files[f], files[keep]);
+        }
+    }
+    if (!request.empty())
+        Q_EMIT linkRequested(request);
 }
 
 void DuplicatesView::remove_files(const PathList& removed)

@@ -48,8 +48,7 @@ TEST_F(HardLinksTest, CopiesBecomeLinksOfTheKeptFileWithTheSameBytes)
     const fs::path other_copy = write_file("notes copy.txt", "n");
     test::ProgressLog log;
 
-    const HardLinkResult result =
-        replace({{copy1, kept}, {copy2, kept}, {other_copy, other_kept}}, log.callback());
+    const HardLinkResult result = replace({{copy1, kept}, {copy2, kept}, {other_copy, other_kept}}, log.callback());
 
     EXPECT_EQ(result.requested, 3);
     EXPECT_EQ(result.replaced, (PathPairs{{copy1, kept}, {copy2, kept}, {other_copy, other_kept}}));
@@ -61,9 +60,9 @@ TEST_F(HardLinksTest, CopiesBecomeLinksOfTheKeptFileWithTheSameBytes)
     EXPECT_EQ(fs::hard_link_count(kept), 3u);
     EXPECT_EQ(read_all("backup/sub/beach.jpg"), photo);
     EXPECT_EQ(read_all("photos/beach.jpg"), photo);
-    EXPECT_EQ(list_tree(), (std::vector<std::string>{"backup/", "backup/sub/", "backup/sub/beach.jpg", "notes copy.txt",
-                                                     "notes.txt", "photos/", "photos/beach (1).jpg",
-                                                     "photos/beach.jpg"}))
+    EXPECT_EQ(list_tree(),
+              (std::vector<std::string>{"backup/", "backup/sub/", "backup/sub/beach.jpg", "notes copy.txt", "notes.txt",
+                                        "photos/", "photos/beach (1).jpg", "photos/beach.jpg"}))
         << "no temporary name is left behind";
     EXPECT_EQ(log.reports, (std::vector<test::Report>{{0, 3, "Enlazando 1 de 3 · beach (1).jpg"},
                                                       {1, 3, "Enlazando 2 de 3 · beach.jpg"},

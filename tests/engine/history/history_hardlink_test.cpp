@@ -50,7 +50,8 @@ TEST_F(HistoryHardLinkTest, UndoGivesEachCopyBytesOfItsOwnAgain)
     HistoryManager history(history_file());
     const HistoryEntry entry = link_and_record(history, {{copy1, kept}, {copy2, kept}});
     EXPECT_EQ(entry.operation_type, "hardlink");
-    EXPECT_EQ(entry.entries, (std::vector<HistoryPair>{{copy1.string(), kept.string()}, {copy2.string(), kept.string()}}));
+    EXPECT_EQ(entry.entries,
+              (std::vector<HistoryPair>{{copy1.string(), kept.string()}, {copy2.string(), kept.string()}}));
     ASSERT_EQ(fs::hard_link_count(kept), 3u);
 
     const UndoResult result = history.undo(entry.id);
