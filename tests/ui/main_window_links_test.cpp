@@ -10,11 +10,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
 
 #include "tests/ui/support/app_state.h"
 #include "tests/ui/support/message_boxes.h"
 #include "tests/ui/support/ui_test_env.h"
 #include "tests/ui/support/window_fixture.h"
+#include "ui/dialogs/history_panel.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/widgets/progress_panel.h"
@@ -92,8 +95,11 @@ TEST_F(MainWindowLinksTest, ConfirmedLinksFreeTheSpaceAndUndoSeparatesThemAgain)
     EXPECT_EQ(read_all("tree/sub/c.jpg"), photo);
     EXPECT_TRUE(view().result()->groups.empty()) << "the replaced copies leave the groups";
 
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     test::ModalAnswers answers(QMessageBox::Yes);
-    window->undo_button->click();
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(wait_until_idle());
     ASSERT_EQ(answers.texts.size(), 1);
     EXPECT_TRUE(answers.texts[0].startsWith("¿Volver a separar 2 copias de sus originales?\n"))
@@ -131,6 +137,23 @@ TEST_F(MainWindowLinksTest, ACopyChangedSinceTheScanIsNamedAndStaysInItsGroup)
     EXPECT_FALSE(same_inode(files[2], files[0]));
     EXPECT_EQ(view().result()->groups.size(), 1U);
     EXPECT_EQ(view().result()->groups[0].files, (PathList{files[0], files[2]}));
+
+    // The History panel lists the run, and undoes it.
+    window->show_history();
+    HistoryPanel* panel = window->history_panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->entries_table->rowCount(), 1);
+    EXPECT_EQ(panel->entries_table->item(0, 0)->text(), "Enlaces");
+    EXPECT_EQ(panel->entries_table->item(0, 3)->text(), QString::fromStdString(files[1].filename().string()));
+    EXPECT_EQ(panel->details_table->horizontalHeaderItem(0)->text(), "Copia");
+    EXPECT_EQ(panel->details_table->horizontalHeaderItem(1)->text(), "Enlace de");
+    test::ModalAnswers answers(QMessageBox::Yes);
+    panel->undo_btn->click();
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(answers.titles, QStringList{"Deshacer"});
+    EXPECT_EQ(status(), "Completado · 1 restaurado");
+    EXPECT_FALSE(same_inode(files[1], files[0]));
+    EXPECT_EQ(read_all(files[1]), "twelve bytes");
 }
 
 } // namespace
