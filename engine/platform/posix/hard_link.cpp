@@ -19,7 +19,7 @@ namespace brisolt {
 namespace {
 
 /// Bytes read from each file per step of the comparison.
-constexpr std::size_t COMPARE_STEP = 256 * 1024;
+constexpr std::size_t COMPARE_STEP = std::size_t{256} * 1024;
 /// Hidden names tried for the new link before giving up.
 constexpr int NAME_ATTEMPTS = 8;
 
@@ -193,22 +193,28 @@ bool still_as_compared(const fs::path& copy, const OpenedFile& copy_file, const 
     return ::fstat(kept_file.fd.get(), &now) == 0 && unwritten(kept_file.info, now);
 }
 
-/// Renames the new link `link` over `copy` once everything is as compared; removes it otherwise.
-std::error_code place_link(const fs::path& link, const fs::path& copy, const OpenedFile& copy_file,
-                           const OpenedFile& kept_file) noexcept
+/// Renames the new link `link` over `copy` once everything is as compared.
+std::error_code rename_over_copy(const fs::path& link, const fs::path& copy, const OpenedFile& copy_file,
+                                 const OpenedFile& kept_file) noexcept
 {
     struct stat made
     {
     };
-    std::error_code error;
     if (::lstat(link.c_str(), &made) != 0)
-        error = error_from(errno);
-    else if (!same_file(made, kept_file.info) || !still_as_compared(copy, copy_file, kept_file))
-        error = LinkError::CHANGED;
+        return error_from(errno);
+    if (!same_file(made, kept_file.info) || !still_as_compared(copy, copy_file, kept_file))
+        return LinkError::CHANGED;
     // Replacing on purpose: `copy` holds the very bytes the link leads to, checked just above.
-    else if (::rename(link.c_str(), copy.c_str()) != 0)
-        error = error_from(errno);
-    if (error) {
+    if (::rename(link.c_str(), copy.c_str()) != 0)
+        return error_from(errno);
+    return {};
+}
+
+/// rename_over_copy; on failure the new link is removed again.
+std::error_code place_link(const fs::path& link, const fs::path& copy, const OpenedFile& copy_file,
+                           const OpenedFile& kept_file) noexcept
+{
+    if (const std::error_code error = rename_over_copy(link, copy, copy_file, kept_file)) {
         ::unlink(link.c_str());
         return error;
     }
