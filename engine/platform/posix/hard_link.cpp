@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "engine/platform/posix/file_copy.h"
@@ -180,42 +182,90 @@ std::error_code refusal(const struct stat& copy, const struct stat& kept) noexce
     return {};
 }
 
-/// Whether the paths still lead to the files compared, neither written to since.
-bool still_as_compared(const fs::path& copy, const OpenedFile& copy_file, const OpenedFile& kept_file) noexcept
+/// Whether the file swapped out of the copy's place is the copy compared, and neither file
+/// was written to since the comparison.
+bool still_as_compared(const struct stat& displaced, const OpenedFile& copy_file, const OpenedFile& kept_file) noexcept
 {
     struct stat now
     {
     };
-    if (::lstat(copy.c_str(), &now) != 0 || !unwritten(copy_file.info, now))
+    if (!unwritten(copy_file.info, displaced))
         return false;
     if (::fstat(copy_file.fd.get(), &now) != 0 || !unwritten(copy_file.info, now))
         return false;
     return ::fstat(kept_file.fd.get(), &now) == 0 && unwritten(kept_file.info, now);
 }
 
-/// Renames the new link `link` over `copy` once everything is as compared.
-std::error_code rename_over_copy(const fs::path& link, const fs::path& copy, const OpenedFile& copy_file,
-                                 const OpenedFile& kept_file) noexcept
+/// The file systems that cannot swap two names in one step say so with one of these.
+bool exchange_unsupported(int error) noexcept
 {
-    struct stat made
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+/// Puts `replacement` (a name this process just made) at `path`, taking out what is there
+/// only when `acceptable` says, of what is taken out, that it is the file expected there.
+///
+/// Where the file system can swap two names in one step, the names are swapped first and
+/// the file taken out is judged afterwards, at the temporary name: when it is not the one
+/// expected (someone put another file at `path` after the last look), it is swapped back,
+/// so nothing of anybody else's is ever lost. Elsewhere the judgement comes right before a
+/// rename over `path`. On success `replacement` names nothing any more. `replacement_is_ours`
+/// turns false in the one case where it ends up naming someone else's file (a swap that could
+/// not be undone): the caller must then leave that name alone.
+std::error_code swap_into_place(const fs::path& replacement, const fs::path& path,
+                                const std::function<bool(const struct stat&)>& acceptable,
+                                bool& replacement_is_ours) noexcept
+{
+    replacement_is_ours = true;
+    struct stat displaced
     {
     };
-    if (::lstat(link.c_str(), &made) != 0)
-        return error_from(errno);
-    if (!same_file(made, kept_file.info) || !still_as_compared(copy, copy_file, kept_file))
+    if (::renameat2(AT_FDCWD, replacement.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::lstat(replacement.c_str(), &displaced) == 0 && acceptable(displaced)) {
+            ::unlink(replacement.c_str());
+            return {};
+        }
+        // Not the file expected: it goes back to its place. What would be lost, if the swap
+        // back failed and the rename back succeeded, is only the new name of the same bytes.
+        if (::renameat2(AT_FDCWD, replacement.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0 &&
+            ::rename(replacement.c_str(), path.c_str()) != 0)
+            replacement_is_ours = false;
         return LinkError::CHANGED;
-    // Replacing on purpose: `copy` holds the very bytes the link leads to, checked just above.
-    if (::rename(link.c_str(), copy.c_str()) != 0)
+    }
+    if (!exchange_unsupported(errno))
+        return error_from(errno);
+    if (::lstat(path.c_str(), &displaced) != 0)
+        return error_from(errno);
+    if (!acceptable(displaced))
+        return LinkError::CHANGED;
+    // Replacing on purpose: `path` holds the file expected there, checked just above.
+    if (::rename(replacement.c_str(), path.c_str()) != 0)
         return error_from(errno);
     return {};
 }
 
-/// rename_over_copy; on failure the new link is removed again.
+/// Puts the new link `link` in the copy's place when everything is as compared; on failure
+/// the new link is removed again.
 std::error_code place_link(const fs::path& link, const fs::path& copy, const OpenedFile& copy_file,
                            const OpenedFile& kept_file) noexcept
 {
-    if (const std::error_code error = rename_over_copy(link, copy, copy_file, kept_file)) {
-        ::unlink(link.c_str());
+    struct stat made
+    {
+    };
+    std::error_code error;
+    bool link_is_ours = true;
+    if (::lstat(link.c_str(), &made) != 0)
+        error = error_from(errno);
+    else if (!same_file(made, kept_file.info))
+        error = LinkError::CHANGED;
+    else
+        error = swap_into_place(
+            link, copy,
+            [&](const struct stat& displaced) { return still_as_compared(displaced, copy_file, kept_file); },
+            link_is_ours);
+    if (error) {
+        if (link_is_ours)
+            ::unlink(link.c_str());
         return error;
     }
     sync_folder_of(copy);
@@ -278,15 +328,22 @@ std::error_code copy_out_of_link(const fs::path& path, const fs::path& kept) noe
             return error_from(error);
         if (const int error = copy_regular_file(file.fd.get(), file.info, partial.file()))
             return error_from(error);
-        struct stat now
-        {
-        };
-        if (::lstat(path.c_str(), &now) != 0 || !unwritten(file.info, now) || ::fstat(file.fd.get(), &now) != 0 ||
-            !unwritten(file.info, now))
-            return LinkError::CHANGED;
-        // Replacing on purpose: the path is a second name of a file whose bytes were just copied.
-        if (::rename(partial.path().c_str(), path.c_str()) != 0)
-            return error_from(errno);
+        bool partial_is_ours = true;
+        const std::error_code error = swap_into_place(
+            partial.path(), path,
+            [&](const struct stat& displaced) {
+                struct stat now
+                {
+                };
+                return unwritten(file.info, displaced) && ::fstat(file.fd.get(), &now) == 0 &&
+                       unwritten(file.info, now);
+            },
+            partial_is_ours);
+        if (error) {
+            if (!partial_is_ours)
+                partial.placed(); // names someone else's file now: never removed
+            return error;
+        }
         partial.placed();
         folder.sync();
         return {};
