@@ -106,7 +106,7 @@ constexpr Row ROWS[] = {
     {"Sus archivos nunca se marcan ni se eliminan", "Their files are never checked or deleted",
      "Seus arquivos nunca são marcados nem excluídos"},
     {"Añadir carpeta…", "Add folder…", "Adicionar pasta…"},
-    {"Añade una carpeta de referencia", "Adds a reference folder", "Adiciona uma pasta de referência"},
+    {"Ninguna", "None", "Nenhuma"},
     {"Añadir carpeta de referencia", "Add reference folder", "Adicionar pasta de referência"},
     {"Quitar carpeta de referencia", "Remove reference folder", "Remover pasta de referência"},
     {"Quita la carpeta de referencia elegida", "Removes the selected reference folder",

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -18,6 +19,7 @@
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/dialog_answers.h"
 #include "ui/views/duplicate_group_widget.h"
+#include "ui/widgets/eliding_label.h"
 
 #include <gtest/gtest.h>
 
@@ -233,8 +235,8 @@ TEST_F(DuplicatesToolsTest, ReferenceFilesAreNeverCheckedNorRequested)
     test::DialogAnswers dialogs;
     dialogs.folder = QString::fromStdString(path("ref").string());
     view.add_reference_btn->click();
-    ASSERT_EQ(view.reference_list->count(), 1);
-    EXPECT_EQ(view.reference_list->item(0)->text(), QString::fromStdString(path("ref").string()));
+    ASSERT_EQ(view.reference_folders(), PathList{path("ref")});
+    EXPECT_EQ(view.reference_label->text(), QString::fromStdString(path("ref").string()));
 
     view.show_results(result);
     ASSERT_EQ(view.group_widgets().size(), 2) << "a group made only of reference files is not shown";
@@ -249,9 +251,13 @@ TEST_F(DuplicatesToolsTest, ReferenceFilesAreNeverCheckedNorRequested)
     view.invert_checks();
     EXPECT_EQ(view.checked_paths(), (PathList{b[0]}));
 
-    view.reference_list->setCurrentRow(0);
-    view.remove_reference_btn->click();
-    EXPECT_EQ(view.reference_list->count(), 0);
+    QMenu* remove = view.remove_reference_btn->menu();
+    Q_EMIT remove->aboutToShow();
+    ASSERT_EQ(remove->actions().size(), 1);
+    remove->actions().at(0)->trigger();
+    EXPECT_TRUE(view.reference_folders().empty());
+    EXPECT_EQ(view.reference_label->text(), QStringLiteral("Ninguna"));
+    EXPECT_FALSE(view.remove_reference_btn->isEnabled());
     EXPECT_EQ(view.group_widgets().size(), 3) << "the groups on show come back without references";
 }
 

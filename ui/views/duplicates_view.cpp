@@ -89,6 +89,11 @@ QWidget* DuplicatesView::_build_results()
 {
     QVBoxLayout* layout = nullptr;
     results_frame = make_results_card(this, &summary_label, &layout);
+    // The order of the groups sits at the end of the summary's line, which has the room.
+    layout->removeWidget(summary_label);
+    QHBoxLayout* summary_row = _build_order_row();
+    summary_row->insertWidget(0, summary_label, 1);
+    layout->insertLayout(0, summary_row);
     unreadable_label = make_unreadable_note(results_frame);
     layout->addWidget(unreadable_label);
     notice_label = show_plain(new QLabel(results_frame));
@@ -96,7 +101,6 @@ QWidget* DuplicatesView::_build_results()
     notice_label->setWordWrap(true);
     notice_label->hide();
     layout->addWidget(notice_label);
-    layout->addLayout(_build_order_row());
     _groups_area = make_list_area(results_frame, 8, &groups_container, &groups_layout);
     _groups_area->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
     _groups = new LazyList(_groups_area, GROUP_BATCH, this);

@@ -19,7 +19,6 @@ class QComboBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPoint;
 class QPushButton;
@@ -30,6 +29,7 @@ class QVBoxLayout;
 namespace brisolt {
 
 class DuplicateGroupWidget;
+class ElidingLabel;
 class LazyList;
 
 /// The Duplicates page: a folder, a recursive switch and a minimum size; the groups of
@@ -108,9 +108,9 @@ public:
     QCheckBox* recursive_check = nullptr;
     QSpinBox* min_size_spin = nullptr;
     QComboBox* min_size_unit = nullptr;    ///< bytes (the default), KB or MB for min_size_spin
-    QListWidget* reference_list = nullptr; ///< the reference folders, one a row
+    ElidingLabel* reference_label = nullptr; ///< the reference folders, "; " between them; "Ninguna"
     QPushButton* add_reference_btn = nullptr;
-    QPushButton* remove_reference_btn = nullptr;
+    QPushButton* remove_reference_btn = nullptr; ///< a menu of the folders, one to take out
     QComboBox* order_combo = nullptr; ///< the order of the groups; the scan's by default
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
@@ -152,7 +152,7 @@ private:
     void _choose_keep_folder();
     void _choose_export_file();
     void _add_reference_folder();
-    void _remove_reference_folder();
+    void _remove_reference_folder(std::size_t index);
     void _restore_reference_folders();
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);
     void _show_summary();

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,9 +19,11 @@
 #include "engine/duplicates/duplicate_export.h"
 #include "engine/platform/atomic_file.h"
 #include "ui/i18n.h"
+#include "ui/plain_text.h"
 #include "ui/section_memory.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/page_parts.h"
+#include "ui/widgets/eliding_label.h"
 #include "ui/widgets/file_dialogs.h"
 
 namespace brisolt {
@@ -80,32 +81,33 @@ std::int64_t DuplicatesView::min_size_bytes() const
 
 void DuplicatesView::_build_reference_row()
 {
+    // One line, so the groups keep the height: the folders in a row, shortened when long
+    // (all of them in the tool tip), and the buttons to add one or take one out.
     QFrame* card = settings_card();
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Carpetas de referencia:"), card);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(label);
-    reference_list = new QListWidget(card);
-    reference_list->setFixedHeight(reference_list->fontMetrics().height() * 3 + 8);
-    label->setBuddy(reference_list);
-    show_source_description(reference_list, QStringLiteral("Sus archivos nunca se marcan ni se eliminan"));
-    row->addWidget(reference_list, 1);
-    auto* buttons = new QVBoxLayout;
+    reference_label = new ElidingLabel(QString(), card);
+    reference_label->set_elide_mode(Qt::ElideRight);
+    reference_label->setObjectName(QStringLiteral("muted"));
+    row->addWidget(reference_label, 1);
     add_reference_btn = new QPushButton(QStringLiteral("Añadir carpeta…"), card);
-    show_source_description(add_reference_btn, QStringLiteral("Añade una carpeta de referencia"));
+    show_source_description(add_reference_btn, QStringLiteral("Sus archivos nunca se marcan ni se eliminan"));
+    row->addWidget(add_reference_btn);
     remove_reference_btn = new QPushButton(QStringLiteral("Quitar"), card);
     show_source_name(remove_reference_btn, QStringLiteral("Quitar carpeta de referencia"));
     show_source_description(remove_reference_btn, QStringLiteral("Quita la carpeta de referencia elegida"));
-    remove_reference_btn->setEnabled(false);
-    buttons->addWidget(add_reference_btn);
-    buttons->addWidget(remove_reference_btn);
-    buttons->addStretch();
-    row->addLayout(buttons);
+    auto* menu = new QMenu(remove_reference_btn);
+    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+        menu->clear();
+        for (std::size_t i = 0; i < _reference_folders.size(); ++i)
+            connect(menu->addAction(plain_button_text(path_text(_reference_folders[i]))), &QAction::triggered, this,
+                    [this, i] { _remove_reference_folder(i); });
+    });
+    remove_reference_btn->setMenu(menu);
+    row->addWidget(remove_reference_btn);
     settings_rows()->addLayout(row);
     connect(add_reference_btn, &QPushButton::clicked, this, &DuplicatesView::_add_reference_folder);
-    connect(remove_reference_btn, &QPushButton::clicked, this, &DuplicatesView::_remove_reference_folder);
-    connect(reference_list, &QListWidget::currentRowChanged, this,
-            [this](int row_index) { remove_reference_btn->setEnabled(row_index >= 0); });
 }
 
 void DuplicatesView::_restore_reference_folders()
@@ -119,14 +121,18 @@ void DuplicatesView::_restore_reference_folders()
 void DuplicatesView::set_reference_folders(const PathList& folders)
 {
     _reference_folders = folders;
-    reference_list->clear();
+    QStringList shown;
     QVariantList stored;
     for (const auto& folder : folders) {
-        auto* item = new QListWidgetItem(path_text(folder), reference_list);
-        item->setToolTip(path_text(folder));
+        shown << path_text(folder);
         stored << path_bytes(folder);
     }
-    remove_reference_btn->setEnabled(false);
+    if (shown.isEmpty())
+        show_source_text(reference_label, QStringLiteral("Ninguna"));
+    else
+        show_verbatim_text(reference_label, shown.join(QStringLiteral("; ")));
+    reference_label->setToolTip(plain_tool_tip(shown.join(QLatin1Char('\n'))));
+    remove_reference_btn->setEnabled(!folders.empty());
     remember(QStringLiteral("duplicates"), QString::fromLatin1(REFERENCE_KEY), stored);
     if (_scanned)
         show_results(*_scanned);
@@ -134,7 +140,8 @@ void DuplicatesView::set_reference_folders(const PathList& folders)
 
 void DuplicatesView::_add_reference_folder()
 {
-    const QString chosen = file_dialogs().existing_directory(this, brisolt::tr(QStringLiteral("Añadir carpeta de referencia")));
+    const QString chosen =
+        file_dialogs().existing_directory(this, brisolt::tr(QStringLiteral("Añadir carpeta de referencia")));
     if (chosen.isEmpty())
         return;
     PathList folders = _reference_folders;
@@ -145,13 +152,12 @@ void DuplicatesView::_add_reference_folder()
     set_reference_folders(folders);
 }
 
-void DuplicatesView::_remove_reference_folder()
+void DuplicatesView::_remove_reference_folder(std::size_t index)
 {
-    const int row = reference_list->currentRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= _reference_folders.size())
+    if (index >= _reference_folders.size())
         return;
     PathList folders = _reference_folders;
-    folders.erase(folders.begin() + row);
+    folders.erase(folders.begin() + static_cast<std::ptrdiff_t>(index));
     set_reference_folders(folders);
 }
 
@@ -166,7 +172,6 @@ QHBoxLayout* DuplicatesView::_build_order_row()
     label->setBuddy(order_combo);
     show_source_description(order_combo, QStringLiteral("El orden en que se listan los grupos"));
     row->addWidget(order_combo);
-    row->addStretch();
     connect(order_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { set_group_order(static_cast<GroupOrder>(index)); });
     return row;
