@@ -33,7 +33,8 @@ std::vector<std::size_t> group_order(const std::vector<DuplicateGroup>& groups, 
     std::vector<std::int64_t> keys(groups.size());
     for (std::size_t i = 0; i < groups.size(); ++i)
         keys[i] = order_key(groups[i], order);
-    std::stable_sort(indices.begin(), indices.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
+    std::stable_sort(indices.begin(), indices.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
     return indices;
 }
 

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <QCheckBox>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -102,10 +105,18 @@ void PrintTo(const RuleCase& row, std::ostream* out)
 const RuleCase RULE_CASES[] = {
     {"newest", KeepRule::NEWEST, "", "", {"x/a.txt", "z/a.txt", "y/long-folder/b.txt"}, ""},
     {"oldest", KeepRule::OLDEST, "", "", {"y/long-folder/a.txt", "z/a.txt", "y/long-folder/b.txt"}, ""},
-    {"shortest_tie_goes_to_first_path", KeepRule::SHORTEST_PATH, "", "",
-     {"y/long-folder/a.txt", "z/a.txt", "y/long-folder/b.txt"}, ""},
+    {"shortest_tie_goes_to_first_path",
+     KeepRule::SHORTEST_PATH,
+     "",
+     "",
+     {"y/long-folder/a.txt", "z/a.txt", "y/long-folder/b.txt"},
+     ""},
     {"longest", KeepRule::LONGEST_PATH, "", "", {"x/a.txt", "z/a.txt", "x/b.txt"}, ""},
-    {"in_folder_leaves_groups_without_a_copy_there", KeepRule::IN_FOLDER, "z", "", {"x/a.txt", "y/long-folder/a.txt"},
+    {"in_folder_leaves_groups_without_a_copy_there",
+     KeepRule::IN_FOLDER,
+     "z",
+     "",
+     {"x/a.txt", "y/long-folder/a.txt"},
      "1 grupos sin copia en la carpeta elegida quedan sin marcar."},
     {"newest_never_checks_a_reference", KeepRule::NEWEST, "", "x", {"z/a.txt", "y/long-folder/b.txt"}, ""},
     {"longest_with_a_reference", KeepRule::LONGEST_PATH, "", "x", {"z/a.txt"}, ""},
@@ -156,7 +167,8 @@ TEST_F(DuplicatesToolsTest, CounterAndRulesReachGroupsNotBuiltYet)
 {
     DuplicateScanResult result;
     for (int g = 0; g < 100; ++g)
-        result.groups.push_back(group_of(10, {path("g" + std::to_string(g) + "-1"), path("g" + std::to_string(g) + "-22")}));
+        result.groups.push_back(
+            group_of(10, {path("g" + std::to_string(g) + "-1"), path("g" + std::to_string(g) + "-22")}));
     view.show_results(result);
     ASSERT_LT(view.group_widgets().size(), 100);
     EXPECT_EQ(view.checked_label->text(), QStringLiteral("100 archivos · 1000 B"));
@@ -229,8 +241,7 @@ TEST_F(DuplicatesToolsTest, ReferenceFilesAreNeverCheckedNorRequested)
     const fs::path only_a = write_file("ref/one.txt", "r");
     const fs::path only_b = write_file("ref/sub/two.txt", "r");
     DuplicateScanResult result;
-    result.groups = {group_of(100, {only_a, only_b}), group_of(100, {a[0], path("ref/a.txt")}),
-                     group_of(1000, b)};
+    result.groups = {group_of(100, {only_a, only_b}), group_of(100, {a[0], path("ref/a.txt")}), group_of(1000, b)};
     write_file("ref/a.txt", "same");
     test::DialogAnswers dialogs;
     dialogs.folder = QString::fromStdString(path("ref").string());
@@ -261,6 +272,44 @@ TEST_F(DuplicatesToolsTest, ReferenceFilesAreNeverCheckedNorRequested)
     EXPECT_EQ(view.group_widgets().size(), 3) << "the groups on show come back without references";
 }
 
+/// The context menu that a right click on `box` opens; null when none opened.
+QMenu* menu_of(QCheckBox* box)
+{
+    const QPoint at = box->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+TEST_F(DuplicatesToolsTest, EveryRowsMenuActsOnItsOwnFileInAnyOrder)
+{
+    view.set_reference_folders({path("z")});
+    view.order_combo->setCurrentIndex(static_cast<int>(GroupOrder::FILE_SIZE)); // b's group first
+    view.show();
+    view.show_all_groups();
+    view.uncheck_all(); // an unchecked row's menu is about that row alone
+    for (const DuplicateGroupWidget* group : view.group_widgets()) {
+        for (qsizetype f = 0; f < group->boxes().size(); ++f) {
+            const fs::path& file = group->files()[static_cast<std::size_t>(f)];
+            QMenu* menu = menu_of(group->boxes()[f]);
+            ASSERT_NE(menu, nullptr) << file;
+            QAction* copy = nullptr;
+            QAction* trash = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QStringLiteral("Copiar ruta"))
+                    copy = action;
+                if (action->text() == QStringLiteral("Enviar a la papelera"))
+                    trash = action;
+            }
+            ASSERT_TRUE(copy && trash);
+            EXPECT_EQ(trash->isEnabled(), file != path("z/a.txt")) << "a reference file is never sent away";
+            menu->close();
+            copy->trigger();
+            EXPECT_EQ(QApplication::clipboard()->text().trimmed().toStdString(), file.string());
+        }
+    }
+}
+
 TEST_F(DuplicatesToolsTest, ExportsTheGroupsOnShowAsCsvOrJson)
 {
     const PathList odd = {path("a,b.txt"), path("say \"hi\".txt"), path("two\nlines.txt"), path("<b>bold</b>.txt")};
@@ -280,16 +329,24 @@ TEST_F(DuplicatesToolsTest, ExportsTheGroupsOnShowAsCsvOrJson)
         << json;
     EXPECT_NE(json.find("{\"path\": \"" + root_text + "/two\\nlines.txt\", \"checked\": true}"), std::string::npos);
     EXPECT_NE(json.find("\"size_bytes\": 7"), std::string::npos);
-    EXPECT_EQ(view.notice_label->text(), QStringLiteral("Grupos exportados a ") + QString::fromStdString(path("out/groups.json").string()));
+    EXPECT_EQ(view.notice_label->text(),
+              QStringLiteral("Grupos exportados a ") + QString::fromStdString(path("out/groups.json").string()));
 
     ASSERT_TRUE(view.export_groups(path("out/groups.csv")));
     const std::string csv = read_all("out/groups.csv");
     const std::string hash = "0123456789abcdef0123456789abcdef";
     EXPECT_EQ(csv, "group,hash,size_bytes,path,checked\r\n"
-                   "1," + hash + ",7,\"" + root_text + "/a,b.txt\",false\r\n"
-                   "1," + hash + ",7,\"" + root_text + "/say \"\"hi\"\".txt\",false\r\n"
-                   "1," + hash + ",7,\"" + root_text + "/two\nlines.txt\",true\r\n"
-                   "1," + hash + ",7," + root_text + "/<b>bold</b>.txt,true\r\n");
+                   "1," +
+                       hash + ",7,\"" + root_text +
+                       "/a,b.txt\",false\r\n"
+                       "1," +
+                       hash + ",7,\"" + root_text +
+                       "/say \"\"hi\"\".txt\",false\r\n"
+                       "1," +
+                       hash + ",7,\"" + root_text +
+                       "/two\nlines.txt\",true\r\n"
+                       "1," +
+                       hash + ",7," + root_text + "/<b>bold</b>.txt,true\r\n");
 }
 
 TEST_F(DuplicatesToolsTest, AFailedExportSaysWhyAndLeavesNoFile)

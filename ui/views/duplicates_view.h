@@ -107,11 +107,11 @@ public:
 
     QCheckBox* recursive_check = nullptr;
     QSpinBox* min_size_spin = nullptr;
-    QComboBox* min_size_unit = nullptr;    ///< bytes (the default), KB or MB for min_size_spin
+    QComboBox* min_size_unit = nullptr;      ///< bytes (the default), KB or MB for min_size_spin
     ElidingLabel* reference_label = nullptr; ///< the reference folders, "; " between them; "Ninguna"
     QPushButton* add_reference_btn = nullptr;
     QPushButton* remove_reference_btn = nullptr; ///< a menu of the folders, one to take out
-    QComboBox* order_combo = nullptr; ///< the order of the groups; the scan's by default
+    QComboBox* order_combo = nullptr;            ///< the order of the groups; the scan's by default
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
     QLabel* unreadable_label = nullptr; ///< "N carpetas no se pudieron leer"; hidden at 0

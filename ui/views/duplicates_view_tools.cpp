@@ -207,8 +207,8 @@ QMenu* DuplicatesView::_build_select_menu()
             connect(menu->addAction(brisolt::tr(QString::fromUtf8(text))), &QAction::triggered, this,
                     [this, chosen] { apply_rule(chosen); });
         }
-        connect(menu->addAction(brisolt::tr(QStringLiteral("Conservar la copia de una carpeta…"))),
-                &QAction::triggered, this, &DuplicatesView::_choose_keep_folder);
+        connect(menu->addAction(brisolt::tr(QStringLiteral("Conservar la copia de una carpeta…"))), &QAction::triggered,
+                this, &DuplicatesView::_choose_keep_folder);
         menu->addSeparator();
         connect(menu->addAction(brisolt::tr(QStringLiteral("Desmarcar todo"))), &QAction::triggered, this,
                 &DuplicatesView::uncheck_all);
@@ -220,7 +220,8 @@ QMenu* DuplicatesView::_build_select_menu()
 
 void DuplicatesView::_choose_keep_folder()
 {
-    const QString chosen = file_dialogs().existing_directory(this, brisolt::tr(QStringLiteral("Elegir carpeta a conservar")));
+    const QString chosen =
+        file_dialogs().existing_directory(this, brisolt::tr(QStringLiteral("Elegir carpeta a conservar")));
     if (!chosen.isEmpty())
         apply_rule(KeepRule::IN_FOLDER, chosen_folder_path(chosen));
 }
@@ -291,10 +292,11 @@ void DuplicatesView::_show_notice(const QString& source, const QStringList& args
 
 void DuplicatesView::_choose_export_file()
 {
-    const QString filters = brisolt::tr(QString::fromUtf8(CSV_FILTER)) + QStringLiteral(";;") +
-                            brisolt::tr(QString::fromUtf8(JSON_FILTER));
+    const QString filters =
+        brisolt::tr(QString::fromUtf8(CSV_FILTER)) + QStringLiteral(";;") + brisolt::tr(QString::fromUtf8(JSON_FILTER));
     QString chosen_filter;
-    QString chosen = file_dialogs().save_file(this, brisolt::tr(QStringLiteral("Exportar grupos")), filters, &chosen_filter);
+    QString chosen =
+        file_dialogs().save_file(this, brisolt::tr(QStringLiteral("Exportar grupos")), filters, &chosen_filter);
     if (chosen.isEmpty())
         return;
     // A name typed without an extension takes the chosen filter's.
@@ -312,7 +314,8 @@ bool DuplicatesView::export_groups(const std::filesystem::path& file)
     groups.reserve(_order.size());
     for (const std::size_t g : _order)
         groups.push_back({&_result->groups[g], _checked[g]});
-    const bool json = QString::fromStdString(file.extension().string()).compare(QStringLiteral(".json"), Qt::CaseInsensitive) == 0;
+    const bool json =
+        QString::fromStdString(file.extension().string()).compare(QStringLiteral(".json"), Qt::CaseInsensitive) == 0;
     const std::string bytes = json ? duplicates_json(groups) : duplicates_csv(groups);
     const std::error_code error = write_file_atomically(file, bytes);
     if (error) {

@@ -1,5 +1,6 @@
 #include "ui/widgets/path_check_box.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -60,6 +61,16 @@ int PathCheckBox::_text_width() const
 QString PathCheckBox::shown_text() const
 {
     return elide_path(_path, fontMetrics(), _text_width());
+}
+
+bool PathCheckBox::event(QEvent* event)
+{
+    // QWidget drops the context menu events of a disabled widget.
+    if (event->type() == QEvent::ContextMenu && !isEnabled() && contextMenuPolicy() == Qt::CustomContextMenu) {
+        Q_EMIT customContextMenuRequested(static_cast<QContextMenuEvent*>(event)->pos());
+        return true;
+    }
+    return QCheckBox::event(event);
 }
 
 void PathCheckBox::paintEvent(QPaintEvent* /*event*/)

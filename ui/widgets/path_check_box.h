@@ -14,7 +14,9 @@ QString elide_path(const QString& path, const QFontMetrics& metrics, int width);
 
 /// A check box for a file path that takes what width its layout gives it, drawing the path
 /// shortened by elide_path, with the whole path as its tool tip. text() keeps the whole path
-/// (with "&" doubled, as for any button that shows a name). GUI thread only.
+/// (with "&" doubled, as for any button that shows a name). A disabled box still asks for
+/// its context menu, so a file that cannot be checked can still be opened or copied.
+/// GUI thread only.
 class PathCheckBox : public QCheckBox
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
