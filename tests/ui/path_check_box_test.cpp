@@ -1,6 +1,7 @@
 #include "ui/widgets/path_check_box.h"
 
 #include <QFontMetrics>
+#include <QVBoxLayout>
 
 #include "tests/ui/support/shown_text.h"
 
@@ -39,9 +40,18 @@ TEST(PathCheckBoxTest, TextAndToolTipHoldTheWholePathAsItIs)
     EXPECT_EQ(test::text_as_shown(box.toolTip()), path);
     box.resize(box.minimumSizeHint());
     EXPECT_NE(box.shown_text(), path) << "squeezed, it shortens";
-    EXPECT_LT(box.minimumSizeHint().width(), box.sizeHint().width());
     box.resize(box.sizeHint().width() + 20, box.sizeHint().height());
     EXPECT_EQ(box.shown_text(), path);
+}
+
+TEST(PathCheckBoxTest, ALayoutCanMakeItNarrowerThanItsPath)
+{
+    QWidget row;
+    auto* layout = new QVBoxLayout(&row);
+    auto* box =
+        new PathCheckBox(QStringLiteral("/t/") + QString(300, QLatin1Char('x')) + QStringLiteral("/IMG_001.jpg"));
+    layout->addWidget(box);
+    EXPECT_LT(row.minimumSizeHint().width(), box->sizeHint().width() / 2);
 }
 
 } // namespace

@@ -37,6 +37,10 @@ PathCheckBox::PathCheckBox(const QString& path, QWidget* parent)
     : QCheckBox(plain_button_text(path), parent), _path(path)
 {
     setToolTip(plain_tool_tip(path));
+    // A check box will not shrink below its text by default; this one shortens it instead.
+    QSizePolicy policy = sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
 }
 
 QSize PathCheckBox::minimumSizeHint() const
