@@ -14,9 +14,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -141,6 +143,33 @@ bool take_gallery(brisolt::MainWindow& window, const QString& prefix, const fs::
     } else {
         gallery.ok = false;
     }
+
+    // Copies replaced by links: the question (modal, so photographed and answered from
+    // inside its own loop), then the outcome. The copies are made in a scratch folder, so
+    // that the samples stay as they are for the next language and size.
+    const QTemporaryDir scratch;
+    const fs::path copies = fs::path(scratch.path().toStdString());
+    std::error_code error;
+    fs::create_directories(copies / "Copias", error);
+    fs::copy_file(samples / "Documentos" / "contrato.pdf", copies / "contrato.pdf", error);
+    fs::copy_file(samples / "Documentos" / "contrato.pdf", copies / "Copias" / "contrato (copia).pdf", error);
+    fs::copy_file(samples / "Descargas" / "notas.txt", copies / "notas.txt", error);
+    fs::copy_file(samples / "Descargas" / "notas.txt", copies / "Copias" / "notas.txt", error);
+    window.navigate(Section::DUPLICATES);
+    gallery.run_scan(window.duplicates_view, copies);
+    QTimer::singleShot(600, &window, [&gallery] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            gallery.ok = false;
+            return;
+        }
+        gallery.shoot(box, "links-question");
+        box->button(QMessageBox::Yes)->click();
+    });
+    window.duplicates_view->link_btn->click();
+    if (!wait_for_operation(window))
+        gallery.ok = false;
+    gallery.shoot(&window, "links-outcome");
 
     // The About dialog is modal: it is photographed and closed from inside its own loop.
     QTimer::singleShot(600, &window, [&gallery] {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of every section of the real window (Home, Rename with files and a
 # preview, Organize, Duplicates, Storage and Search after a run, the History panel after two
-# renames, About) in Spanish, English and Portuguese at 1040x680 and 1440x900, on a private X server, into OUTPUT_DIR.
+# renames, the question and outcome of replacing duplicates by links, About) in Spanish,
+# English and Portuguese at 1040x680 and 1440x900, on a private X server, into OUTPUT_DIR.
 # The sample files and the program's home folder are made in a temporary folder, so no
 # file, setting or history of the user's is touched.
 #

@@ -26,6 +26,11 @@ bool is_trash(const HistoryEntry& entry)
     return entry.operation_type == TRASH_OPERATION;
 }
 
+bool is_hardlink(const HistoryEntry& entry)
+{
+    return entry.operation_type == HARDLINK_OPERATION;
+}
+
 /// `singular` for one file, `plural` (with "%1") otherwise; both Spanish keys.
 QString counted(std::size_t count, const char* singular, const char* plural)
 {
@@ -42,16 +47,22 @@ QString undo_heading(const HistoryEntry& entry)
         return counted(count, "¿Deshacer la organización de 1 archivo?", "¿Deshacer la organización de %1 archivos?");
     if (is_trash(entry))
         return counted(count, "¿Restaurar 1 archivo de la papelera?", "¿Restaurar %1 archivos de la papelera?");
+    if (is_hardlink(entry))
+        return counted(count, "¿Volver a separar 1 copia de su original?",
+                       "¿Volver a separar %1 copias de sus originales?");
     return counted(count, "¿Deshacer esta operación de 1 archivo?", "¿Deshacer esta operación de %1 archivos?");
 }
 
 /// One pair as it will be undone: a rename gives the file its old name back
 /// ("new.txt → old.txt"); a move takes it back to its old folder; a file in the trash goes
-/// back to its folder under the name it had there.
+/// back to its folder under the name it had there; a link becomes a copy of its own again.
 QString undo_line(const HistoryPair& pair, const HistoryEntry& entry)
 {
     const std::filesystem::path original(pair.first);
     const std::filesystem::path now(pair.second);
+    if (is_hardlink(entry))
+        return file_name_display(original) + QStringLiteral(" → ") +
+               fill_args(brisolt::tr(QStringLiteral("copia independiente de %1")), {file_name_display(now)});
     if (is_rename(entry))
         return file_name_display(now) + QStringLiteral(" → ") + file_name_display(original);
     return file_name_display(is_trash(entry) ? original : now) + QStringLiteral(" → ") + parent_display(original);
@@ -67,6 +78,8 @@ QString history_kind_text(const std::string& operation_type)
         return brisolt::tr(QStringLiteral("Organización"));
     if (operation_type == TRASH_OPERATION)
         return brisolt::tr(QStringLiteral("Papelera"));
+    if (operation_type == HARDLINK_OPERATION)
+        return brisolt::tr(QStringLiteral("Enlaces"));
     return QString::fromStdString(operation_type);
 }
 
@@ -81,7 +94,8 @@ QString history_names_text(const HistoryEntry& entry, int shown)
     const std::size_t limit = static_cast<std::size_t>(std::max(shown, 0));
     for (std::size_t k = 0; k < entry.entries.size() && k < limit; ++k) {
         const HistoryPair& pair = entry.entries[k];
-        names << file_name_display(std::filesystem::path(is_trash(entry) ? pair.first : pair.second));
+        const bool by_first = is_trash(entry) || is_hardlink(entry);
+        names << file_name_display(std::filesystem::path(by_first ? pair.first : pair.second));
     }
     QString text = names.join(QStringLiteral(", "));
     if (entry.entries.size() > limit)

@@ -9,7 +9,7 @@ namespace brisolt {
 struct HistoryEntry;
 
 /// The kind of a history entry in the saved language: "Renombrado" for "rename",
-/// "Organización" for "move", "Papelera" for "trash"; a kind this version does not know
+/// "Organización" for "move", "Papelera" for "trash", "Enlaces" for "hardlink"; a kind this version does not know
 /// is shown as its own text, as it stands in the history. GUI thread only.
 QString history_kind_text(const std::string& operation_type);
 
@@ -18,7 +18,7 @@ QString history_time_text(const std::string& timestamp);
 
 /// The first `shown` file names of an entry, as they are ("a.txt, b.txt"), followed by
 /// " y 4 más" when there are more: the names the files have now, or for files in the
-/// trash the names they had. GUI thread only.
+/// trash the names they had; for links, the copies' names. GUI thread only.
 QString history_names_text(const HistoryEntry& entry, int shown = 3);
 
 /// The question asked before an entry is undone: what will be undone, when it was done,

@@ -43,6 +43,7 @@ class SearchView;
 class SignalBridge;
 class StorageView;
 struct DeleteResult;
+struct HardLinkResult;
 struct SearchCriteria;
 enum class ProgressState;
 
@@ -61,7 +62,8 @@ enum class Operation
     TRASH, ///< sends the chosen duplicates to the recycle bin
     STORAGE_SCAN,
     SEARCH,
-    UNDO, ///< moves the files of the newest history entry back
+    UNDO,     ///< moves the files of the newest history entry back
+    HARDLINK, ///< replaces the chosen duplicates by hard links of the file kept
 };
 
 /// The application's one window: sidebar with the six section buttons, undo, History and About;
@@ -79,8 +81,8 @@ enum class Operation
 ///
 /// Split by concern: main_window.cpp (construction, navigation, language, About),
 /// main_window_layout.cpp (sidebar, top bar, pages), main_window_operations.cpp (the one
-/// running operation and its ending), main_window_undo.cpp (undo), main_window_history.cpp
-/// (the History panel).
+/// running operation and its ending), main_window_links.cpp (duplicates replaced by
+/// links), main_window_undo.cpp (undo), main_window_history.cpp (the History panel).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -235,6 +237,15 @@ private:
     void _show_details();
     /// Makes the Rename and Organize lists follow files that moved (before, after).
     void _relocate_lists(const PathPairs& moves);
+
+    // ---- Duplicates replaced by links: main_window_links.cpp -------------------------
+    /// Asks first (how many copies, the space freed, and that they all become one file),
+    /// then replaces each copy of `pairs` (copy, kept) by a hard link of its kept file,
+    /// with the Duplicates page's live panel, as an operation.
+    void _replace_with_links(const PathPairs& pairs);
+    bool _confirm_links(const PathPairs& pairs);
+    /// Shows an ended run and takes the copies replaced out of the groups on show.
+    void _handle_link_result(const HardLinkResult& result, bool cancelled);
 
     // ---- Undo: main_window_undo.cpp --------------------------------------------------
     /// The Undo button and shortcut: asks, then runs the undo of the newest entry as an

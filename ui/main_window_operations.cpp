@@ -65,6 +65,8 @@ OperationInfo describe(Operation operation)
         return {"Buscar", "Preparando búsqueda…", Section::SEARCH};
     case Operation::UNDO:
         return {"Deshacer", "Preparando deshacer…", Section::HOME};
+    case Operation::HARDLINK:
+        return {"Reemplazar por enlaces", "Preparando enlaces…", Section::DUPLICATES};
     }
     return {"", "", Section::HOME};
 }
@@ -125,6 +127,7 @@ void MainWindow::_connect_signals()
     connect(duplicates_view, &DuplicatesView::scanRequested, this, &MainWindow::_start_duplicate_scan);
     connect(duplicates_view, &DuplicatesView::deleteRequested, this,
             [this](const PathList& files) { _delete_files(files, duplicates_view); });
+    connect(duplicates_view, &DuplicatesView::linkRequested, this, &MainWindow::_replace_with_links);
     connect(storage_view, &StorageView::scanRequested, this, &MainWindow::_start_storage_scan);
     connect(search_view, &SearchView::searchRequested, this, &MainWindow::_start_search);
     for (ScanPage* page : {static_cast<ScanPage*>(duplicates_view), static_cast<ScanPage*>(storage_view),
@@ -403,6 +406,8 @@ void MainWindow::_on_completed(const WorkerData& result)
         _handle_delete_result(*deleted, false);
     else if (const auto* undone = std::get_if<UndoResult>(&result))
         _handle_undo_result(*undone, false);
+    else if (const auto* linked = std::get_if<HardLinkResult>(&result))
+        _handle_link_result(*linked, false);
     else
         progress->hide();
 }
@@ -498,14 +503,16 @@ void MainWindow::_on_cancelled(const WorkerData& partial)
 {
     const Operation finished = _operation.value_or(Operation::RENAME);
     _end_operation();
-    // What was done before the cancel is shown as done: files renamed, moved, trashed or
-    // restored stay so, and the lists follow them.
+    // What was done before the cancel is shown as done: files renamed, moved, trashed,
+    // linked or restored stay so, and the lists follow them.
     if (const auto* operation = std::get_if<OperationResult>(&partial))
         _handle_operation_result(finished, *operation, true);
     else if (const auto* deleted = std::get_if<DeleteResult>(&partial))
         _handle_delete_result(*deleted, true);
     else if (const auto* undone = std::get_if<UndoResult>(&partial))
         _handle_undo_result(*undone, true);
+    else if (const auto* linked = std::get_if<HardLinkResult>(&partial))
+        _handle_link_result(*linked, true);
     else
         _render_progress(QString(), [this] { progress->update_progress(0, QString(), ProgressState::CANCELLED); });
     _reset_view_states();

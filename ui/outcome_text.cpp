@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "engine/duplicates/hard_links.h"
 #include "engine/history/history.h"
 #include "engine/trash/trash.h"
 #include "ui/i18n.h"
@@ -31,6 +32,8 @@ QString done_text(OutcomeKind kind, std::int64_t count)
         return counted(count, "%1 eliminado de forma permanente", "%1 eliminados de forma permanente");
     case OutcomeKind::UNDO:
         return counted(count, "%1 restaurado", "%1 restaurados");
+    case OutcomeKind::HARDLINK:
+        return counted(count, "%1 reemplazado por enlace", "%1 reemplazados por enlaces");
     }
     return QString::number(count);
 }
@@ -77,6 +80,18 @@ Outcome outcome_of(const UndoResult& result)
     outcome.failed = static_cast<std::int64_t>(result.errors.size());
     outcome.not_done = result.not_attempted;
     outcome.failures = failures_of(result.errors);
+    return outcome;
+}
+
+Outcome outcome_of(const HardLinkResult& result)
+{
+    Outcome outcome;
+    outcome.kind = OutcomeKind::HARDLINK;
+    outcome.done = static_cast<std::int64_t>(result.replaced.size());
+    outcome.failed = static_cast<std::int64_t>(result.errors.size());
+    outcome.skipped = static_cast<std::int64_t>(result.skipped.size());
+    outcome.not_done = std::max<std::int64_t>(0, result.requested - outcome.done - outcome.failed - outcome.skipped);
+    outcome.failures.assign(result.errors.begin(), result.errors.end());
     return outcome;
 }
 

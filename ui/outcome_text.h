@@ -11,6 +11,7 @@
 namespace brisolt {
 
 struct DeleteResult;
+struct HardLinkResult;
 struct OperationResult;
 struct UndoResult;
 
@@ -22,6 +23,7 @@ enum class OutcomeKind
     TRASH,    ///< "enviados a la papelera"
     DELETE,   ///< "eliminados de forma permanente" (no trash, and the user agreed)
     UNDO,     ///< "restaurados"
+    HARDLINK, ///< "reemplazados por enlaces"
 };
 
 /// One file that could not be handled: its engine path and the reason exactly as the
@@ -32,7 +34,7 @@ using Failure = std::pair<std::filesystem::path, std::string>;
 struct Outcome
 {
     OutcomeKind kind = OutcomeKind::RENAME;
-    std::int64_t done = 0;         ///< files renamed, moved, trashed or restored
+    std::int64_t done = 0;         ///< files renamed, moved, trashed, linked or restored
     std::int64_t failed = 0;       ///< files that could not be handled (one Failure each)
     std::int64_t skipped = 0;      ///< files that needed nothing (their name or place was already right)
     std::int64_t not_done = 0;     ///< files left untouched because of a cancel
@@ -42,6 +44,8 @@ struct Outcome
 Outcome outcome_of(const OperationResult& result, OutcomeKind kind);
 Outcome outcome_of(const DeleteResult& result);
 Outcome outcome_of(const UndoResult& result);
+/// Copies that were one file with their kept file already count as skipped.
+Outcome outcome_of(const HardLinkResult& result);
 
 /// The counts in the saved language, joined by " · ", numbers as plain digits:
 /// "13 renombrados · 2 con error · 1 omitido" ("13 renamed · 2 failed · 1 skipped"),

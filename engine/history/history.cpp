@@ -43,6 +43,11 @@ HistoryEntry HistoryManager::record_trash(const PathPairs& trashed, const std::s
     return _record_entry(TRASH_OPERATION, trashed, description);
 }
 
+HistoryEntry HistoryManager::record_hardlinks(const PathPairs& linked, const std::string& description)
+{
+    return _record_entry(HARDLINK_OPERATION, linked, description);
+}
+
 std::vector<HistoryEntry> HistoryManager::get_history() const
 {
     const std::lock_guard lock(_mutex);

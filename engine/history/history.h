@@ -29,16 +29,18 @@ using HistoryPair = std::pair<std::string, std::string>;
 inline constexpr const char* RENAME_OPERATION = "rename";
 inline constexpr const char* MOVE_OPERATION = "move";
 inline constexpr const char* TRASH_OPERATION = "trash";
+inline constexpr const char* HARDLINK_OPERATION = "hardlink";
 
-/// One recorded batch rename, organize run or deletion to the trash. A plain value: copies
-/// belong to their holder.
+/// One recorded batch rename, organize run, deletion to the trash or replacement of
+/// duplicate copies by hard links. A plain value: copies belong to their holder.
 struct HistoryEntry
 {
     std::string id;             ///< random version-4 UUID, canonical lowercase text
-    std::string operation_type; ///< "rename", "move" or "trash"; any other text is kept as it is
+    std::string operation_type; ///< "rename", "move", "trash" or "hardlink"; any other text is kept as it is
     std::string timestamp;      ///< local time, 2026-03-14T09:26:53[.589793]
     /// The pairs of the batch, in processing order. For "trash": (original path, path of the
-    /// file inside the trash's "files" folder).
+    /// file inside the trash's "files" folder). For "hardlink": (path of the copy that was
+    /// made a link, path of the kept file it is a link of).
     std::vector<HistoryPair> entries;
     std::string description; ///< free text; the program records it empty
 };
@@ -72,11 +74,11 @@ struct UndoResult
 {
     bool success = false;
     std::string message;
-    std::string operation_type; ///< of the entry undone ("rename", "move", "trash"); empty when none was
+    std::string operation_type; ///< of the entry undone ("rename", "move"...); empty when none was
     std::int64_t total = 0;     ///< pairs of the entry (0 when nothing was attempted)
     PathPairs restored;         ///< (path before the undo, path now), in the order undone
-    /// (path, reason), one per failed pair: the path the file was looked for at, and for
-    /// "trash" its original path (the name the user knows).
+    /// (path, reason), one per failed pair: the path the file was looked for at, for
+    /// "trash" its original path (the name the user knows), for "hardlink" the copy's path.
     std::vector<ErrorPair> errors;
     std::int64_t not_attempted = 0; ///< pairs left as they were because of a cancel
     bool cancelled = false;         ///< the cancel flag stopped the undo part-way
@@ -95,7 +97,8 @@ struct UndoControl
     ProgressCallback progress;
 };
 
-/// The persistent history of renames, moves and deletions to the trash, and their undo.
+/// The persistent history of renames, moves, deletions to the trash and copies replaced by
+/// hard links, and their undo.
 ///
 /// With a file, the history is loaded from it at construction, and the file is rewritten
 /// whole after every change (recording, successful undo, clear). Without a file, the
@@ -144,6 +147,9 @@ public:
     /// The same for a deletion run (type "trash"): each pair is (original path, path of the
     /// file inside the trash's "files" folder).
     HistoryEntry record_trash(const PathPairs& trashed, const std::string& description = {});
+    /// The same for a run that replaced duplicate copies by hard links (type "hardlink"):
+    /// each pair is (path of the copy, path of the kept file it is now a link of).
+    HistoryEntry record_hardlinks(const PathPairs& linked, const std::string& description = {});
 
     /// Moves every file of the entry `entry_id` back, last pair first, never replacing
     /// anything: a taken original name gives way to "<stem>_restored_<n><ext>". Across
@@ -164,6 +170,11 @@ public:
     /// then removes the record. A file no longer in the trash is that pair's error ("Not in
     /// the trash any more: {original}"); the others go on. After such errors the entry
     /// keeps only the pairs not restored, and is saved.
+    ///
+    /// A "hardlink" entry gives each copy bytes of its own again (copy_out_of_link), only
+    /// while its path is still a link of the kept file; otherwise that pair's error is
+    /// "No longer a link to {kept}: {path}" and the others go on. After such errors the
+    /// entry keeps only the pairs not restored, and is saved, as for "trash".
     ///
     /// Nothing is touched, and the result says why, for an entry of a kind this version
     /// does not know (UNKNOWN_KIND + its type), and for an entry that is not the newest

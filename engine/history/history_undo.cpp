@@ -9,6 +9,7 @@
 #include "engine/history/history_json.h"
 #include "engine/history/history_stamp.h"
 #include "engine/platform/file_move.h"
+#include "engine/platform/hard_link.h"
 #include "engine/platform/trash_records.h"
 
 namespace fs = std::filesystem;
@@ -107,14 +108,50 @@ Restored restore_trashed(const HistoryPair& pair)
     return {placed, {}, {}};
 }
 
+/// Gives one copy of a "hardlink" entry bytes of its own again, once it is still a link of
+/// the kept file.
+Restored restore_linked(const HistoryPair& pair)
+{
+    const fs::path copy(pair.first);
+    const std::error_code error = copy_out_of_link(copy, fs::path(pair.second));
+    if (error == LinkError::NOT_LINKED)
+        return {{}, "No longer a link to " + pair.second + ": " + pair.first, error.message()};
+    if (error)
+        return {{}, "Failed to restore " + pair.first + ": " + error.message(), error.message()};
+    return {copy, {}, {}};
+}
+
 bool is_trash(const HistoryEntry& entry)
 {
     return entry.operation_type == TRASH_OPERATION;
 }
 
+bool is_hardlink(const HistoryEntry& entry)
+{
+    return entry.operation_type == HARDLINK_OPERATION;
+}
+
 bool is_known_kind(const HistoryEntry& entry)
 {
-    return entry.operation_type == RENAME_OPERATION || entry.operation_type == MOVE_OPERATION || is_trash(entry);
+    return entry.operation_type == RENAME_OPERATION || entry.operation_type == MOVE_OPERATION || is_trash(entry) ||
+           is_hardlink(entry);
+}
+
+/// Restores one pair of `entry` the way its kind needs.
+Restored restore(const HistoryEntry& entry, const HistoryPair& pair)
+{
+    if (is_trash(entry))
+        return restore_trashed(pair);
+    if (is_hardlink(entry))
+        return restore_linked(pair);
+    return restore_pair(pair);
+}
+
+/// The path the user knows a pair's file by: where it was for "trash", the copy for
+/// "hardlink", its new path for the others.
+const std::string& known_path(const HistoryEntry& entry, const HistoryPair& pair)
+{
+    return is_trash(entry) || is_hardlink(entry) ? pair.first : pair.second;
 }
 
 /// "Restaurando {n:,} de {total:,} · {name}", grouped as the other engines write counts.
@@ -181,7 +218,10 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
     const std::size_t index = static_cast<std::size_t>(it - entries.begin());
     if (std::optional<UndoResult> refusal = _refusal(index))
         return std::move(*refusal);
-    const bool trash = is_trash(*it);
+    // Files taken out of the trash, or made copies again, cannot be undone a second time:
+    // after errors such an entry keeps only the pairs still to be restored.
+    const bool keeps_rest = is_trash(*it) || is_hardlink(*it);
+    const HistoryEntry& entry = *it;
     const std::vector<HistoryPair>& pairs = it->entries;
     UndoResult result;
     result.operation_type = it->operation_type;
@@ -197,14 +237,15 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
         }
         if (control.progress)
             control.progress(static_cast<std::int64_t>(done), result.total,
-                             restoring_text(done + 1, pairs.size(), trash ? pairs[k].first : pairs[k].second));
-        Restored outcome = trash ? restore_trashed(pairs[k]) : restore_pair(pairs[k]);
+                             restoring_text(done + 1, pairs.size(), known_path(entry, pairs[k])));
+        Restored outcome = restore(entry, pairs[k]);
         if (outcome.message.empty()) {
             restored[k] = true;
-            result.restored.emplace_back(pairs[k].second, std::move(outcome.placed));
+            result.restored.emplace_back(is_hardlink(entry) ? pairs[k].first : pairs[k].second,
+                                         std::move(outcome.placed));
         } else {
             errors.push_back(std::move(outcome.message));
-            result.errors.emplace_back(trash ? pairs[k].first : pairs[k].second, std::move(outcome.reason));
+            result.errors.emplace_back(known_path(entry, pairs[k]), std::move(outcome.reason));
         }
     }
     if (control.progress)
@@ -218,9 +259,8 @@ UndoResult HistoryManager::undo(const std::string& entry_id, const UndoControl& 
         return result;
     }
     if (!errors.empty()) {
-        // A file taken out of the trash cannot be looked for there again: a "trash" entry
-        // keeps only the files still to be restored. The other kinds stay whole.
-        if (trash && !result.restored.empty()) {
+        // The other kinds stay whole.
+        if (keeps_rest && !result.restored.empty()) {
             _keep_unrestored(index, restored);
             if (file_lock)
                 _save_holding(*file_lock, SaveMode::merge);

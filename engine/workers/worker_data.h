@@ -12,6 +12,7 @@ namespace brisolt {
 // brings their definitions.
 struct DeleteResult;
 struct DuplicateScanResult;
+struct HardLinkResult;
 struct OperationResult;
 struct SearchResults;
 struct StorageScanResult;
@@ -22,8 +23,9 @@ struct UndoResult;
 /// std::get), never by guessing. std::monostate stands for "no value yet".
 ///
 /// By worker: OperationResult (rename, organize), PathDigests (hashing),
-/// DuplicateScanResult, StorageScanResult, SearchResults, DeleteResult, UndoResult.
+/// DuplicateScanResult, StorageScanResult, SearchResults, DeleteResult, UndoResult,
+/// HardLinkResult (replacing duplicate copies by hard links).
 using WorkerData = std::variant<std::monostate, OperationResult, PathDigests, DuplicateScanResult, StorageScanResult,
-                                SearchResults, DeleteResult, UndoResult>;
+                                SearchResults, DeleteResult, UndoResult, HardLinkResult>;
 
 } // namespace brisolt

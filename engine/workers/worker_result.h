@@ -5,6 +5,7 @@
 
 #include "engine/core/operation_model.h"
 #include "engine/duplicates/duplicates.h"
+#include "engine/duplicates/hard_links.h"
 #include "engine/files/path_digests.h"
 #include "engine/history/history.h"
 #include "engine/search/search.h"

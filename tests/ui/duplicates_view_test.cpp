@@ -115,6 +115,30 @@ TEST_F(DuplicatesViewTest, EveryGroupKeepsOneCopyWhateverIsChecked)
     EXPECT_EQ(checks(0), (QList<bool>{false, true, true})) << "the user sees the first box unchecked";
 }
 
+TEST_F(DuplicatesViewTest, LinksPairEachCheckedCopyWithTheFirstFileLeftUnchecked)
+{
+    std::vector<PathPairs> requests;
+    QObject::connect(&view, &DuplicatesView::linkRequested, &view,
+                     [&requests](const PathPairs& pairs) { requests.push_back(pairs); });
+    box(0, 0)->setChecked(true);
+    box(0, 1)->setChecked(false);
+    box(1, 0)->setChecked(true); // every file of this group checked: its first one stays
+    ASSERT_TRUE(view.link_btn->isEnabled());
+    view.link_btn->click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], (PathPairs{{a[0], a[1]}, {a[2], a[1]}, {b[1], b[0]}}));
+
+    for (int g = 0; g < 2; ++g)
+        for (QCheckBox* each : view.group_widgets().at(g)->boxes())
+            each->setChecked(false);
+    EXPECT_FALSE(view.link_btn->isEnabled()) << "nothing checked";
+    view.set_blocked(true);
+    box(0, 1)->setChecked(true);
+    EXPECT_FALSE(view.link_btn->isEnabled()) << "while an operation runs";
+    view.set_blocked(false);
+    EXPECT_TRUE(view.link_btn->isEnabled());
+}
+
 TEST_F(DuplicatesViewTest, NothingCheckedEmitsNothing)
 {
     for (int g = 0; g < 2; ++g)

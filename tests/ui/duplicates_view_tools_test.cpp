@@ -259,6 +259,12 @@ TEST_F(DuplicatesToolsTest, ReferenceFilesAreNeverCheckedNorRequested)
     view.group_widgets().at(0)->boxes().at(0)->setChecked(true);
     EXPECT_EQ(view.checked_paths(), (PathList{a[0], b[1]}));
     EXPECT_EQ(click_delete(), (PathList{a[0], b[1]})) << "the reference copy stays, so a[0] may go";
+    std::vector<PathPairs> links;
+    QObject::connect(&view, &DuplicatesView::linkRequested, &view,
+                     [&links](const PathPairs& pairs) { links.push_back(pairs); });
+    view.link_btn->click();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], (PathPairs{{a[0], path("ref/a.txt")}, {b[1], b[0]}})) << "a reference file is never replaced";
     view.invert_checks();
     EXPECT_EQ(view.checked_paths(), (PathList{b[0]}));
 

@@ -116,8 +116,8 @@ const TranslateCase MESSAGE_CASES[] = {
     {"trash_gone_reason_pt", "Not in the trash any more", "pt", "Não está mais na lixeira"},
     {"trash_unreachable_es", "Trash not reachable for /m/a: /m/.Trash-1000/files", "es",
      "La papelera de /m/a no está accesible: /m/.Trash-1000/files"},
-    {"unknown_kind_es", "This kind of operation cannot be undone by this version: hardlink", "es",
-     "Esta versión no puede deshacer este tipo de operación: hardlink"},
+    {"unknown_kind_es", "This kind of operation cannot be undone by this version: compress", "es",
+     "Esta versión no puede deshacer este tipo de operación: compress"},
     {"history_busy_pt", "The history is in use by another running copy of the program; try again", "pt",
      "Outra cópia do programa em execução está usando o histórico; tente novamente"},
     {"undone_elsewhere_es", "Operation already undone or removed by another running copy of the program", "es",
@@ -144,7 +144,7 @@ TEST(EngineTexts, WhatTheHistoryRefusesWithIsWordedInTheWindowsLanguages)
     // window showing English.
     for (const std::string& text :
          {std::string(HistoryManager::ALREADY_UNDONE_ELSEWHERE), std::string(HistoryManager::HISTORY_BUSY),
-          std::string(HistoryManager::UNDO_CANCELLED), std::string(HistoryManager::UNKNOWN_KIND) + "hardlink"}) {
+          std::string(HistoryManager::UNDO_CANCELLED), std::string(HistoryManager::UNKNOWN_KIND) + "compress"}) {
         for (const char* code : {"es", "pt"})
             EXPECT_NE(translate_message(q(text.c_str()), q(code)).toStdString(), text) << code;
     }

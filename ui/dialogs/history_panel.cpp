@@ -246,8 +246,11 @@ void HistoryPanel::_show_details()
 {
     const std::optional<HistoryEntry> entry = selected_entry();
     const bool trash = entry && entry->operation_type == TRASH_OPERATION;
-    set_headers(details_table, {QStringLiteral("Ruta original"),
-                                trash ? QStringLiteral("En la papelera") : QStringLiteral("Ruta nueva")});
+    const bool links = entry && entry->operation_type == HARDLINK_OPERATION;
+    set_headers(details_table, {links ? QStringLiteral("Copia") : QStringLiteral("Ruta original"),
+                                trash   ? QStringLiteral("En la papelera")
+                                : links ? QStringLiteral("Enlace de")
+                                        : QStringLiteral("Ruta nueva")});
     if (!entry) {
         details_table->setRowCount(0);
         return;

@@ -130,12 +130,18 @@ QHBoxLayout* DuplicatesView::_build_actions()
     send_btn = make_send_button(
         TARGETS, [this](HandOff target) { _send_checked(target); }, results_frame);
     actions->addWidget(send_btn);
+    link_btn = new QPushButton(QStringLiteral("Reemplazar por enlaces"), results_frame);
+    link_btn->setEnabled(false);
+    show_source_description(link_btn,
+                            QStringLiteral("Convierte las copias marcadas en enlaces al archivo que se conserva"));
+    actions->addWidget(link_btn);
     delete_btn = new QPushButton(QStringLiteral("Eliminar seleccionados"), results_frame);
     delete_btn->setProperty("danger", true);
     delete_btn->setEnabled(false);
     show_source_description(delete_btn, QStringLiteral("Envía a la papelera las copias marcadas"));
     actions->addWidget(delete_btn);
     connect(delete_btn, &QPushButton::clicked, this, &DuplicatesView::_delete_selected);
+    connect(link_btn, &QPushButton::clicked, this, &DuplicatesView::_link_selected);
     return actions;
 }
 
@@ -198,6 +204,7 @@ void DuplicatesView::_update_delete_button()
     export_btn->setEnabled(shown);
     const CheckedTotal total = _result ? checked_total(_result->groups, _checked) : CheckedTotal{};
     send_btn->setEnabled(total.files > 0 && !blocked());
+    link_btn->setEnabled(total.files > 0 && !blocked());
     show_source_text(checked_label, QStringLiteral("%1 archivos · %2"),
                      {QString::number(static_cast<qulonglong>(total.files)), size_text(total.bytes)});
     checked_label->setVisible(shown);
@@ -323,6 +330,27 @@ void DuplicatesView::_delete_selected()
     const PathList request = checked_paths();
     if (!request.empty())
         Q_EMIT deleteRequested(request);
+}
+
+void DuplicatesView::_link_selected()
+{
+    if (!_result)
+        return;
+    PathPairs request;
+    for (const std::size_t g : _order) {
+        const std::vector<bool>& checks = _checked[g];
+        const PathList& files = _result->groups[g].files;
+        // The copies become links of the first file left unchecked; a group checked whole
+        // keeps its first file, as a deletion does.
+        const auto kept = std::find(checks.begin(), checks.end(), false);
+        const std::size_t keep = kept == checks.end() ? 0 : static_cast<std::size_t>(kept - checks.begin());
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            if (checks[f] && !_references[g][f] && f != keep)
+                request.emplace_back(files[f], files[keep]);
+        }
+    }
+    if (!request.empty())
+        Q_EMIT linkRequested(request);
 }
 
 void DuplicatesView::remove_files(const PathList& removed)

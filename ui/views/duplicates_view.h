@@ -8,6 +8,7 @@
 
 #include <QList>
 
+#include "engine/core/operation_model.h"
 #include "engine/duplicates/duplicate_checks.h"
 #include "engine/duplicates/duplicates.h"
 #include "engine/duplicates/keep_rules.h"
@@ -33,9 +34,10 @@ class ElidingLabel;
 class LazyList;
 
 /// The Duplicates page: a folder, a recursive switch and a minimum size; the groups of
-/// identical files of the last scan with a check box per file; a delete button.
+/// identical files of the last scan with a check box per file; a delete button and a button
+/// that replaces the checked copies by links of the file kept.
 ///
-/// The view never starts work: it emits scanRequested and deleteRequested, and the main
+/// The view never starts work: it emits scanRequested, deleteRequested and linkRequested, and the main
 /// window calls set_busy, update_scan_progress, show_results and remove_files back. The
 /// busy state covers a deletion too; results on show stay on show and usable meanwhile.
 /// Rows keep the engine's path of each file, and deletion requests carry those paths,
@@ -120,6 +122,7 @@ public:
     QVBoxLayout* groups_layout = nullptr;
     QPushButton* delete_btn = nullptr;
     QPushButton* send_btn = nullptr;   ///< "Enviar a…"; enabled while files are checked
+    QPushButton* link_btn = nullptr;   ///< "Reemplazar por enlaces"; enabled while files are checked
     QPushButton* select_btn = nullptr; ///< "Seleccionar": the menu of selection rules
     QPushButton* export_btn = nullptr; ///< "Exportar…"
     QLabel* checked_label = nullptr;   ///< "N archivos · size" of the checked files
@@ -130,6 +133,9 @@ Q_SIGNALS:
     /// The user asked to remove these files (engine paths, in group order); never empty,
     /// and never every file of a group.
     void deleteRequested(const brisolt::PathList& files);
+    /// The user asked to replace copies by hard links: (checked copy, the first unchecked
+    /// file of its group), in group order; never empty, and never every file of a group.
+    void linkRequested(const brisolt::PathPairs& pairs);
 
 private:
     void request_scan() override;
@@ -157,6 +163,7 @@ private:
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);
     void _show_summary();
     void _delete_selected();
+    void _link_selected();
     void _keep_files(const std::function<bool(const std::filesystem::path&)>& keep, bool always_reshow);
 
     std::optional<DuplicateScanResult> _scanned;   ///< the result as given, before reference groups went

@@ -505,43 +505,43 @@ TEST_F(HistoryUndoTest, AnOlderEntryWaitsForTheLaterOnesThatTouchedItsFiles)
 /// An entry of a kind written by a newer version of the program.
 TEST_F(HistoryUndoTest, AnUnknownKindIsKeptWrittenBackAndNeverUndone)
 {
-    write_file("link-source.txt", "s");
-    write_file("link.txt", "s");
-    const std::string hardlink = "    {\n"
+    write_file("archive-source.txt", "s");
+    write_file("archive.txt", "s");
+    const std::string compress = "    {\n"
                                  "      \"id\": \"5b3f1c2e-8d4a-4f6b-9e21-0c7d8a9b1e3f\",\n"
-                                 "      \"operation_type\": \"hardlink\",\n"
+                                 "      \"operation_type\": \"compress\",\n"
                                  "      \"timestamp\": \"2026-03-14T09:26:53.500000\",\n"
                                  "      \"entries\": [\n"
                                  "        [\n"
                                  "          \"" +
-                                 path("link-source.txt").string() +
+                                 path("archive-source.txt").string() +
                                  "\",\n"
                                  "          \"" +
-                                 path("link.txt").string() +
+                                 path("archive.txt").string() +
                                  "\"\n"
                                  "        ]\n"
                                  "      ],\n"
                                  "      \"description\": \"from a newer version\"\n"
                                  "    }";
-    write_file("app/history.json", "{\n  \"entries\": [\n" + hardlink + "\n  ],\n  \"max_entries\": 100\n}");
+    write_file("app/history.json", "{\n  \"entries\": [\n" + compress + "\n  ],\n  \"max_entries\": 100\n}");
 
     HistoryManager history(history_file());
     ASSERT_EQ(history.get_history().size(), 1u) << "loaded, not set aside";
     const HistoryEntry unknown = history.get_history().front();
-    EXPECT_EQ(unknown.operation_type, "hardlink");
+    EXPECT_EQ(unknown.operation_type, "compress");
     EXPECT_TRUE(history.can_undo());
 
     const UndoResult refused = history.undo_last();
     EXPECT_FALSE(refused.success);
-    EXPECT_EQ(refused.message, "This kind of operation cannot be undone by this version: hardlink");
-    EXPECT_EQ(read_all("link.txt"), "s");
-    EXPECT_EQ(read_all("link-source.txt"), "s");
+    EXPECT_EQ(refused.message, "This kind of operation cannot be undone by this version: compress");
+    EXPECT_EQ(read_all("archive.txt"), "s");
+    EXPECT_EQ(read_all("archive-source.txt"), "s");
     EXPECT_EQ(history.get_history(), std::vector<HistoryEntry>{unknown});
 
     write_file("n.txt", "n");
     const auto rename = history.record_rename(rename_all({{"n.txt", "m.txt"}}));
     const std::string text = read_all("app/history.json");
-    EXPECT_NE(text.find(hardlink), std::string::npos) << "written back byte for byte:\n" << text;
+    EXPECT_NE(text.find(compress), std::string::npos) << "written back byte for byte:\n" << text;
     EXPECT_EQ(parse_history(text)->entries, (std::vector<HistoryEntry>{rename, unknown}));
     EXPECT_TRUE(history.undo(rename.id).success) << "the known kinds around it still undo";
 }
