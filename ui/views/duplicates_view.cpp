@@ -89,10 +89,16 @@ QWidget* DuplicatesView::_build_results()
 {
     QVBoxLayout* layout = nullptr;
     results_frame = make_results_card(this, &summary_label, &layout);
-    // The order of the groups sits at the end of the summary's line, which has the room.
+    // The order of the groups and the export sit at the end of the summary's line, which
+    // has the room; the action row is full.
     layout->removeWidget(summary_label);
     QHBoxLayout* summary_row = _build_order_row();
     summary_row->insertWidget(0, summary_label, 1);
+    summary_label->setMinimumWidth(1); // cut short rather than widen the page
+    export_btn = new QPushButton(QStringLiteral("Exportar…"), results_frame);
+    show_source_description(export_btn, QStringLiteral("Guarda los grupos en un archivo CSV o JSON"));
+    connect(export_btn, &QPushButton::clicked, this, &DuplicatesView::_choose_export_file);
+    summary_row->addWidget(export_btn);
     layout->insertLayout(0, summary_row);
     unreadable_label = make_unreadable_note(results_frame);
     layout->addWidget(unreadable_label);
@@ -112,21 +118,19 @@ QWidget* DuplicatesView::_build_results()
 
 QHBoxLayout* DuplicatesView::_build_actions()
 {
-    // Tools for the whole list on the left; what acts on the checked files on the right,
-    // after their count, the delete button last.
+    // The selection rules on the left; what acts on the checked files on the right, after
+    // their count, the delete button last.
     auto* actions = new QHBoxLayout;
     select_btn = new QPushButton(QStringLiteral("Seleccionar"), results_frame);
     select_btn->setMenu(_build_select_menu());
     show_source_description(select_btn, QStringLiteral("Marca las copias según una regla"));
     actions->addWidget(select_btn);
-    export_btn = new QPushButton(QStringLiteral("Exportar…"), results_frame);
-    show_source_description(export_btn, QStringLiteral("Guarda los grupos en un archivo CSV o JSON"));
-    connect(export_btn, &QPushButton::clicked, this, &DuplicatesView::_choose_export_file);
-    actions->addWidget(export_btn);
-    actions->addStretch();
+    // The count gives way before the page scrolls sideways: it breaks onto two lines.
     checked_label = new QLabel(results_frame);
+    checked_label->setWordWrap(true);
+    checked_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     checked_label->setObjectName(QStringLiteral("muted"));
-    actions->addWidget(checked_label);
+    actions->addWidget(checked_label, 1); // takes the free width, right-aligned
     send_btn = make_send_button(
         TARGETS, [this](HandOff target) { _send_checked(target); }, results_frame);
     actions->addWidget(send_btn);
