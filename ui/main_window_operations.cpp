@@ -164,7 +164,7 @@ void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
         return;
     duplicates_view->set_busy(true);
     _run_worker(DuplicateScanWorker::create(directory, std::nullopt, duplicates_view->recursive_check->isChecked(),
-                                            duplicates_view->min_size_spin->value()));
+                                            duplicates_view->min_size_bytes()));
 }
 
 void MainWindow::_delete_files(const PathList& files, ScanPage* from)

@@ -8,8 +8,8 @@
 
 #include "engine/duplicates/duplicates.h"
 #include "ui/i18n.h"
-#include "ui/plain_text.h"
 #include "ui/views/page_parts.h"
+#include "ui/widgets/path_check_box.h"
 
 namespace brisolt {
 namespace {
@@ -19,7 +19,8 @@ constexpr int HASH_PREFIX_LENGTH = 12;
 } // namespace
 
 DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int64_t largest,
-                                           const std::vector<bool>& checked, QWidget* parent)
+                                           const std::vector<bool>& checked, QWidget* parent,
+                                           const std::vector<bool>* references)
     : QFrame(parent), _files(group.files)
 {
     // The look comes from the page's sheet for this object name; a sheet without a
@@ -29,7 +30,7 @@ DuplicateGroupWidget::DuplicateGroupWidget(const DuplicateGroup& group, std::int
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(4);
     _build_header(group, largest);
-    _build_boxes(checked);
+    _build_boxes(checked, references);
 }
 
 void DuplicateGroupWidget::_build_header(const DuplicateGroup& group, std::int64_t largest)
@@ -52,16 +53,34 @@ void DuplicateGroupWidget::_build_header(const DuplicateGroup& group, std::int64
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
-void DuplicateGroupWidget::_build_boxes(const std::vector<bool>& checked)
+void DuplicateGroupWidget::_build_boxes(const std::vector<bool>& checked, const std::vector<bool>* references)
 {
     _boxes.reserve(static_cast<qsizetype>(_files.size()));
     for (std::size_t i = 0; i < _files.size(); ++i) {
-        auto* box = new QCheckBox(plain_button_text(path_text(_files[i])), this);
-        box->setChecked(i < checked.size() && checked[i]);
+        auto* box = new PathCheckBox(path_text(_files[i]), this);
+        const bool reference = references && i < references->size() && (*references)[i];
+        box->setChecked(!reference && i < checked.size() && checked[i]);
+        if (reference)
+            _add_reference_box(box);
+        else
+            layout()->addWidget(box);
         show_source_description(box, QStringLiteral("Marca esta copia para eliminarla"));
-        layout()->addWidget(box);
         _boxes.append(box);
     }
+}
+
+void DuplicateGroupWidget::_add_reference_box(QCheckBox* box)
+{
+    box->setEnabled(false);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(box, 1);
+    auto* note = new QLabel(this);
+    show_source_text(note, QStringLiteral("Carpeta de referencia: se conserva"));
+    note->setObjectName(QStringLiteral("muted"));
+    note->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    row->addWidget(note);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
 } // namespace brisolt

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 #include "engine/platform/path_equality.h"
 #include "ui/i18n.h"
+#include "ui/plain_text.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/views/lazy_list.h"
 #include "ui/views/page_parts.h"
@@ -56,8 +58,9 @@ bool still_exists(const std::filesystem::path& path)
 DuplicatesView::DuplicatesView(QWidget* parent) : ScanPage(TEXTS, parent)
 {
     _build_criteria();
-    finish_settings({{"recursive", recursive_check}, {"min_size", min_size_spin}});
+    finish_settings({{"recursive", recursive_check}, {"min_size", min_size_spin}, {"min_size_unit", min_size_unit}});
     add_results(_build_results());
+    _restore_reference_folders();
 }
 
 void DuplicatesView::_build_criteria()
@@ -76,24 +79,58 @@ void DuplicatesView::_build_criteria()
     show_source_description(recursive_check, QStringLiteral("Incluye los archivos de las subcarpetas"));
     show_source_description(min_size_spin, QStringLiteral("Los archivos más pequeños no se comparan"));
     options->addWidget(min_size_spin);
+    _build_unit_combo(options, min_size_label);
     options->addStretch();
     settings_rows()->addLayout(options);
+    _build_reference_row();
 }
 
 QWidget* DuplicatesView::_build_results()
 {
     QVBoxLayout* layout = nullptr;
     results_frame = make_results_card(this, &summary_label, &layout);
+    // The order of the groups and the export sit at the end of the summary's line, which
+    // has the room; the action row is full.
+    layout->removeWidget(summary_label);
+    QHBoxLayout* summary_row = _build_order_row();
+    summary_row->insertWidget(0, summary_label, 1);
+    summary_label->setMinimumWidth(1); // cut short rather than widen the page
+    export_btn = new QPushButton(QStringLiteral("Exportar…"), results_frame);
+    show_source_description(export_btn, QStringLiteral("Guarda los grupos en un archivo CSV o JSON"));
+    connect(export_btn, &QPushButton::clicked, this, &DuplicatesView::_choose_export_file);
+    summary_row->addWidget(export_btn);
+    layout->insertLayout(0, summary_row);
     unreadable_label = make_unreadable_note(results_frame);
     layout->addWidget(unreadable_label);
+    notice_label = show_plain(new QLabel(results_frame));
+    notice_label->setObjectName(QStringLiteral("muted"));
+    notice_label->setWordWrap(true);
+    notice_label->hide();
+    layout->addWidget(notice_label);
     _groups_area = make_list_area(results_frame, 8, &groups_container, &groups_layout);
     _groups_area->setStyleSheet(QString::fromLatin1(GROUP_SHEET));
     _groups = new LazyList(_groups_area, GROUP_BATCH, this);
     add_menu_keys(_groups_area, [this] { _menu_from_keyboard(); });
     layout->addWidget(_groups_area, 1);
+    layout->addLayout(_build_actions());
+    return results_frame;
+}
 
+QHBoxLayout* DuplicatesView::_build_actions()
+{
+    // The selection rules on the left; what acts on the checked files on the right, after
+    // their count, the delete button last.
     auto* actions = new QHBoxLayout;
-    actions->addStretch();
+    select_btn = new QPushButton(QStringLiteral("Seleccionar"), results_frame);
+    select_btn->setMenu(_build_select_menu());
+    show_source_description(select_btn, QStringLiteral("Marca las copias según una regla"));
+    actions->addWidget(select_btn);
+    // The count gives way before the page scrolls sideways: it breaks onto two lines.
+    checked_label = new QLabel(results_frame);
+    checked_label->setWordWrap(true);
+    checked_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    checked_label->setObjectName(QStringLiteral("muted"));
+    actions->addWidget(checked_label, 1); // takes the free width, right-aligned
     send_btn = make_send_button(
         TARGETS, [this](HandOff target) { _send_checked(target); }, results_frame);
     actions->addWidget(send_btn);
@@ -107,10 +144,9 @@ QWidget* DuplicatesView::_build_results()
     delete_btn->setEnabled(false);
     show_source_description(delete_btn, QStringLiteral("Envía a la papelera las copias marcadas"));
     actions->addWidget(delete_btn);
-    layout->addLayout(actions);
     connect(delete_btn, &QPushButton::clicked, this, &DuplicatesView::_delete_selected);
     connect(link_btn, &QPushButton::clicked, this, &DuplicatesView::_link_selected);
-    return results_frame;
+    return actions;
 }
 
 void DuplicatesView::request_scan()
@@ -120,25 +156,39 @@ void DuplicatesView::request_scan()
 
 void DuplicatesView::show_results(const DuplicateScanResult& result)
 {
-    // The argument may be our own _result (remove_files shows it again).
-    _result = result;
-    _group_widgets.clear();
-    _checked.clear();
-    const std::vector<DuplicateGroup>& groups = _result->groups;
-    for (const DuplicateGroup& group : groups) {
-        std::vector<bool> checks(group.files.size(), true);
-        if (!checks.empty())
-            checks.front() = false;
-        _checked.push_back(std::move(checks));
+    // The argument may be our own _scanned (the reference folders changed).
+    if (!_scanned || &result != &*_scanned)
+        _scanned = result;
+    _result = _scanned;
+    if (_reference_folders.empty()) {
+        _references = no_marks(_result->groups);
+    } else {
+        // Only with reference folders: the files' locations are read from the disk.
+        KeepRequest request;
+        request.reference_folders = _reference_folders;
+        request = resolve_request(std::move(request));
+        const CopyFactsMap facts = read_copy_facts(*_result);
+        drop_reference_groups(*_result, request, facts);
+        _references = reference_marks(_result->groups, request.reference_folders, facts);
     }
-    std::int64_t largest = 0;
-    for (const DuplicateGroup& group : groups)
-        largest = std::max<std::int64_t>(largest, group.size_bytes);
+    _checked = default_checks(_result->groups, _references);
+    _largest = 0;
+    for (const DuplicateGroup& group : _result->groups)
+        _largest = std::max<std::int64_t>(_largest, group.size_bytes);
+    notice_label->hide();
     results_frame->show();
     _show_summary();
     show_unreadable_folders(unreadable_label, _result->unreadable_folders);
-    _groups->start(groups.size(), 8, [this, largest](std::size_t index, QWidget* list) {
-        return _add_group_widget(index, largest, list);
+    _order = group_order(_result->groups, static_cast<GroupOrder>(order_combo->currentIndex()));
+    _show_groups();
+}
+
+void DuplicatesView::_show_groups()
+{
+    _group_widgets.clear();
+    _widget_of.assign(_result->groups.size(), nullptr);
+    _groups->start(_order.size(), 8, [this](std::size_t position, QWidget* list) {
+        return _add_group_widget(_order[position], _largest, list);
     });
     groups_container = _groups->container();
     groups_layout = _groups->layout();
@@ -152,12 +202,16 @@ void DuplicatesView::blocked_changed()
 
 void DuplicatesView::_update_delete_button()
 {
-    delete_btn->setEnabled(_result && !_result->groups.empty() && !blocked());
-    const bool any_checked = std::any_of(_checked.begin(), _checked.end(), [](const std::vector<bool>& checks) {
-        return std::find(checks.begin(), checks.end(), true) != checks.end();
-    });
-    send_btn->setEnabled(any_checked && !blocked());
-    link_btn->setEnabled(any_checked && !blocked());
+    const bool shown = _result && !_result->groups.empty();
+    delete_btn->setEnabled(shown && !blocked());
+    select_btn->setEnabled(shown);
+    export_btn->setEnabled(shown);
+    const CheckedTotal total = _result ? checked_total(_result->groups, _checked) : CheckedTotal{};
+    send_btn->setEnabled(total.files > 0 && !blocked());
+    link_btn->setEnabled(total.files > 0 && !blocked());
+    show_source_text(checked_label, QStringLiteral("%1 archivos · %2"),
+                     {QString::number(static_cast<qulonglong>(total.files)), size_text(total.bytes)});
+    checked_label->setVisible(shown);
 }
 
 PathList DuplicatesView::checked_paths() const
@@ -165,9 +219,9 @@ PathList DuplicatesView::checked_paths() const
     PathList files;
     if (!_result)
         return files;
-    for (std::size_t g = 0; g < _checked.size(); ++g) {
+    for (const std::size_t g : _order) {
         for (std::size_t f = 0; f < _checked[g].size(); ++f) {
-            if (_checked[g][f])
+            if (_checked[g][f] && !_references[g][f])
                 files.push_back(_result->groups[g].files[f]);
         }
     }
@@ -187,7 +241,13 @@ void DuplicatesView::_send_checked(HandOff target)
 
 void DuplicatesView::_show_menu(std::size_t group, std::size_t file, const QPoint& global_pos)
 {
-    // The checked files when this one is checked, otherwise this file alone.
+    // The checked files when this one is checked, otherwise this file alone. A reference
+    // file is opened or copied but never sent anywhere.
+    if (_references[group][file]) {
+        popup_file_menu(
+            {_result->groups[group].files[file]}, TARGETS, true, [](HandOff) {}, this, global_pos);
+        return;
+    }
     if (_checked[group][file]) {
         popup_file_menu(
             checked_paths(), TARGETS, blocked(), [this](HandOff target) { _send_checked(target); }, this, global_pos);
@@ -207,12 +267,13 @@ void DuplicatesView::_show_menu(std::size_t group, std::size_t file, const QPoin
 
 void DuplicatesView::_menu_from_keyboard()
 {
-    for (qsizetype g = 0; g < _group_widgets.size(); ++g) {
-        const QList<QCheckBox*>& boxes = _group_widgets[g]->boxes();
+    for (std::size_t g = 0; g < _widget_of.size(); ++g) {
+        if (!_widget_of[g])
+            continue;
+        const QList<QCheckBox*>& boxes = _widget_of[g]->boxes();
         for (qsizetype f = 0; f < boxes.size(); ++f) {
             if (boxes[f]->hasFocus()) {
-                _show_menu(static_cast<std::size_t>(g), static_cast<std::size_t>(f),
-                           boxes[f]->mapToGlobal(boxes[f]->rect().center()));
+                _show_menu(g, static_cast<std::size_t>(f), boxes[f]->mapToGlobal(boxes[f]->rect().center()));
                 return;
             }
         }
@@ -233,11 +294,13 @@ void DuplicatesView::_show_summary()
 
 QWidget* DuplicatesView::_add_group_widget(std::size_t index, std::int64_t largest, QWidget* list)
 {
-    auto* widget = new DuplicateGroupWidget(_result->groups[index], largest, _checked[index], list);
+    auto* widget =
+        new DuplicateGroupWidget(_result->groups[index], largest, _checked[index], list, &_references[index]);
     const QList<QCheckBox*>& boxes = widget->boxes();
     for (qsizetype file = 0; file < boxes.size(); ++file) {
         connect(boxes[file], &QCheckBox::toggled, this, [this, index, file](bool on) {
-            _checked[index][static_cast<std::size_t>(file)] = on;
+            const auto f = static_cast<std::size_t>(file);
+            _checked[index][f] = on && !_references[index][f];
             _update_delete_button();
         });
         QCheckBox* box = boxes[file];
@@ -247,6 +310,7 @@ QWidget* DuplicatesView::_add_group_widget(std::size_t index, std::int64_t large
         });
     }
     _group_widgets.append(widget);
+    _widget_of[index] = widget;
     return widget;
 }
 
@@ -257,28 +321,27 @@ void DuplicatesView::show_all_groups()
 
 void DuplicatesView::_delete_selected()
 {
-    PathList request;
+    if (!_result)
+        return;
     for (std::size_t g = 0; g < _checked.size(); ++g) {
         std::vector<bool>& checks = _checked[g];
         if (!checks.empty() && std::all_of(checks.begin(), checks.end(), [](bool on) { return on; })) {
             checks.front() = false;
-            if (g < static_cast<std::size_t>(_group_widgets.size()))
-                _group_widgets[static_cast<qsizetype>(g)]->boxes().front()->setChecked(false);
-        }
-        const PathList& files = _result->groups[g].files;
-        for (std::size_t f = 0; f < files.size(); ++f) {
-            if (checks[f])
-                request.push_back(files[f]);
+            if (_widget_of[g])
+                _widget_of[g]->boxes().front()->setChecked(false);
         }
     }
+    const PathList request = checked_paths();
     if (!request.empty())
         Q_EMIT deleteRequested(request);
 }
 
 void DuplicatesView::_link_selected()
 {
+    if (!_result)
+        return;
     PathPairs request;
-    for (std::size_t g = 0; g < _checked.size(); ++g) {
+    for (const std::size_t g : _order) {
         const std::vector<bool>& checks = _checked[g];
         const PathList& files = _result->groups[g].files;
         // The copies become links of the first file left unchecked; a group checked whole
@@ -286,7 +349,7 @@ void DuplicatesView::_link_selected()
         const auto kept = std::find(checks.begin(), checks.end(), false);
         const std::size_t keep = kept == checks.end() ? 0 : static_cast<std::size_t>(kept - checks.begin());
         for (std::size_t f = 0; f < files.size(); ++f) {
-            if (checks[f] && f != keep)
+            if (checks[f] && !_references[g][f] && f != keep)
                 request.emplace_back(files[f], files[keep]);
         }
     }
@@ -307,12 +370,12 @@ void DuplicatesView::remove_missing_files()
 
 void DuplicatesView::_keep_files(const std::function<bool(const std::filesystem::path&)>& keep, bool always_reshow)
 {
-    if (!_result)
+    if (!_scanned)
         return;
-    DuplicateScanResult remaining = *_result;
+    DuplicateScanResult remaining = *_scanned;
     bool changed = false;
     remaining.groups.clear();
-    for (DuplicateGroup group : _result->groups) {
+    for (DuplicateGroup group : _scanned->groups) {
         const auto end = std::stable_partition(group.files.begin(), group.files.end(), keep);
         changed = changed || end != group.files.end();
         group.files.erase(end, group.files.end());

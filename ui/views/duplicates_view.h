@@ -9,13 +9,18 @@
 #include <QList>
 
 #include "engine/core/operation_model.h"
+#include "engine/duplicates/duplicate_checks.h"
 #include "engine/duplicates/duplicates.h"
+#include "engine/duplicates/keep_rules.h"
 #include "ui/path_list.h"
 #include "ui/views/scan_page.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPoint;
 class QPushButton;
 class QScrollArea;
@@ -25,6 +30,7 @@ class QVBoxLayout;
 namespace brisolt {
 
 class DuplicateGroupWidget;
+class ElidingLabel;
 class LazyList;
 
 /// The Duplicates page: a folder, a recursive switch and a minimum size; the groups of
@@ -35,7 +41,13 @@ class LazyList;
 /// window calls set_busy, update_scan_progress, show_results and remove_files back. The
 /// busy state covers a deletion too; results on show stay on show and usable meanwhile.
 /// Rows keep the engine's path of each file, and deletion requests carry those paths,
-/// never a box's text, so a name that is not UTF-8 is trashed as itself. GUI thread only.
+/// never a box's text, so a name that is not UTF-8 is trashed as itself.
+///
+/// Around the groups: an order for them, selection rules (keep the newest, the oldest, the
+/// shortest or longest path, the copy in a chosen folder; uncheck all; invert), a count of
+/// what is checked, an export of the groups as CSV or JSON, and reference folders whose
+/// files are never checked, never requested for deletion and never handed on; a group made
+/// only of reference files is not shown. GUI thread only.
 class DuplicatesView : public ScanPage
 {
     Q_OBJECT
@@ -62,19 +74,58 @@ public:
     const QList<DuplicateGroupWidget*>& group_widgets() const { return _group_widgets; }
     /// Builds the widgets of every group on show.
     void show_all_groups();
-    /// The engine paths of the checked files, in group order.
+    /// The engine paths of the checked files, in the order on show; never a reference file.
     PathList checked_paths() const;
+
+    /// The minimum file size of the next scan, in bytes: the spin box's value in the unit
+    /// chosen beside it.
+    std::int64_t min_size_bytes() const;
+
+    /// Lists the groups in `order`, keeping every file's check.
+    void set_group_order(GroupOrder order);
+    /// The result's group indices in the order on show.
+    const std::vector<std::size_t>& shown_order() const { return _order; }
+
+    /// Checks, in every group on show, every copy but the one `rule` keeps (never a
+    /// reference file), reading the files' times and locations now. For IN_FOLDER,
+    /// `keep_folder` is the folder whose copy stays; groups without a copy there are left
+    /// unchecked and counted in `notice_label`.
+    void apply_rule(KeepRule rule, const std::filesystem::path& keep_folder = {});
+    /// Unchecks every file.
+    void uncheck_all();
+    /// Flips every file's check; a group never ends with every copy checked.
+    void invert_checks();
+
+    /// The reference folders (their files are never checked nor sent away).
+    const PathList& reference_folders() const { return _reference_folders; }
+    /// Replaces the reference folders, remembers them and applies them to the groups on
+    /// show, whose checks start again from the defaults.
+    void set_reference_folders(const PathList& folders);
+
+    /// Writes the groups on show to `file` as JSON when its name ends with ".json", as CSV
+    /// otherwise, replacing the file at once or not at all; says where it wrote or what
+    /// failed in `notice_label`. Returns whether it was written.
+    bool export_groups(const std::filesystem::path& file);
 
     QCheckBox* recursive_check = nullptr;
     QSpinBox* min_size_spin = nullptr;
+    QComboBox* min_size_unit = nullptr;      ///< bytes (the default), KB or MB for min_size_spin
+    ElidingLabel* reference_label = nullptr; ///< the reference folders, "; " between them; "Ninguna"
+    QPushButton* add_reference_btn = nullptr;
+    QPushButton* remove_reference_btn = nullptr; ///< a menu of the folders, one to take out
+    QComboBox* order_combo = nullptr;            ///< the order of the groups; the scan's by default
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
     QLabel* unreadable_label = nullptr; ///< "N carpetas no se pudieron leer"; hidden at 0
+    QLabel* notice_label = nullptr;     ///< the outcome of the last rule or export; hidden before
     QWidget* groups_container = nullptr;
     QVBoxLayout* groups_layout = nullptr;
     QPushButton* delete_btn = nullptr;
-    QPushButton* send_btn = nullptr; ///< "Enviar a…"; enabled while files are checked
-    QPushButton* link_btn = nullptr; ///< "Reemplazar por enlaces"; enabled while files are checked
+    QPushButton* send_btn = nullptr;   ///< "Enviar a…"; enabled while files are checked
+    QPushButton* link_btn = nullptr;   ///< "Reemplazar por enlaces"; enabled while files are checked
+    QPushButton* select_btn = nullptr; ///< "Seleccionar": the menu of selection rules
+    QPushButton* export_btn = nullptr; ///< "Exportar…"
+    QLabel* checked_label = nullptr;   ///< "N archivos · size" of the checked files
 
 Q_SIGNALS:
     /// The user asked for a scan of this folder.
@@ -95,18 +146,37 @@ private:
     /// Sends the checked files; to the trash as the delete button does.
     void _send_checked(HandOff target);
     void _build_criteria();
+    void _build_reference_row();
+    void _build_unit_combo(QHBoxLayout* options, QLabel* min_size_label);
+    QHBoxLayout* _build_order_row();
+    QHBoxLayout* _build_actions();
+    QMenu* _build_select_menu();
     QWidget* _build_results();
+    void _show_groups();
+    void _show_checks();
+    void _show_notice(const QString& source, const QStringList& args);
+    void _choose_keep_folder();
+    void _choose_export_file();
+    void _add_reference_folder();
+    void _remove_reference_folder(std::size_t index);
+    void _restore_reference_folders();
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);
     void _show_summary();
     void _delete_selected();
     void _link_selected();
     void _keep_files(const std::function<bool(const std::filesystem::path&)>& keep, bool always_reshow);
 
-    std::optional<DuplicateScanResult> _result;
-    QList<DuplicateGroupWidget*> _group_widgets; ///< owned through groups_container
-    std::vector<std::vector<bool>> _checked;     ///< per group, per file: the box is checked
-    QScrollArea* _groups_area = nullptr;         ///< holds groups_container
-    LazyList* _groups = nullptr;                 ///< builds the group widgets (child QObject)
+    std::optional<DuplicateScanResult> _scanned;   ///< the result as given, before reference groups went
+    std::optional<DuplicateScanResult> _result;    ///< the groups on show
+    QList<DuplicateGroupWidget*> _group_widgets;   ///< owned through groups_container, in the order on show
+    std::vector<DuplicateGroupWidget*> _widget_of; ///< per group of _result: its widget once built, else null
+    FileMarks _checked;                            ///< per group, per file: the box is checked
+    FileMarks _references;                         ///< per group, per file: it lies in a reference folder
+    std::vector<std::size_t> _order;               ///< indices of _result's groups in the order on show
+    std::int64_t _largest = 0;                     ///< the greatest size_bytes on show, for the size bars
+    PathList _reference_folders;
+    QScrollArea* _groups_area = nullptr; ///< holds groups_container
+    LazyList* _groups = nullptr;         ///< builds the group widgets (child QObject)
 };
 
 } // namespace brisolt

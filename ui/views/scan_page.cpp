@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,6 +79,9 @@ void ScanPage::_restore_criteria()
             spin->setValue(value.toInt());
         else if (auto* check = qobject_cast<QCheckBox*>(widget))
             check->setChecked(value.toBool());
+        else if (auto* combo = qobject_cast<QComboBox*>(widget);
+                 combo && value.toInt() >= 0 && value.toInt() < combo->count())
+            combo->setCurrentIndex(value.toInt());
     }
 }
 
@@ -91,6 +95,8 @@ void ScanPage::_remember_criteria() const
             remember(group, QString::fromLatin1(key), spin->value());
         else if (auto* check = qobject_cast<QCheckBox*>(widget))
             remember(group, QString::fromLatin1(key), check->isChecked());
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            remember(group, QString::fromLatin1(key), combo->currentIndex());
     }
 }
 

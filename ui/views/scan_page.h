@@ -39,7 +39,7 @@ struct ScanPageTexts
 };
 
 /// One criterion of a scan page and the key it is remembered under (a QLineEdit's text,
-/// a QSpinBox's value or a QCheckBox's state).
+/// a QSpinBox's value, a QCheckBox's state or a QComboBox's index).
 struct ScanCriterion
 {
     const char* key;

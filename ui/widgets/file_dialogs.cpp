@@ -9,6 +9,9 @@ FileDialogs& file_dialogs()
     static FileDialogs dialogs{
         [](QWidget* parent, const QString& caption) { return QFileDialog::getOpenFileNames(parent, caption); },
         [](QWidget* parent, const QString& caption) { return QFileDialog::getExistingDirectory(parent, caption); },
+        [](QWidget* parent, const QString& caption, const QString& filters, QString* chosen_filter) {
+            return QFileDialog::getSaveFileName(parent, caption, QString(), filters, chosen_filter);
+        },
     };
     return dialogs;
 }
