@@ -148,19 +148,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, DuplicatesRuleTest, ::testing::ValuesIn(RULE_CAS
 
 TEST_F(DuplicatesToolsTest, CounterFollowsEveryChange)
 {
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("3 archivos · 1.2 KB")) << "2 × 100 B + 1000 B";
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("3 archivos · 1.2\u00a0KB")) << "2 × 100 B + 1000 B";
     view.group_widgets().at(0)->boxes().at(1)->setChecked(false);
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("2 archivos · 1.1 KB"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("2 archivos · 1.1\u00a0KB"));
     view.uncheck_all();
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0 B"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0\u00a0B"));
     EXPECT_FALSE(view.send_btn->isEnabled());
     view.invert_checks();
     EXPECT_EQ(shown_checks(), (PathList{a[1], a[2], b[1]})) << "nothing was checked: each first copy stays";
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("3 archivos · 1.2 KB"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("3 archivos · 1.2\u00a0KB"));
     view.invert_checks();
     EXPECT_EQ(shown_checks(), (PathList{a[0], b[0]}));
     view.apply_rule(KeepRule::NEWEST);
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("3 archivos · 1.2 KB"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("3 archivos · 1.2\u00a0KB"));
 }
 
 TEST_F(DuplicatesToolsTest, CounterAndRulesReachGroupsNotBuiltYet)
@@ -171,15 +171,15 @@ TEST_F(DuplicatesToolsTest, CounterAndRulesReachGroupsNotBuiltYet)
             group_of(10, {path("g" + std::to_string(g) + "-1"), path("g" + std::to_string(g) + "-22")}));
     view.show_results(result);
     ASSERT_LT(view.group_widgets().size(), 100);
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("100 archivos · 1000 B"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("100 archivos · 1000\u00a0B"));
     view.uncheck_all();
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0 B"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0\u00a0B"));
     EXPECT_TRUE(click_delete().empty());
     view.apply_rule(KeepRule::LONGEST_PATH); // the files are not there: nothing is checked
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0 B"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0\u00a0B"));
     EXPECT_EQ(view.notice_label->text(), QStringLiteral("200 archivos que ya no existen quedan sin marcar."));
     view.invert_checks();
-    EXPECT_EQ(view.checked_label->text(), QStringLiteral("100 archivos · 1000 B"));
+    EXPECT_EQ(view.checked_label->text(), QStringLiteral("100 archivos · 1000\u00a0B"));
     view.show_all_groups();
     EXPECT_EQ(view.checked_paths().back(), path("g99-22")) << "a late group was inverted too";
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSizePolicy>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -39,6 +40,12 @@ constexpr ScanPageTexts TEXTS{"Encuentra y elimina archivos duplicados.",
 
 /// Where checked copies can be sent.
 const HandOffTargets TARGETS{HandOff::RENAME, HandOff::ORGANIZE, HandOff::TRASH};
+
+/// `text` with its spaces made unbreakable, so that "273.9 KB" never splits across lines.
+QString unbroken(QString text)
+{
+    return text.replace(QLatin1Char(' '), QChar(0x00A0));
+}
 
 const char* const GROUP_SHEET =
     "QFrame#duplicateGroup { background: #f8f9fc; border: 1px solid #dfe4ec; border-radius: 8px; }";
@@ -130,6 +137,9 @@ QHBoxLayout* DuplicatesView::_build_actions()
     checked_label->setWordWrap(true);
     checked_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     checked_label->setObjectName(QStringLiteral("muted"));
+    QSizePolicy keep_place = checked_label->sizePolicy();
+    keep_place.setRetainSizeWhenHidden(true); // the buttons keep their size without results
+    checked_label->setSizePolicy(keep_place);
     actions->addWidget(checked_label, 1); // takes the free width, right-aligned
     send_btn = make_send_button(
         TARGETS, [this](HandOff target) { _send_checked(target); }, results_frame);
@@ -210,7 +220,7 @@ void DuplicatesView::_update_delete_button()
     send_btn->setEnabled(total.files > 0 && !blocked());
     link_btn->setEnabled(total.files > 0 && !blocked());
     show_source_text(checked_label, QStringLiteral("%1 archivos · %2"),
-                     {QString::number(static_cast<qulonglong>(total.files)), size_text(total.bytes)});
+                     {QString::number(static_cast<qulonglong>(total.files)), unbroken(size_text(total.bytes))});
     checked_label->setVisible(shown);
 }
 
