@@ -11,7 +11,10 @@
 #include "engine/core/text_format.h"
 #include "engine/duplicates/duplicate_candidates.h"
 #include "engine/duplicates/duplicate_hashing.h"
+#include "engine/duplicates/scan_exclusions.h"
 #include "engine/files/file_hash.h"
+#include "engine/platform/directory_listing.h"
+#include "engine/platform/entry_size.h"
 #include "engine/platform/file_identity.h"
 #include "engine/walk/scanning.h"
 
@@ -26,9 +29,14 @@ std::string name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool extension_wanted(const fs::path& path, const std::set<std::string>& extensions)
+bool extension_wanted(std::string_view name, const std::set<std::string>& extensions)
 {
-    return extensions.empty() || extensions.count(lowercase(extension_of(path.filename().native()))) > 0;
+    return extensions.empty() || extensions.count(lowercase(extension_of(name))) > 0;
+}
+
+std::optional<EntryStat> measure_path(const NamedEntry& entry)
+{
+    return EntrySizer::measure_path(entry.path());
 }
 
 bool is_folder(const fs::path& path)
@@ -137,12 +145,29 @@ std::int64_t DuplicateScanResult::total_wasted_bytes() const
 DuplicateScanResult DuplicateDetector::scan_directory(const fs::path& directory, bool recursive, std::int64_t min_size,
                                                       const std::set<std::string>& extensions)
 {
+    DuplicateScanOptions options;
+    options.roots = {directory};
+    options.recursive = recursive;
+    options.min_size = min_size;
+    options.extensions = extensions;
+    return scan(options);
+}
+
+DuplicateScanResult DuplicateDetector::scan(const DuplicateScanOptions& options)
+{
     DuplicateScanResult result;
-    if (!is_folder(directory))
+    std::vector<fs::path> roots;
+    for (const fs::path& root : options.roots)
+        (is_folder(root) ? roots : result.missing_roots).push_back(root);
+    if (roots.empty())
         return result;
+    const ScanExclusions exclusions(options.excluded_folders, options.excluded_names);
     std::vector<KeptFile> kept;
-    if (!_enumerate(directory, recursive, min_size, extensions, kept, result))
-        return cancelled(std::move(result));
+    std::int64_t count = 0;
+    for (const fs::path& root : roots) {
+        if (!_enumerate(root, options, exclusions, count, kept, result))
+            return cancelled(std::move(result));
+    }
 
     const CandidateSet candidates = select_candidates(kept);
     // Paths that lead to a file already kept are that file once.
@@ -193,31 +218,41 @@ DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::pat
     return result;
 }
 
-bool DuplicateDetector::_enumerate(const fs::path& directory, bool recursive, std::int64_t min_size,
-                                   const std::set<std::string>& extensions, std::vector<KeptFile>& kept,
+bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOptions& options,
+                                   const ScanExclusions& exclusions, std::int64_t& count, std::vector<KeptFile>& kept,
                                    DuplicateScanResult& result)
 {
-    std::int64_t count = 0;
-    FolderIdentifier identifier;
-    EntrySequence entries = iter_entries(directory, recursive, cancel_event());
-    for (const ScanEntry& entry : entries) {
+    // Whether each folder of the walk, by its number, is left out; the root never is.
+    std::vector<bool> excluded_folder{false};
+    std::string folder_path;
+    const auto visit = [&](const NamedEntry& entry) {
         if (_is_cancelled())
-            break;
-        if (!entry.is_file)
-            continue;
+            return false;
+        const bool excluded = excluded_folder[entry.folder_number];
+        if (!entry.is_file) {
+            if (!excluded && exclusions.needs_folder_paths())
+                folder_path.assign(entry.prefix).append(entry.name);
+            excluded_folder.push_back(excluded || exclusions.excludes_folder(folder_path, entry.name));
+            return true;
+        }
+        if (excluded || exclusions.excludes_name(entry.name))
+            return true;
         ++count;
         if (is_enumeration_report(count))
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
         // The extension test needs no query, so it comes first; the outcome is the same.
-        if (!extension_wanted(entry.path, extensions))
-            continue;
-        auto file = kept_file(entry.path, identifier.identify(entry.path));
-        if (!file || file->size < min_size)
-            continue;
-        result.total_size_scanned += file->size;
-        kept.push_back(std::move(*file));
-    }
-    result.unreadable_folders = static_cast<std::int64_t>(entries.unreadable_folders());
+        if (!extension_wanted(entry.name, options.extensions))
+            return true;
+        const auto found = entry.listing ? entry.listing->measure(entry.name.data()) : measure_path(entry);
+        if (!found || !found->is_regular || found->size < options.min_size)
+            return true;
+        result.total_size_scanned += found->size;
+        kept.push_back(
+            KeptFile{std::string(entry.prefix).append(entry.name), found->size, found->identity, found->through_link});
+        return true;
+    };
+    result.unreadable_folders +=
+        static_cast<std::int64_t>(for_each_entry(root, options.recursive, cancel_event(), visit));
     return !_is_cancelled();
 }
 

@@ -13,6 +13,20 @@ namespace brisolt {
 
 struct CandidateSet;
 struct KeptFile;
+class ScanExclusions;
+
+/// What a duplicate scan looks at: folders, filters and exclusions.
+struct DuplicateScanOptions
+{
+    std::vector<std::filesystem::path> roots;  // scanned one after the other; a file reached from two roots is one file
+    bool recursive = true;                     // false: only the files right inside each root
+    std::int64_t min_size = 0;                 // bytes; smaller files are left out
+    std::set<std::string> extensions;          // lowercase with their period (".jpg"); empty = any
+    std::vector<std::string> excluded_folders; // wildcard patterns on a folder's name, or on its whole path when the
+                                               // pattern holds a '/': the folder and its subtree are left out
+    std::vector<std::string> excluded_names;   // wildcard patterns on a file's name: the file is left out
+    std::filesystem::path cache_file;          // where digests are kept between scans; empty: no cache
+};
 
 /// Files that share one content digest.
 struct DuplicateGroup
@@ -36,6 +50,7 @@ struct DuplicateScanResult
     std::int64_t total_size_scanned = 0;
     bool cancelled = false;
     std::int64_t unreadable_folders = 0; // folders (the chosen one included) that could not be opened or read
+    std::vector<std::filesystem::path> missing_roots; // roots that were not there or not folders, as given; skipped
 
     /// Files that could go while one copy of each group stays.
     std::int64_t total_duplicates() const;
@@ -77,6 +92,19 @@ public:
     DuplicateScanResult scan_directory(const std::filesystem::path& directory, bool recursive = true,
                                        std::int64_t min_size = 0, const std::set<std::string>& extensions = {});
 
+    /// scan_directory over several roots, one after the other, with exclusions: the
+    /// enumeration, its reports and count run on across the roots, and the rest of the scan
+    /// sees the files of all of them as one list, in walk order. A file reached from two
+    /// roots (a root inside another, a root given twice, a root that is a link to another)
+    /// is one file, met first where its first path was met. Roots that are missing or not
+    /// folders are skipped and listed in `missing_roots`; when none is left the result is
+    /// empty, not cancelled, and nothing is reported.
+    ///
+    /// Exclusions (see ScanExclusions) apply below each root, never to a root itself: a file
+    /// in an excluded folder, or whose name is excluded, is left out before it is counted,
+    /// as if it were not there. Links to folders are never entered, excluded or not.
+    DuplicateScanResult scan(const DuplicateScanOptions& options);
+
     /// Compares the given files. `total_files_scanned` is the length of the list; paths that
     /// do not exist or are not regular files are skipped. Reports (candidates finished before
     /// it, total, name) for every candidate as it finishes and finally (total, total, "").
@@ -89,10 +117,11 @@ public:
     void set_hashing_options(const HashingOptions& options) { _hashing_options = options; }
 
 private:
-    /// Walks the tree, reports the enumeration and keeps the files that pass the filters;
-    /// false when the flag stopped it.
-    bool _enumerate(const std::filesystem::path& directory, bool recursive, std::int64_t min_size,
-                    const std::set<std::string>& extensions, std::vector<KeptFile>& kept, DuplicateScanResult& result);
+    /// Walks one root, reports the enumeration (`count` runs on across roots) and keeps the
+    /// files that pass the filters; false when the flag stopped it.
+    bool _enumerate(const std::filesystem::path& root, const DuplicateScanOptions& options,
+                    const ScanExclusions& exclusions, std::int64_t& count, std::vector<KeptFile>& kept,
+                    DuplicateScanResult& result);
     HashingOutcome _hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
                          const std::function<void(std::size_t)>& announce);
 
