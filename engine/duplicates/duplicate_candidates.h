@@ -16,7 +16,9 @@ struct KeptFile
     std::string path;
     std::int64_t size = 0;
     FileIdentity identity;
-    bool through_link = false; // the path is a symbolic link to the file
+    bool through_link = false;    // the path is a symbolic link to the file
+    std::int64_t modified_ns = 0; // the file's modification time, for the digest cache
+    std::int64_t changed_ns = 0;  // the file's status change time, for the digest cache
 };
 
 /// The files worth reading: every size bucket that still holds two or more files once

@@ -1,6 +1,7 @@
 #include "engine/duplicates/duplicate_slots.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -12,6 +13,15 @@ namespace fs = std::filesystem;
 
 namespace brisolt {
 namespace {
+
+constexpr std::size_t NO_HEAD = static_cast<std::size_t>(-1);
+
+std::atomic<std::uint64_t> bytes_read{0};
+
+void count_read(std::uint64_t bytes)
+{
+    bytes_read.fetch_add(bytes, std::memory_order_relaxed);
+}
 
 /// Bytes read by the round that starts at byte `fed` (after the first chunk). Files that
 /// only start alike usually part within the next few kilobytes; real copies must be read to
@@ -26,12 +36,31 @@ std::uint64_t round_length(std::uint64_t fed)
 
 } // namespace
 
+std::uint64_t content_bytes_read()
+{
+    return bytes_read.load(std::memory_order_relaxed);
+}
+
 DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
                                const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
-                               bool screen_first_chunk)
+                               bool screen_first_chunk, const HashingRequests& requests)
     : _candidates(candidates), _bucket_ends(bucket_ends), _cancel_event(cancel_event), _screen(screen_first_chunk),
-      _slots(candidates.size()), _cohorts(bucket_ends.size())
+      _read_whole(requests.read_whole), _slots(candidates.size()), _cohorts(bucket_ends.size())
 {
+    // Files of one bucket share their size: a bucket's files are all larger than a chunk,
+    // or none is, so heads are kept bucket by bucket.
+    if (requests.keep_heads) {
+        std::size_t heads = 0;
+        _head_base.assign(bucket_ends.size(), NO_HEAD);
+        for (std::size_t b = 0; b < bucket_ends.size(); ++b) {
+            if (bucket_end(b) > bucket_begin(b) &&
+                candidates[bucket_begin(b)].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE)) {
+                _head_base[b] = heads;
+                heads += bucket_end(b) - bucket_begin(b);
+            }
+        }
+        _heads.resize(heads);
+    }
     for (std::size_t b = 0; b < bucket_ends.size(); ++b) {
         Cohort& cohort = _cohorts[b];
         for (std::size_t i = bucket_begin(b); i < bucket_end(b); ++i) {
@@ -45,7 +74,38 @@ DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
 std::uint64_t DuplicateSlots::first_round_size(std::size_t index) const
 {
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_candidates[index].size, 0));
-    return _screen ? std::min<std::uint64_t>(size, HASH_CHUNK_SIZE) : size;
+    return _screens(index) ? std::min<std::uint64_t>(size, HASH_CHUNK_SIZE) : size;
+}
+
+bool DuplicateSlots::_screens(std::size_t index) const
+{
+    const std::size_t bucket = _slots[index].cohort;
+    return _screen && (_read_whole.empty() || !_read_whole[bucket]);
+}
+
+std::optional<Sha256Digest>* DuplicateSlots::_head_of(std::size_t index)
+{
+    if (_head_base.empty())
+        return nullptr;
+    const std::size_t bucket = _slots[index].cohort;
+    if (_head_base[bucket] == NO_HEAD)
+        return nullptr;
+    return &_heads[_head_base[bucket] + (index - bucket_begin(bucket))];
+}
+
+std::vector<std::pair<std::size_t, Sha256Digest>> DuplicateSlots::take_heads()
+{
+    std::vector<std::pair<std::size_t, Sha256Digest>> heads;
+    for (std::size_t b = 0; b < _head_base.size(); ++b) {
+        if (_head_base[b] == NO_HEAD)
+            continue;
+        for (std::size_t i = bucket_begin(b); i < bucket_end(b); ++i) {
+            if (const auto& head = _heads[_head_base[b] + (i - bucket_begin(b))])
+                heads.emplace_back(i, *head);
+        }
+    }
+    _heads.clear();
+    return heads;
 }
 
 std::uint64_t DuplicateSlots::cohort_round_size(std::size_t cohort) const
@@ -147,17 +207,29 @@ FileDigester::FileDigester(DuplicateSlots& slots)
 void FileDigester::read_first_round(std::size_t index)
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
-    const bool screen = _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
-    const std::uint64_t limit = screen ? HASH_CHUNK_SIZE : 0;
+    const bool large = _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
+    const bool screen = _slots._screens(index) && large;
+    std::optional<Sha256Digest>* head = _slots._head_of(index);
+    // A head is wanted of a file read whole too: its first chunk is read on its own first.
+    const std::uint64_t limit = screen || head ? HASH_CHUNK_SIZE : 0;
     _scratch.reset();
     bool ended = false;
     try {
-        ended = feed_file(_scratch, _slots._candidates[index].path, 0, limit, slot.fed, _slots._cancel_event,
-                          _buffer.data(), _buffer.size());
+        const std::string& path = _slots._candidates[index].path;
+        ended = feed_file(_scratch, path, 0, limit, slot.fed, _slots._cancel_event, _buffer.data(), _buffer.size());
+        if (head && !ended)
+            *head = _scratch.clone().finish();
+        if (head && !ended && !screen)
+            ended =
+                feed_file(_scratch, path, slot.fed, 0, slot.fed, _slots._cancel_event, _buffer.data(), _buffer.size());
     } catch (const fs::filesystem_error&) {
+        count_read(slot.fed);
         slot.state = DuplicateSlots::State::FAILED;
+        if (head)
+            head->reset();
         return;
     }
+    count_read(slot.fed);
     // Only a file that may need another round keeps a digest of its own.
     if (!ended)
         slot.stream = _scratch.clone();
@@ -187,10 +259,12 @@ bool FileDigester::_digest_round(std::size_t index, Sha256Stream stream, std::ui
         ended = feed_file(stream, _slots._candidates[index].path, start, length, slot.fed, _slots._cancel_event,
                           _buffer.data(), _buffer.size());
     } catch (const fs::filesystem_error&) {
+        count_read(slot.fed - start);
         slot.state = DuplicateSlots::State::FAILED;
         slot.stream.reset();
         return false;
     }
+    count_read(slot.fed - start);
     if (ended) {
         slot.value = stream.finish();
         slot.stream.reset();
@@ -206,6 +280,8 @@ bool FileDigester::_follow(std::size_t index, std::size_t leader, std::uint64_t 
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
     const DuplicateSlots::Slot& model = _slots._slots[leader];
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_slots._candidates[index].size, 0));
+    count_read(2 * std::min(length, size > start ? size - start : 0));
     switch (compare_ranges(_slots._candidates[leader].path, _slots._candidates[index].path, start, length,
                            _slots._cancel_event, _other_buffer.data(), _buffer.data(), _buffer.size())) {
     case RangeComparison::SAME:

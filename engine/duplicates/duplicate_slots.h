@@ -44,8 +44,10 @@ public:
         std::optional<Sha256Stream> stream; // the digest of what the members have in common
     };
 
+    /// `screen_first_chunk` as in HashingOptions, except for the buckets that `requests`
+    /// asks to read whole.
     DuplicateSlots(const std::vector<HashCandidate>& candidates, const std::vector<std::size_t>& bucket_ends,
-                   const CancelFlag& cancel_event, bool screen_first_chunk);
+                   const CancelFlag& cancel_event, bool screen_first_chunk, const HashingRequests& requests = {});
 
     std::size_t size() const { return _candidates.size(); }
     std::size_t bucket_count() const { return _bucket_ends.size(); }
@@ -80,6 +82,9 @@ public:
     /// The full digests, one per candidate (nothing for unreadable or settled files).
     std::vector<std::optional<Sha256Digest>> take_digests();
 
+    /// The digests of first chunks kept (see HashingRequests::keep_heads), in candidate order.
+    std::vector<std::pair<std::size_t, Sha256Digest>> take_heads();
+
 private:
     friend class FileDigester;
 
@@ -105,11 +110,20 @@ private:
 
     /// Notes candidate `index` as finished if it is and was not noted yet.
     void _note_if_finished(std::size_t index);
+    /// Whether the files of the bucket of candidate `index` are screened by their first chunk;
+    /// ask before its first round is done.
+    bool _screens(std::size_t index) const;
+    /// Where the first-chunk digest of candidate `index` is kept, or nothing; ask before its
+    /// first round is done.
+    std::optional<Sha256Digest>* _head_of(std::size_t index);
 
     const std::vector<HashCandidate>& _candidates; // not owned; outlives the slots
     const std::vector<std::size_t>& _bucket_ends;  // not owned
     const CancelFlag& _cancel_event;               // not owned
     const bool _screen;
+    std::vector<bool> _read_whole;                   // per bucket, or empty: not screened
+    std::vector<std::size_t> _head_base;             // per bucket: where its files' heads start, or -1
+    std::vector<std::optional<Sha256Digest>> _heads; // first-chunk digests of the files of large buckets
     std::vector<Slot> _slots;
     std::deque<Cohort> _cohorts;        // the buckets first, then every cohort split off
     std::vector<std::size_t> _finished; // noted since the last take_finished()

@@ -1,5 +1,7 @@
 #include "engine/duplicates/duplicates.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +11,8 @@
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
 #include "engine/core/text_format.h"
+#include "engine/duplicates/cached_reading.h"
+#include "engine/duplicates/digest_cache.h"
 #include "engine/duplicates/duplicate_candidates.h"
 #include "engine/duplicates/duplicate_hashing.h"
 #include "engine/duplicates/scan_exclusions.h"
@@ -117,6 +121,38 @@ std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate>& list,
     return groups;
 }
 
+/// The stamp of every candidate, in candidate order.
+std::vector<ContentStamp> stamps_of(const std::vector<KeptFile>& kept, const CandidateSet& candidates)
+{
+    std::vector<ContentStamp> stamps;
+    stamps.reserve(candidates.files.size());
+    for (std::size_t index : candidates.files) {
+        const KeptFile& file = kept[index];
+        stamps.push_back({file.identity, file.size, file.modified_ns, file.changed_ns});
+    }
+    return stamps;
+}
+
+/// Notes in `cache` what this scan knows of every candidate that had not been touched since
+/// `settled_before` (nanoseconds since the epoch): whole digests, and the first-chunk
+/// digests that were read or that the cache already held.
+void remember_digests(DigestCache& cache, const std::vector<ContentStamp>& stamps, const CachedReading& plan,
+                      const std::vector<std::pair<std::size_t, Sha256Digest>>& read_heads, std::int64_t settled_before)
+{
+    std::vector<std::optional<Sha256Digest>> heads(stamps.size());
+    for (const auto& [k, head] : read_heads)
+        heads[plan.to_read[k]] = head;
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        if (std::max(stamps[i].modified_ns, stamps[i].changed_ns) >= settled_before)
+            continue; // touched too recently to tell a later change by the file's times
+        KnownDigests known{plan.digests[i], heads[i]};
+        if (!known.head && stamps[i].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE))
+            known.head = cache.find(stamps[i]).head;
+        if (known.whole || known.head)
+            cache.note(stamps[i], known);
+    }
+}
+
 DuplicateScanResult cancelled(DuplicateScanResult result)
 {
     result.cancelled = true;
@@ -173,17 +209,22 @@ DuplicateScanResult DuplicateDetector::scan(const DuplicateScanOptions& options)
     // Paths that lead to a file already kept are that file once.
     result.total_files_scanned = static_cast<std::int64_t>(kept.size()) - candidates.repeated_files;
     result.total_size_scanned -= candidates.repeated_bytes;
+    std::vector<ContentStamp> stamps;
+    if (!options.cache_file.empty())
+        stamps = stamps_of(kept, candidates);
     std::vector<HashCandidate> list = hash_list(kept, candidates);
     kept = {};
     const auto total = static_cast<std::int64_t>(list.size());
     _report_progress(0, total, "Comparando contenido de " + format_count(total) + " archivos…");
     std::int64_t finished = 0;
-    const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
+    const auto announce = [&](const std::string& path) {
         ++finished;
         _report_progress(finished, total,
-                         "Comparando " + format_count(finished) + " de " + format_count(total) + " · " +
-                             name_of(list[i].path));
-    });
+                         "Comparando " + format_count(finished) + " de " + format_count(total) + " · " + name_of(path));
+    };
+    HashingOutcome hashed = options.cache_file.empty()
+                                ? _hash(list, candidates, [&](std::size_t i) { announce(list[i].path); })
+                                : _hash_with_cache(list, candidates, stamps, options.cache_file, announce);
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");
@@ -247,13 +288,53 @@ bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOpti
         if (!found || !found->is_regular || found->size < options.min_size)
             return true;
         result.total_size_scanned += found->size;
-        kept.push_back(
-            KeptFile{std::string(entry.prefix).append(entry.name), found->size, found->identity, found->through_link});
+        kept.push_back(KeptFile{std::string(entry.prefix).append(entry.name), found->size, found->identity,
+                                found->through_link, found->modified_ns, found->changed_ns});
         return true;
     };
     result.unreadable_folders +=
         static_cast<std::int64_t>(for_each_entry(root, options.recursive, cancel_event(), visit));
     return !_is_cancelled();
+}
+
+HashingOutcome DuplicateDetector::_hash_with_cache(std::vector<HashCandidate>& list, const CandidateSet& candidates,
+                                                   const std::vector<ContentStamp>& stamps, const fs::path& cache_file,
+                                                   const std::function<void(const std::string&)>& announce)
+{
+    const std::int64_t settled_before =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (std::chrono::system_clock::now() - _hashing_options.cache_settle_time).time_since_epoch())
+            .count();
+    DigestCache cache = DigestCache::load(cache_file);
+    CachedReading plan = plan_cached_reading(stamps, candidates.bucket_ends, cache);
+    for (std::size_t index : plan.finished) {
+        if (_is_cancelled())
+            return HashingOutcome{true, {}, {}};
+        announce(list[index].path);
+    }
+    // The files still to read go to the hashing as a list of their own, and come back.
+    std::vector<HashCandidate> unread(plan.to_read.size());
+    for (std::size_t k = 0; k < plan.to_read.size(); ++k)
+        unread[k] = std::move(list[plan.to_read[k]]);
+    HashingOutcome hashed;
+    try {
+        hashed =
+            hash_candidates(unread, plan.bucket_ends, *cancel_event(), [&](std::size_t k) { announce(unread[k].path); },
+                            _hashing_options, {plan.read_whole, true});
+    } catch (...) {
+        for (std::size_t k = 0; k < plan.to_read.size(); ++k)
+            list[plan.to_read[k]] = std::move(unread[k]);
+        throw;
+    }
+    for (std::size_t k = 0; k < plan.to_read.size(); ++k)
+        list[plan.to_read[k]] = std::move(unread[k]);
+    if (hashed.cancelled)
+        return hashed;
+    for (std::size_t k = 0; k < plan.to_read.size(); ++k)
+        plan.digests[plan.to_read[k]] = hashed.digests[k];
+    remember_digests(cache, stamps, plan, hashed.heads, settled_before);
+    cache.save(cache_file); // a cache that cannot be written leaves the result as it is
+    return HashingOutcome{false, {}, std::move(plan.digests)};
 }
 
 HashingOutcome DuplicateDetector::_hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,

@@ -12,6 +12,7 @@
 namespace brisolt {
 
 struct CandidateSet;
+struct ContentStamp;
 struct KeptFile;
 class ScanExclusions;
 
@@ -124,6 +125,11 @@ private:
                     DuplicateScanResult& result);
     HashingOutcome _hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
                          const std::function<void(std::size_t)>& announce);
+    /// _hash, reading only what the digest cache in `cache_file` does not settle, and
+    /// keeping what was learnt there. `list` is as it was on return.
+    HashingOutcome _hash_with_cache(std::vector<HashCandidate>& list, const CandidateSet& candidates,
+                                    const std::vector<ContentStamp>& stamps, const std::filesystem::path& cache_file,
+                                    const std::function<void(const std::string& path)>& announce);
 
     HashingOptions _hashing_options;
 };

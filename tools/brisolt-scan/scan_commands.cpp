@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "brisolt/version.h"
+#include "engine/duplicates/digest_cache.h"
 #include "engine/duplicates/duplicates.h"
 #include "engine/duplicates/keep_rules.h"
 #include "engine/files/file_hash.h"
@@ -52,13 +53,15 @@ KeepRequest keep_request(const ScanRequest& request)
 }
 
 /// The scan the command line asks for: --exclude patterns with a '/' name folders, the
-/// others file names.
+/// others file names; digests are kept in the user's cache unless --no-cache.
 DuplicateScanOptions duplicate_options(const ScanRequest& request)
 {
     DuplicateScanOptions options;
     options.roots = request.directories;
     options.recursive = request.recursive;
     options.min_size = request.min_size;
+    if (request.use_cache)
+        options.cache_file = default_digest_cache_file();
     for (const std::string& pattern : request.exclusions)
         (pattern.find('/') != std::string::npos ? options.excluded_folders : options.excluded_names).push_back(pattern);
     return options;
