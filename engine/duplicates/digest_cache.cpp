@@ -150,8 +150,7 @@ DigestCache DigestCache::load(const fs::path& file)
     cache._generation = 1;
     if (file.empty())
         return cache;
-    SmallFile read =
-        read_regular_file(file, sizeof(Header) + MAX_RECORDS * sizeof(Record) + CHECKSUM_SIZE);
+    SmallFile read = read_regular_file(file, sizeof(Header) + MAX_RECORDS * sizeof(Record) + CHECKSUM_SIZE);
     Header header{};
     if (read.status != SmallFileStatus::read || !well_formed(read.bytes, header))
         return cache;
@@ -288,8 +287,8 @@ std::error_code DigestCache::save(const fs::path& file)
         while (j < _noted.size() && key_less(_noted[j], loaded))
             ++j;
         const bool replaced = j < _noted.size() && !key_less(loaded, _noted[j]);
-        const bool stays = !replaced && (loaded.last_seen == _generation ||
-                                         (keep_unmet && _generation - loaded.last_seen < MAX_AGE));
+        const bool stays =
+            !replaced && (loaded.last_seen == _generation || (keep_unmet && _generation - loaded.last_seen < MAX_AGE));
         if (j > before || !stays) {
             add_loaded(run_start, run_length);
             run_length = 0;

@@ -96,10 +96,10 @@ private:
     std::size_t _find(const FileIdentity& identity, std::uint32_t kind) const;
     void _note(const ContentStamp& stamp, std::uint32_t kind, const Sha256Digest& digest);
 
-    std::string _bytes;             // the loaded file, checked; empty when there was none
-    std::size_t _loaded = 0;        // records in `_bytes`
-    std::uint32_t _generation = 0;  // the number of this scan: one more than the loaded file's
-    std::vector<Record> _noted;     // records of this scan that the loaded file does not hold as they are
+    std::string _bytes;            // the loaded file, checked; empty when there was none
+    std::size_t _loaded = 0;       // records in `_bytes`
+    std::uint32_t _generation = 0; // the number of this scan: one more than the loaded file's
+    std::vector<Record> _noted;    // records of this scan that the loaded file does not hold as they are
 };
 
 /// Where the window and brisolt-scan keep duplicate digests: "duplicate-digests" in the

@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "engine/core/cancel_flag.h"
+#include "engine/duplicates/path_store.h"
 #include "engine/files/sha256_stream.h"
 
 namespace brisolt {
 
-/// One file to digest: its path as bytes and the size it was measured at.
+/// One file to digest: where its path lies in a PathStore and the size it was measured at.
 struct HashCandidate
 {
-    std::string path;
-    std::int64_t size = 0;
+    std::uint64_t name = 0;    // see PathRef
+    std::uint32_t folder = 0;  // see PathRef
     bool through_link = false; // the path is a symbolic link to the file
+    std::int64_t size = 0;
+
+    PathRef path() const { return {name, folder}; }
 };
 
 /// How the digests are scheduled; the outcome does not depend on it (benchmarks compare).
@@ -59,7 +63,7 @@ struct HashingOutcome
 /// file of its size, or it cannot be read). The n-th call means n candidates are finished.
 using CandidateAnnouncer = std::function<void(std::size_t index)>;
 
-/// Digests `candidates`, given bucket by bucket (`bucket_ends` as in CandidateSet; files of
+/// Digests `candidates`, whose paths `paths` holds, given bucket by bucket (`bucket_ends` as in CandidateSet; files of
 /// different buckets never share content). On the calling thread, for each candidate in the
 /// order they finish: the flag is tested (set: the outcome is cancelled) and `announce` is
 /// called, within a few milliseconds of the finish. Every candidate is announced once;
@@ -68,7 +72,7 @@ using CandidateAnnouncer = std::function<void(std::size_t index)>;
 /// chunks. A cancelled outcome carries no digests. Exceptions other than file-system errors
 /// (which leave that candidate without a digest) reach the caller after every helper thread
 /// has been joined.
-HashingOutcome hash_candidates(const std::vector<HashCandidate>& candidates,
+HashingOutcome hash_candidates(const std::vector<HashCandidate>& candidates, const PathStore& paths,
                                const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
                                const CandidateAnnouncer& announce, const HashingOptions& options = {},
                                const HashingRequests& requests = {});

@@ -41,11 +41,12 @@ std::uint64_t content_bytes_read()
     return bytes_read.load(std::memory_order_relaxed);
 }
 
-DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
+DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates, const PathStore& paths,
                                const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
                                bool screen_first_chunk, const HashingRequests& requests)
-    : _candidates(candidates), _bucket_ends(bucket_ends), _cancel_event(cancel_event), _screen(screen_first_chunk),
-      _read_whole(requests.read_whole), _slots(candidates.size()), _cohorts(bucket_ends.size())
+    : _candidates(candidates), _paths(paths), _bucket_ends(bucket_ends), _cancel_event(cancel_event),
+      _screen(screen_first_chunk), _read_whole(requests.read_whole), _slots(candidates.size()),
+      _values(candidates.size()), _cohorts(bucket_ends.size())
 {
     // Files of one bucket share their size: a bucket's files are all larger than a chunk,
     // or none is, so heads are kept bucket by bucket.
@@ -65,7 +66,7 @@ DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
         Cohort& cohort = _cohorts[b];
         for (std::size_t i = bucket_begin(b); i < bucket_end(b); ++i) {
             cohort.members.push_back(i);
-            _slots[i].cohort = b;
+            _slots[i].cohort = static_cast<std::uint32_t>(b);
         }
         cohort.left = cohort.members.size();
     }
@@ -151,11 +152,11 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
     _cohorts[cohort].members = {};
     _cohorts[cohort].stream.reset();
     std::stable_sort(readable.begin(), readable.end(),
-                     [&](std::size_t a, std::size_t b) { return _slots[a].value < _slots[b].value; });
+                     [&](std::size_t a, std::size_t b) { return _values[a] < _values[b]; });
     std::vector<std::size_t> next;
     for (std::size_t k = 0; k < readable.size();) {
         std::size_t end = k + 1;
-        while (end < readable.size() && _slots[readable[end]].value == _slots[readable[k]].value)
+        while (end < readable.size() && _values[readable[end]] == _values[readable[k]])
             ++end;
         Cohort alike;
         for (std::size_t j = k; j < end; ++j) {
@@ -179,7 +180,7 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
             throw std::logic_error("files alike so far without their digest");
         std::sort(alike.members.begin(), alike.members.end());
         for (std::size_t i : alike.members)
-            _slots[i].cohort = _cohorts.size();
+            _slots[i].cohort = static_cast<std::uint32_t>(_cohorts.size());
         next.push_back(_cohorts.size());
         _cohorts.push_back(std::move(alike));
     }
@@ -190,18 +191,29 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
 
 std::vector<std::optional<Sha256Digest>> DuplicateSlots::take_digests()
 {
-    std::vector<std::optional<Sha256Digest>> digests(_slots.size());
-    for (std::size_t i = 0; i < _slots.size(); ++i) {
-        if (_slots[i].state == State::DONE)
-            digests[i] = _slots[i].value;
+    // The slots go before the digests are copied out, so that both are never held at once.
+    std::vector<bool> done(_slots.size());
+    for (std::size_t i = 0; i < _slots.size(); ++i)
+        done[i] = _slots[i].state == State::DONE;
+    std::vector<Slot>().swap(_slots);
+    std::vector<std::optional<Sha256Digest>> digests(done.size());
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        if (done[i])
+            digests[i] = _values[i];
     }
-    _slots.clear();
+    std::vector<Sha256Digest>().swap(_values);
     return digests;
 }
 
 FileDigester::FileDigester(DuplicateSlots& slots)
     : _slots(slots), _buffer(HASH_CHUNK_SIZE), _other_buffer(HASH_CHUNK_SIZE)
 {
+}
+
+const std::string& FileDigester::_path_of(std::size_t index, std::string& out) const
+{
+    _slots._paths.path_of(_slots._candidates[index].path(), out);
+    return out;
 }
 
 void FileDigester::read_first_round(std::size_t index)
@@ -215,7 +227,7 @@ void FileDigester::read_first_round(std::size_t index)
     _scratch.reset();
     bool ended = false;
     try {
-        const std::string& path = _slots._candidates[index].path;
+        const std::string& path = _path_of(index, _path);
         ended = feed_file(_scratch, path, 0, limit, slot.fed, _slots._cancel_event, _buffer.data(), _buffer.size());
         if (head && !ended)
             *head = _scratch.clone().finish();
@@ -233,7 +245,7 @@ void FileDigester::read_first_round(std::size_t index)
     // Only a file that may need another round keeps a digest of its own.
     if (!ended)
         slot.stream = _scratch.clone();
-    slot.value = _scratch.finish();
+    _slots._values[index] = _scratch.finish();
     slot.state = ended ? DuplicateSlots::State::DONE : DuplicateSlots::State::PARTIAL;
 }
 
@@ -256,8 +268,8 @@ bool FileDigester::_digest_round(std::size_t index, Sha256Stream stream, std::ui
     slot.fed = start;
     bool ended = false;
     try {
-        ended = feed_file(stream, _slots._candidates[index].path, start, length, slot.fed, _slots._cancel_event,
-                          _buffer.data(), _buffer.size());
+        ended = feed_file(stream, _path_of(index, _path), start, length, slot.fed, _slots._cancel_event, _buffer.data(),
+                          _buffer.size());
     } catch (const fs::filesystem_error&) {
         count_read(slot.fed - start);
         slot.state = DuplicateSlots::State::FAILED;
@@ -266,11 +278,11 @@ bool FileDigester::_digest_round(std::size_t index, Sha256Stream stream, std::ui
     }
     count_read(slot.fed - start);
     if (ended) {
-        slot.value = stream.finish();
+        _slots._values[index] = stream.finish();
         slot.stream.reset();
         slot.state = DuplicateSlots::State::DONE;
     } else {
-        slot.value = stream.clone().finish();
+        _slots._values[index] = stream.clone().finish();
         slot.stream = std::move(stream);
     }
     return true;
@@ -282,11 +294,11 @@ bool FileDigester::_follow(std::size_t index, std::size_t leader, std::uint64_t 
     const DuplicateSlots::Slot& model = _slots._slots[leader];
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_slots._candidates[index].size, 0));
     count_read(2 * std::min(length, size > start ? size - start : 0));
-    switch (compare_ranges(_slots._candidates[leader].path, _slots._candidates[index].path, start, length,
-                           _slots._cancel_event, _other_buffer.data(), _buffer.data(), _buffer.size())) {
+    switch (compare_ranges(_path_of(leader, _other_path), _path_of(index, _path), start, length, _slots._cancel_event,
+                           _other_buffer.data(), _buffer.data(), _buffer.size())) {
     case RangeComparison::SAME:
         slot.state = model.state;
-        slot.value = model.value;
+        _slots._values[index] = _slots._values[leader];
         slot.fed = model.fed;
         slot.stream.reset();
         return true;

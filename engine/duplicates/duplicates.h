@@ -14,6 +14,7 @@ namespace brisolt {
 struct CandidateSet;
 struct ContentStamp;
 struct KeptFile;
+class PathStore;
 class ScanExclusions;
 
 /// What a duplicate scan looks at: folders, filters and exclusions.
@@ -121,15 +122,16 @@ private:
     /// Walks one root, reports the enumeration (`count` runs on across roots) and keeps the
     /// files that pass the filters; false when the flag stopped it.
     bool _enumerate(const std::filesystem::path& root, const DuplicateScanOptions& options,
-                    const ScanExclusions& exclusions, std::int64_t& count, std::vector<KeptFile>& kept,
-                    DuplicateScanResult& result);
-    HashingOutcome _hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
+                    const ScanExclusions& exclusions, std::int64_t& count, PathStore& paths,
+                    std::vector<KeptFile>& kept, DuplicateScanResult& result);
+    HashingOutcome _hash(const std::vector<HashCandidate>& list, const PathStore& paths, const CandidateSet& candidates,
                          const std::function<void(std::size_t)>& announce);
     /// _hash, reading only what the digest cache in `cache_file` does not settle, and
-    /// keeping what was learnt there. `list` is as it was on return.
-    HashingOutcome _hash_with_cache(std::vector<HashCandidate>& list, const CandidateSet& candidates,
-                                    const std::vector<ContentStamp>& stamps, const std::filesystem::path& cache_file,
-                                    const std::function<void(const std::string& path)>& announce);
+    /// keeping what was learnt there.
+    HashingOutcome _hash_with_cache(const std::vector<HashCandidate>& list, const PathStore& paths,
+                                    const CandidateSet& candidates, const std::vector<ContentStamp>& stamps,
+                                    const std::filesystem::path& cache_file,
+                                    const std::function<void(std::size_t)>& announce);
 
     HashingOptions _hashing_options;
 };

@@ -64,8 +64,8 @@ TEST_F(DigestCacheTest, KeepsDigestsPrivatelyForTheStampTheyWereTakenWith)
     EXPECT_EQ(cache.find(stamp(2)).whole, digest_of(2));
     EXPECT_FALSE(cache.find(stamp(2)).head);
     // Any change of the stamp, or another file, and nothing is known.
-    for (const ContentStamp& other : {stamp(2, 101), stamp(2, 100, 50), stamp(2, 100, 5, 60), stamp(3),
-                                      ContentStamp{{8, 2}, 100, 5, 6}}) {
+    for (const ContentStamp& other :
+         {stamp(2, 101), stamp(2, 100, 50), stamp(2, 100, 5, 60), stamp(3), ContentStamp{{8, 2}, 100, 5, 6}}) {
         const KnownDigests known = cache.find(other);
         EXPECT_FALSE(known.whole || known.head);
     }

@@ -138,10 +138,14 @@ TEST_P(DuplicatesCacheTest, AStaleRecordIsNeverTakenForTheFile)
     };
     DigestCache poisoned = DigestCache::load(path("cache/digests"));
     const auto nanoseconds = [](const timespec& time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; };
-    poisoned.note({{c_info.st_dev, c_info.st_ino}, c_info.st_size, nanoseconds(c_info.st_mtim) - 1'000'000'000,
+    poisoned.note({{c_info.st_dev, c_info.st_ino},
+                   c_info.st_size,
+                   nanoseconds(c_info.st_mtim) - 1'000'000'000,
                    nanoseconds(c_info.st_ctim)},
                   {sha("same words"), std::nullopt});
-    poisoned.note({{big_info.st_dev, big_info.st_ino}, big_info.st_size, nanoseconds(big_info.st_mtim) - 1,
+    poisoned.note({{big_info.st_dev, big_info.st_ino},
+                   big_info.st_size,
+                   nanoseconds(big_info.st_mtim) - 1,
                    nanoseconds(big_info.st_ctim)},
                   {sha(content(3 * HASH_CHUNK_SIZE + 11, 1)), sha(content(HASH_CHUNK_SIZE, 1))});
     ASSERT_FALSE(poisoned.save(path("cache/digests")));
