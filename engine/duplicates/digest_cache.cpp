@@ -233,6 +233,10 @@ void DigestCache::_note(const ContentStamp& stamp, std::uint32_t kind, const Sha
 
 std::error_code DigestCache::save(const fs::path& file)
 {
+    // Nothing new: the file stays as it is (records age only by scans that store something,
+    // and a rescan of an unchanged tree writes nothing).
+    if (_noted.empty())
+        return {};
     // The last note of a file wins.
     std::stable_sort(_noted.begin(), _noted.end(), key_less);
     std::vector<Record> noted;

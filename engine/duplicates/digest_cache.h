@@ -44,8 +44,9 @@ struct KnownDigests
 /// file that took a gone file's inode) is never answered for. A file that cannot be read,
 /// is not a regular file, is damaged, cut short or of another format version is ignored
 /// as if there were none, and the next save replaces it. Records of files that a scan did
-/// not meet are kept for MAX_AGE scans, and at most MAX_RECORDS records are kept, the most
-/// recently met first, so the file cannot grow without bound.
+/// not meet are kept for MAX_AGE scans (counting the scans that stored something new), and
+/// when there would be more than MAX_RECORDS records only those met by the last scan are
+/// kept, so the file cannot grow without bound.
 ///
 /// Not thread-safe; one per scan.
 class DigestCache
@@ -71,8 +72,9 @@ public:
 
     /// Writes the loaded records (those still young enough) and the noted ones to `file`:
     /// atomically (a temporary in its folder, then renamed over it), readable by the owner
-    /// only, its folder created (owner only) when missing. Returns the system's error when
-    /// it could not be written; the old file then stays as it was.
+    /// only, its folder created (owner only) when missing. Writes nothing when every note
+    /// matched a loaded record. Returns the system's error when it could not be written;
+    /// the old file then stays as it was.
     std::error_code save(const std::filesystem::path& file);
 
     /// Records loaded (0 when the file was missing or unusable).

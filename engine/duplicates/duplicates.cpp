@@ -124,13 +124,22 @@ std::vector<ContentStamp> stamps_of(const std::vector<KeptFile>& kept, const Can
 void remember_digests(DigestCache& cache, const std::vector<ContentStamp>& stamps, const CachedReading& plan,
                       const std::vector<std::pair<std::size_t, Sha256Digest>>& read_heads, std::int64_t settled_before)
 {
-    std::vector<std::optional<Sha256Digest>> heads(stamps.size());
+    // `read_heads` names files by their place in `to_read`: by candidate and sorted, they
+    // are met in step with the loop (only files larger than a chunk have one).
+    std::vector<std::pair<std::size_t, Sha256Digest>> heads;
+    heads.reserve(read_heads.size());
     for (const auto& [k, head] : read_heads)
-        heads[plan.to_read[k]] = head;
+        heads.emplace_back(plan.to_read[k], head);
+    std::sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto next_head = heads.begin();
     for (std::size_t i = 0; i < stamps.size(); ++i) {
+        KnownDigests known{plan.digests[i], std::nullopt};
+        while (next_head != heads.end() && next_head->first < i)
+            ++next_head;
+        if (next_head != heads.end() && next_head->first == i)
+            known.head = next_head->second;
         if (std::max(stamps[i].modified_ns, stamps[i].changed_ns) >= settled_before)
             continue; // touched too recently to tell a later change by the file's times
-        KnownDigests known{plan.digests[i], heads[i]};
         if (!known.head && stamps[i].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE))
             known.head = cache.find(stamps[i]).head;
         if (known.whole || known.head)
@@ -313,6 +322,7 @@ HashingOutcome DuplicateDetector::_hash_with_cache(const std::vector<HashCandida
             return HashingOutcome{true, {}, {}};
         announce(index);
     }
+    std::vector<std::size_t>().swap(plan.finished);
     // The files still to read go to the hashing as a list of their own.
     std::vector<HashCandidate> unread;
     unread.reserve(plan.to_read.size());

@@ -79,7 +79,8 @@ public:
     /// Scans the files under `directory` (and its subfolders when `recursive`) of at least
     /// `min_size` bytes whose lowercased extension (".jpg") is in `extensions`, or any
     /// extension when the set is empty. A missing folder or a path that is not a folder
-    /// gives an empty result, not cancelled, without any report.
+    /// gives an empty result, not cancelled, without any report (the path is listed in
+    /// `missing_roots`).
     ///
     /// Reports: (count, 0, "Enumerando archivos… {count:,}") at the first file and every
     /// 100th; (0, total, "Comparando contenido de {total:,} archivos…"); then for every

@@ -89,19 +89,39 @@ TEST_F(DigestCacheTest, ANewNoteOfAFileReplacesTheOldOne)
 TEST_F(DigestCacheTest, FilesNotMetForSeveralScansAreDropped)
 {
     save_two();
-    for (std::uint32_t scan = 1; scan < DigestCache::MAX_AGE; ++scan) {
+    // Every scan meets inode 2 and one new file, so that each one stores something.
+    const auto scan_once = [this](std::uint64_t new_inode) {
         DigestCache cache = DigestCache::load(file());
-        cache.note(stamp(2), {digest_of(2), std::nullopt}); // met every time
+        cache.note(stamp(2), {digest_of(2), std::nullopt});
+        cache.note(stamp(new_inode), {digest_of(3), std::nullopt});
         ASSERT_FALSE(cache.save(file()));
-    }
-    DigestCache cache = DigestCache::load(file());
-    EXPECT_TRUE(cache.find(stamp(1, 100000)).whole) << "met " << DigestCache::MAX_AGE - 1 << " scans ago";
-    cache.note(stamp(2), {digest_of(2), std::nullopt});
-    ASSERT_FALSE(cache.save(file()));
+    };
+    for (std::uint32_t scan = 1; scan < DigestCache::MAX_AGE; ++scan)
+        scan_once(100 + scan);
+    EXPECT_TRUE(DigestCache::load(file()).find(stamp(1, 100000)).whole)
+        << "met " << DigestCache::MAX_AGE - 1 << " scans ago";
+    scan_once(200);
     const DigestCache last = DigestCache::load(file());
     EXPECT_FALSE(last.find(stamp(1, 100000)).whole);
+    EXPECT_FALSE(last.find(stamp(1, 100000)).head);
     EXPECT_EQ(last.find(stamp(2)).whole, digest_of(2));
-    EXPECT_EQ(last.loaded_records(), 1u);
+    EXPECT_EQ(last.find(stamp(101)).whole, digest_of(3));
+}
+
+TEST_F(DigestCacheTest, NothingNewWritesNothing)
+{
+    save_two();
+    const std::string before = bytes();
+    const auto time = fs::last_write_time(file());
+    DigestCache cache = DigestCache::load(file());
+    cache.note(stamp(2), {digest_of(2), std::nullopt});
+    ASSERT_FALSE(cache.save(file()));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(fs::last_write_time(file()), time);
+
+    DigestCache none = DigestCache::load(path("elsewhere/digests"));
+    ASSERT_FALSE(none.save(path("elsewhere/digests")));
+    EXPECT_FALSE(fs::exists(path("elsewhere")));
 }
 
 struct DamageCase
