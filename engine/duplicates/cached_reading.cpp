@@ -47,7 +47,7 @@ void plan_known_bucket(std::size_t begin, const std::vector<Sha256Digest>& heads
 } // namespace
 
 CachedReading plan_cached_reading(const std::vector<ContentStamp>& stamps, const std::vector<std::size_t>& bucket_ends,
-                                  const DigestCache& cache)
+                                  DigestCache& cache)
 {
     CachedReading plan;
     plan.digests.resize(stamps.size());

@@ -26,9 +26,9 @@ struct CachedReading
 /// `stamps` one per candidate, from what `cache` holds. A bucket of which the cache knows
 /// every file's first chunk (a small file's whole content) needs no reading but for the
 /// files that share their first chunk with another and whose whole digest is not known:
-/// those are read whole, with their own kind. A bucket with any file the cache does not
-/// know is read as a scan without a cache reads it.
+/// those are read whole, with their own kind. What the cache tells counts as met. A bucket with any file the cache does
+/// not know is read as a scan without a cache reads it.
 CachedReading plan_cached_reading(const std::vector<ContentStamp>& stamps, const std::vector<std::size_t>& bucket_ends,
-                                  const DigestCache& cache);
+                                  DigestCache& cache);
 
 } // namespace brisolt

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "engine/files/file_hash.h"
 #include "engine/platform/atomic_file.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,18 @@ bool key_less(const Record& a, const Record& b)
 std::size_t record_offset(std::size_t index)
 {
     return sizeof(Header) + index * sizeof(Record);
+}
+
+std::tuple<std::uint64_t, std::uint64_t, std::uint32_t> key_at(const std::string& bytes, std::size_t index)
+{
+    const char* record = bytes.data() + record_offset(index);
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t kind = 0;
+    std::memcpy(&device, record + offsetof(Record, device), sizeof device);
+    std::memcpy(&inode, record + offsetof(Record, inode), sizeof inode);
+    std::memcpy(&kind, record + offsetof(Record, kind), sizeof kind);
+    return {device, inode, kind};
 }
 
 Record record_at(const std::string& bytes, std::size_t index)
@@ -167,36 +180,49 @@ std::size_t DigestCache::loaded_records() const
 
 std::size_t DigestCache::_find(const FileIdentity& identity, std::uint32_t kind) const
 {
-    Record wanted;
-    wanted.device = identity.device;
-    wanted.inode = identity.inode;
-    wanted.kind = kind;
+    // Only the keys are read while searching: a whole record is five times as many bytes.
+    const auto wanted = std::make_tuple(identity.device, identity.inode, kind);
     std::size_t low = 0;
     std::size_t high = _loaded;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (key_less(record_at(_bytes, middle), wanted))
+        if (key_at(_bytes, middle) < wanted)
             low = middle + 1;
         else
             high = middle;
     }
-    if (low == _loaded || key_less(wanted, record_at(_bytes, low)))
+    if (low == _loaded || wanted < key_at(_bytes, low))
         return NOT_FOUND;
     return low;
 }
 
-KnownDigests DigestCache::find(const ContentStamp& stamp) const
+KnownDigests DigestCache::find(const ContentStamp& stamp)
 {
     KnownDigests known;
     for (const std::uint32_t kind : {WHOLE, HEAD}) {
+        if (kind == HEAD && stamp.size <= static_cast<std::int64_t>(HASH_CHUNK_SIZE))
+            break; // a small file's head is its whole content: no head is kept for it
         const std::size_t index = _find(stamp.identity, kind);
         if (index == NOT_FOUND)
             continue;
         const Record record = record_at(_bytes, index);
-        if (stamped_as(record, stamp))
-            (kind == WHOLE ? known.whole : known.head) = record.digest;
+        if (!stamped_as(record, stamp))
+            continue;
+        (kind == WHOLE ? known.whole : known.head) = record.digest;
+        _mark_met(index);
     }
     return known;
+}
+
+void DigestCache::_mark_met(std::size_t index)
+{
+    // Met again unchanged: only its age changes, where it lies.
+    std::memcpy(_bytes.data() + record_offset(index) + offsetof(Record, last_seen), &_generation, sizeof _generation);
+}
+
+void DigestCache::reserve_notes(std::size_t count)
+{
+    _noted.reserve(count);
 }
 
 void DigestCache::note(const ContentStamp& stamp, const KnownDigests& digests)
@@ -213,9 +239,7 @@ void DigestCache::_note(const ContentStamp& stamp, std::uint32_t kind, const Sha
     if (index != NOT_FOUND) {
         const Record loaded = record_at(_bytes, index);
         if (stamped_as(loaded, stamp) && loaded.digest == digest) {
-            // Met again unchanged: only its age changes, where it lies.
-            std::memcpy(_bytes.data() + record_offset(index) + offsetof(Record, last_seen), &_generation,
-                        sizeof _generation);
+            _mark_met(index);
             return;
         }
     }
@@ -237,16 +261,22 @@ std::error_code DigestCache::save(const fs::path& file)
     // and a rescan of an unchanged tree writes nothing).
     if (_noted.empty())
         return {};
-    // The last note of a file wins.
-    std::stable_sort(_noted.begin(), _noted.end(), key_less);
-    std::vector<Record> noted;
-    noted.reserve(_noted.size());
+    // The last note of a file wins. The notes are sorted where they lie, their order of
+    // arrival kept for the while in `last_seen` (a stable sort would need a copy of them all).
+    for (std::size_t i = 0; i < _noted.size(); ++i)
+        _noted[i].last_seen = static_cast<std::uint32_t>(i);
+    std::sort(_noted.begin(), _noted.end(), [](const Record& a, const Record& b) {
+        return std::make_tuple(a.device, a.inode, a.kind, a.last_seen) <
+               std::make_tuple(b.device, b.inode, b.kind, b.last_seen);
+    });
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < _noted.size(); ++i) {
         if (i + 1 < _noted.size() && !key_less(_noted[i], _noted[i + 1]))
             continue;
-        noted.push_back(_noted[i]);
+        _noted[kept] = _noted[i];
+        _noted[kept++].last_seen = _generation;
     }
-    _noted = std::move(noted);
+    _noted.resize(kept);
 
     // Records met by this scan always stay; the others while they are young enough and
     // there is room.

@@ -62,13 +62,16 @@ public:
     static DigestCache load(const std::filesystem::path& file);
 
     /// What is kept for the file as stamped; nothing when nothing is kept, or the file
-    /// changed since.
-    KnownDigests find(const ContentStamp& stamp) const;
+    /// changed since. What is found counts as met by this scan.
+    KnownDigests find(const ContentStamp& stamp);
 
-    /// Notes what this scan knows of a file; every file met should be noted, also with
-    /// what find() gave for it, so that it counts as met. A file noted twice keeps the
-    /// last note.
+    /// Notes what this scan knows of a file besides what find() gave for it: a note of what
+    /// is kept already only counts the file as met. A file noted twice keeps the last note.
     void note(const ContentStamp& stamp, const KnownDigests& digests);
+
+    /// Makes room for `count` notes that find no record as they are (spares growing the
+    /// notes when many files are new).
+    void reserve_notes(std::size_t count);
 
     /// Writes the loaded records (those still young enough) and the noted ones to `file`:
     /// atomically (a temporary in its folder, then renamed over it), readable by the owner
@@ -94,6 +97,7 @@ public:
     };
 
 private:
+    void _mark_met(std::size_t index);
     /// The index of the loaded record of that file and kind, or -1 (as size_t).
     std::size_t _find(const FileIdentity& identity, std::uint32_t kind) const;
     void _note(const ContentStamp& stamp, std::uint32_t kind, const Sha256Digest& digest);

@@ -118,30 +118,24 @@ std::vector<ContentStamp> stamps_of(const std::vector<KeptFile>& kept, const Can
     return stamps;
 }
 
-/// Notes in `cache` what this scan knows of every candidate that had not been touched since
-/// `settled_before` (nanoseconds since the epoch): whole digests, and the first-chunk
-/// digests that were read or that the cache already held.
+/// Notes in `cache` what was read of the candidates that had not been touched since
+/// `settled_before` (nanoseconds since the epoch): whole digests and first-chunk digests.
 void remember_digests(DigestCache& cache, const std::vector<ContentStamp>& stamps, const CachedReading& plan,
                       const std::vector<std::pair<std::size_t, Sha256Digest>>& read_heads, std::int64_t settled_before)
 {
-    // `read_heads` names files by their place in `to_read`: by candidate and sorted, they
-    // are met in step with the loop (only files larger than a chunk have one).
-    std::vector<std::pair<std::size_t, Sha256Digest>> heads;
-    heads.reserve(read_heads.size());
-    for (const auto& [k, head] : read_heads)
-        heads.emplace_back(plan.to_read[k], head);
-    std::sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto next_head = heads.begin();
-    for (std::size_t i = 0; i < stamps.size(); ++i) {
+    // A scan that reads most of its files notes most of them anew.
+    if (plan.to_read.size() > stamps.size() / 2)
+        cache.reserve_notes(plan.to_read.size() + read_heads.size());
+    // Only the files read are noted: what the cache told of the others counts as met already.
+    // `read_heads` comes in the order of `to_read` (only files larger than a chunk have one).
+    auto next_head = read_heads.begin();
+    for (std::size_t k = 0; k < plan.to_read.size(); ++k) {
+        const std::size_t i = plan.to_read[k];
         KnownDigests known{plan.digests[i], std::nullopt};
-        while (next_head != heads.end() && next_head->first < i)
-            ++next_head;
-        if (next_head != heads.end() && next_head->first == i)
-            known.head = next_head->second;
+        if (next_head != read_heads.end() && next_head->first == k)
+            known.head = (next_head++)->second;
         if (std::max(stamps[i].modified_ns, stamps[i].changed_ns) >= settled_before)
             continue; // touched too recently to tell a later change by the file's times
-        if (!known.head && stamps[i].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE))
-            known.head = cache.find(stamps[i]).head;
         if (known.whole || known.head)
             cache.note(stamps[i], known);
     }

@@ -57,7 +57,7 @@ TEST_F(DigestCacheTest, KeepsDigestsPrivatelyForTheStampTheyWereTakenWith)
     ASSERT_EQ(::stat(file().parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    const DigestCache cache = DigestCache::load(file());
+    DigestCache cache = DigestCache::load(file());
     EXPECT_EQ(cache.loaded_records(), 3u);
     EXPECT_EQ(cache.find(stamp(1, 100000)).whole, digest_of(1));
     EXPECT_EQ(cache.find(stamp(1, 100000)).head, digest_of(9));
@@ -78,7 +78,7 @@ TEST_F(DigestCacheTest, ANewNoteOfAFileReplacesTheOldOne)
     cache.note(stamp(2, 100, 50), {digest_of(4), std::nullopt});
     cache.note(stamp(5), {digest_of(5), std::nullopt});
     ASSERT_FALSE(cache.save(file()));
-    const DigestCache again = DigestCache::load(file());
+    DigestCache again = DigestCache::load(file());
     EXPECT_EQ(again.loaded_records(), 4u);
     EXPECT_FALSE(again.find(stamp(2)).whole);
     EXPECT_EQ(again.find(stamp(2, 100, 50)).whole, digest_of(4));
@@ -89,10 +89,10 @@ TEST_F(DigestCacheTest, ANewNoteOfAFileReplacesTheOldOne)
 TEST_F(DigestCacheTest, FilesNotMetForSeveralScansAreDropped)
 {
     save_two();
-    // Every scan meets inode 2 and one new file, so that each one stores something.
+    // Every scan finds inode 2 and notes one new file, so that each one stores something.
     const auto scan_once = [this](std::uint64_t new_inode) {
         DigestCache cache = DigestCache::load(file());
-        cache.note(stamp(2), {digest_of(2), std::nullopt});
+        ASSERT_TRUE(cache.find(stamp(2)).whole);
         cache.note(stamp(new_inode), {digest_of(3), std::nullopt});
         ASSERT_FALSE(cache.save(file()));
     };
@@ -101,7 +101,7 @@ TEST_F(DigestCacheTest, FilesNotMetForSeveralScansAreDropped)
     EXPECT_TRUE(DigestCache::load(file()).find(stamp(1, 100000)).whole)
         << "met " << DigestCache::MAX_AGE - 1 << " scans ago";
     scan_once(200);
-    const DigestCache last = DigestCache::load(file());
+    DigestCache last = DigestCache::load(file());
     EXPECT_FALSE(last.find(stamp(1, 100000)).whole);
     EXPECT_FALSE(last.find(stamp(1, 100000)).head);
     EXPECT_EQ(last.find(stamp(2)).whole, digest_of(2));
