@@ -109,7 +109,8 @@ before_row() { # task tree arguments: this build against the build in $BEFORE, s
 
 duplicates_rows() {
     local tree=$data/$1
-    ours_cmd="$scan duplicates $tree"
+    # Without the digest cache: every run reads what a first scan reads, as the peers do.
+    ours_cmd="$scan duplicates --no-cache $tree"
     compare duplicates "$1" "" jdupes "jdupes -r -q $tree"
     compare duplicates "$1" "" fdupes "fdupes -r -q $tree"
     # Never "-o fdupes:/dev/null": rmlint renames an existing output file aside before it
@@ -125,7 +126,7 @@ duplicates_rows() {
 sha_limit_row() {
     local tree=$data/large bytes rate limit ours
     # Twice the runs: this row has no peer timed beside it, so a noisy moment weighs more.
-    ours=$(runs=$((runs * 2)) median_of "$scan duplicates $tree")
+    ours=$(runs=$((runs * 2)) median_of "$scan duplicates --no-cache $tree")
     bytes=$(python3 - "$tree" <<'PY'
 import os, sys, collections
 files = [os.path.join(d, f) for d, _, fs in os.walk(sys.argv[1]) for f in fs]
@@ -198,7 +199,7 @@ echo
 echo "peak memory (/usr/bin/time -v), 200,000 files:"
 files=$(find "$data/small" -type f | wc -l)
 peak_memory "storage   ($files files)" "$scan" storage "$data/small"
-peak_memory "duplicates ($files files)" "$scan" duplicates "$data/small"
+peak_memory "duplicates ($files files)" "$scan" duplicates --no-cache "$data/small"
 if [ -n "${BEFORE:-}" ]; then
     peak_memory "storage   (before)" "$BEFORE" storage "$data/small"
     peak_memory "duplicates (before)" "$BEFORE" duplicates "$data/small"

@@ -8,8 +8,9 @@ KIND is one of:
   small     about 200,000 small files in nested folders, some of them copies
   large     about 200 files totalling about 4 GB, several large files copied
   samesize  2,000 files of one size whose contents differ only after the first 64 KiB
+  million   about 1,000,000 small files (about 4 GB) in nested folders, some of them copies
 
---scale multiplies the number of files (mixed, small, samesize) or the bytes (large).
+--scale multiplies the number of files (mixed, small, samesize, million) or the bytes (large).
 A tree that is already complete (marked by DEST/KIND.complete) is left as it is.
 """
 import argparse
@@ -76,6 +77,19 @@ def build_small(root, rng, pool, scale):
         pool.write(path, size, variant)
 
 
+def build_million(root, rng, pool, scale):
+    count = int(1_000_000 * scale)
+    for i in range(count):
+        folder = folder_for(root, i // 100, 10, 4)
+        if i % 100 == 0:
+            os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "m%07d%s" % (i, rng.choice(EXTENSIONS)))
+        # About one file in twenty is a copy of an earlier one (same variant, same size).
+        variant = rng.randrange(i) if i and rng.random() < 0.05 else i
+        size = 1 + (variant * 2654435761) % 8192
+        pool.write(path, size, variant)
+
+
 def build_large(root, rng, pool, scale):
     budget = int(4 * (1 << 30) * scale)
     os.makedirs(root, exist_ok=True)
@@ -113,7 +127,8 @@ def build_samesize(root, rng, pool, scale):
             out.write(pool.data[tail_offset:tail_offset + size - len(prefix) - 8])
 
 
-BUILDERS = {"mixed": build_mixed, "small": build_small, "large": build_large, "samesize": build_samesize}
+BUILDERS = {"mixed": build_mixed, "small": build_small, "large": build_large, "samesize": build_samesize,
+            "million": build_million}
 
 
 def main():

@@ -5,18 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/duplicates/path_store.h"
 #include "engine/platform/file_identity.h"
 
 namespace brisolt {
 
-/// One file kept for comparison, measured once: its path as bytes (a std::string costs far
-/// less than a std::filesystem::path when 200,000 of them are held), size and identity.
+/// One file kept for comparison, measured once: where its path lies in the scan's
+/// PathStore, its size and identity (about 56 bytes: a scan may hold millions).
 struct KeptFile
 {
-    std::string path;
+    std::uint64_t name = 0;    // see PathRef
+    std::uint32_t folder = 0;  // see PathRef
+    bool through_link = false; // the path is a symbolic link to the file
     std::int64_t size = 0;
     FileIdentity identity;
-    bool through_link = false; // the path is a symbolic link to the file
+    std::int64_t modified_ns = 0; // the file's modification time, for the digest cache
+    std::int64_t changed_ns = 0;  // the file's status change time, for the digest cache
+
+    PathRef path() const { return {name, folder}; }
 };
 
 /// The files worth reading: every size bucket that still holds two or more files once

@@ -264,20 +264,22 @@ private:
 
 } // namespace
 
-HashingOutcome hash_candidates(const std::vector<HashCandidate>& candidates,
+HashingOutcome hash_candidates(const std::vector<HashCandidate>& candidates, const PathStore& paths,
                                const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
-                               const CandidateAnnouncer& announce, const HashingOptions& options)
+                               const CandidateAnnouncer& announce, const HashingOptions& options,
+                               const HashingRequests& requests)
 {
     HashingOutcome outcome;
     if (candidates.empty())
         return outcome;
-    DuplicateSlots slots(candidates, bucket_ends, cancel_event, options.screen_first_chunk);
+    DuplicateSlots slots(candidates, paths, bucket_ends, cancel_event, options.screen_first_chunk, requests);
     const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(options.threads, candidates.size()));
     const bool finished = threads == 0 ? run_inline(slots, announce) : ParallelSchedule(slots).run(threads, announce);
     if (!finished) {
         outcome.cancelled = true;
         return outcome;
     }
+    outcome.heads = slots.take_heads();
     outcome.digests = slots.take_digests();
     return outcome;
 }

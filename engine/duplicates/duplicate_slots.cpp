@@ -1,6 +1,7 @@
 #include "engine/duplicates/duplicate_slots.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -12,6 +13,15 @@ namespace fs = std::filesystem;
 
 namespace brisolt {
 namespace {
+
+constexpr std::size_t NO_HEAD = static_cast<std::size_t>(-1);
+
+std::atomic<std::uint64_t> bytes_read{0};
+
+void count_read(std::uint64_t bytes)
+{
+    bytes_read.fetch_add(bytes, std::memory_order_relaxed);
+}
 
 /// Bytes read by the round that starts at byte `fed` (after the first chunk). Files that
 /// only start alike usually part within the next few kilobytes; real copies must be read to
@@ -26,17 +36,37 @@ std::uint64_t round_length(std::uint64_t fed)
 
 } // namespace
 
-DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
-                               const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
-                               bool screen_first_chunk)
-    : _candidates(candidates), _bucket_ends(bucket_ends), _cancel_event(cancel_event), _screen(screen_first_chunk),
-      _slots(candidates.size()), _cohorts(bucket_ends.size())
+std::uint64_t content_bytes_read()
 {
+    return bytes_read.load(std::memory_order_relaxed);
+}
+
+DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates, const PathStore& paths,
+                               const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event,
+                               bool screen_first_chunk, const HashingRequests& requests)
+    : _candidates(candidates), _paths(paths), _bucket_ends(bucket_ends), _cancel_event(cancel_event),
+      _screen(screen_first_chunk), _read_whole(requests.read_whole), _slots(candidates.size()),
+      _values(candidates.size()), _cohorts(bucket_ends.size())
+{
+    // Files of one bucket share their size: a bucket's files are all larger than a chunk,
+    // or none is, so heads are kept bucket by bucket.
+    if (requests.keep_heads) {
+        std::size_t heads = 0;
+        _head_base.assign(bucket_ends.size(), NO_HEAD);
+        for (std::size_t b = 0; b < bucket_ends.size(); ++b) {
+            if (bucket_end(b) > bucket_begin(b) &&
+                candidates[bucket_begin(b)].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE)) {
+                _head_base[b] = heads;
+                heads += bucket_end(b) - bucket_begin(b);
+            }
+        }
+        _heads.resize(heads);
+    }
     for (std::size_t b = 0; b < bucket_ends.size(); ++b) {
         Cohort& cohort = _cohorts[b];
         for (std::size_t i = bucket_begin(b); i < bucket_end(b); ++i) {
             cohort.members.push_back(i);
-            _slots[i].cohort = b;
+            _slots[i].cohort = static_cast<std::uint32_t>(b);
         }
         cohort.left = cohort.members.size();
     }
@@ -45,7 +75,38 @@ DuplicateSlots::DuplicateSlots(const std::vector<HashCandidate>& candidates,
 std::uint64_t DuplicateSlots::first_round_size(std::size_t index) const
 {
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_candidates[index].size, 0));
-    return _screen ? std::min<std::uint64_t>(size, HASH_CHUNK_SIZE) : size;
+    return _screens(index) ? std::min<std::uint64_t>(size, HASH_CHUNK_SIZE) : size;
+}
+
+bool DuplicateSlots::_screens(std::size_t index) const
+{
+    const std::size_t bucket = _slots[index].cohort;
+    return _screen && (_read_whole.empty() || !_read_whole[bucket]);
+}
+
+std::optional<Sha256Digest>* DuplicateSlots::_head_of(std::size_t index)
+{
+    if (_head_base.empty())
+        return nullptr;
+    const std::size_t bucket = _slots[index].cohort;
+    if (_head_base[bucket] == NO_HEAD)
+        return nullptr;
+    return &_heads[_head_base[bucket] + (index - bucket_begin(bucket))];
+}
+
+std::vector<std::pair<std::size_t, Sha256Digest>> DuplicateSlots::take_heads()
+{
+    std::vector<std::pair<std::size_t, Sha256Digest>> heads;
+    for (std::size_t b = 0; b < _head_base.size(); ++b) {
+        if (_head_base[b] == NO_HEAD)
+            continue;
+        for (std::size_t i = bucket_begin(b); i < bucket_end(b); ++i) {
+            if (const auto& head = _heads[_head_base[b] + (i - bucket_begin(b))])
+                heads.emplace_back(i, *head);
+        }
+    }
+    _heads.clear();
+    return heads;
 }
 
 std::uint64_t DuplicateSlots::cohort_round_size(std::size_t cohort) const
@@ -91,11 +152,11 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
     _cohorts[cohort].members = {};
     _cohorts[cohort].stream.reset();
     std::stable_sort(readable.begin(), readable.end(),
-                     [&](std::size_t a, std::size_t b) { return _slots[a].value < _slots[b].value; });
+                     [&](std::size_t a, std::size_t b) { return _values[a] < _values[b]; });
     std::vector<std::size_t> next;
     for (std::size_t k = 0; k < readable.size();) {
         std::size_t end = k + 1;
-        while (end < readable.size() && _slots[readable[end]].value == _slots[readable[k]].value)
+        while (end < readable.size() && _values[readable[end]] == _values[readable[k]])
             ++end;
         Cohort alike;
         for (std::size_t j = k; j < end; ++j) {
@@ -119,7 +180,7 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
             throw std::logic_error("files alike so far without their digest");
         std::sort(alike.members.begin(), alike.members.end());
         for (std::size_t i : alike.members)
-            _slots[i].cohort = _cohorts.size();
+            _slots[i].cohort = static_cast<std::uint32_t>(_cohorts.size());
         next.push_back(_cohorts.size());
         _cohorts.push_back(std::move(alike));
     }
@@ -130,12 +191,17 @@ std::vector<std::size_t> DuplicateSlots::resolve_cohort(std::size_t cohort)
 
 std::vector<std::optional<Sha256Digest>> DuplicateSlots::take_digests()
 {
-    std::vector<std::optional<Sha256Digest>> digests(_slots.size());
-    for (std::size_t i = 0; i < _slots.size(); ++i) {
-        if (_slots[i].state == State::DONE)
-            digests[i] = _slots[i].value;
+    // The slots go before the digests are copied out, so that both are never held at once.
+    std::vector<bool> done(_slots.size());
+    for (std::size_t i = 0; i < _slots.size(); ++i)
+        done[i] = _slots[i].state == State::DONE;
+    std::vector<Slot>().swap(_slots);
+    std::vector<std::optional<Sha256Digest>> digests(done.size());
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        if (done[i])
+            digests[i] = _values[i];
     }
-    _slots.clear();
+    std::vector<Sha256Digest>().swap(_values);
     return digests;
 }
 
@@ -144,24 +210,42 @@ FileDigester::FileDigester(DuplicateSlots& slots)
 {
 }
 
+const std::string& FileDigester::_path_of(std::size_t index, std::string& out) const
+{
+    _slots._paths.path_of(_slots._candidates[index].path(), out);
+    return out;
+}
+
 void FileDigester::read_first_round(std::size_t index)
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
-    const bool screen = _slots._screen && _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
-    const std::uint64_t limit = screen ? HASH_CHUNK_SIZE : 0;
+    const bool large = _slots._candidates[index].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
+    const bool screen = _slots._screens(index) && large;
+    std::optional<Sha256Digest>* head = _slots._head_of(index);
+    // A head is wanted of a file read whole too: its first chunk is read on its own first.
+    const std::uint64_t limit = screen || head ? HASH_CHUNK_SIZE : 0;
     _scratch.reset();
     bool ended = false;
     try {
-        ended = feed_file(_scratch, _slots._candidates[index].path, 0, limit, slot.fed, _slots._cancel_event,
-                          _buffer.data(), _buffer.size());
+        const std::string& path = _path_of(index, _path);
+        ended = feed_file(_scratch, path, 0, limit, slot.fed, _slots._cancel_event, _buffer.data(), _buffer.size());
+        if (head && !ended)
+            *head = _scratch.clone().finish();
+        if (head && !ended && !screen)
+            ended =
+                feed_file(_scratch, path, slot.fed, 0, slot.fed, _slots._cancel_event, _buffer.data(), _buffer.size());
     } catch (const fs::filesystem_error&) {
+        count_read(slot.fed);
         slot.state = DuplicateSlots::State::FAILED;
+        if (head)
+            head->reset();
         return;
     }
+    count_read(slot.fed);
     // Only a file that may need another round keeps a digest of its own.
     if (!ended)
         slot.stream = _scratch.clone();
-    slot.value = _scratch.finish();
+    _slots._values[index] = _scratch.finish();
     slot.state = ended ? DuplicateSlots::State::DONE : DuplicateSlots::State::PARTIAL;
 }
 
@@ -184,19 +268,21 @@ bool FileDigester::_digest_round(std::size_t index, Sha256Stream stream, std::ui
     slot.fed = start;
     bool ended = false;
     try {
-        ended = feed_file(stream, _slots._candidates[index].path, start, length, slot.fed, _slots._cancel_event,
-                          _buffer.data(), _buffer.size());
+        ended = feed_file(stream, _path_of(index, _path), start, length, slot.fed, _slots._cancel_event, _buffer.data(),
+                          _buffer.size());
     } catch (const fs::filesystem_error&) {
+        count_read(slot.fed - start);
         slot.state = DuplicateSlots::State::FAILED;
         slot.stream.reset();
         return false;
     }
+    count_read(slot.fed - start);
     if (ended) {
-        slot.value = stream.finish();
+        _slots._values[index] = stream.finish();
         slot.stream.reset();
         slot.state = DuplicateSlots::State::DONE;
     } else {
-        slot.value = stream.clone().finish();
+        _slots._values[index] = stream.clone().finish();
         slot.stream = std::move(stream);
     }
     return true;
@@ -206,11 +292,13 @@ bool FileDigester::_follow(std::size_t index, std::size_t leader, std::uint64_t 
 {
     DuplicateSlots::Slot& slot = _slots._slots[index];
     const DuplicateSlots::Slot& model = _slots._slots[leader];
-    switch (compare_ranges(_slots._candidates[leader].path, _slots._candidates[index].path, start, length,
-                           _slots._cancel_event, _other_buffer.data(), _buffer.data(), _buffer.size())) {
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(_slots._candidates[index].size, 0));
+    count_read(2 * std::min(length, size > start ? size - start : 0));
+    switch (compare_ranges(_path_of(leader, _other_path), _path_of(index, _path), start, length, _slots._cancel_event,
+                           _other_buffer.data(), _buffer.data(), _buffer.size())) {
     case RangeComparison::SAME:
         slot.state = model.state;
-        slot.value = model.value;
+        _slots._values[index] = _slots._values[leader];
         slot.fed = model.fed;
         slot.stream.reset();
         return true;

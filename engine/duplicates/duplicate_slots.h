@@ -44,8 +44,11 @@ public:
         std::optional<Sha256Stream> stream; // the digest of what the members have in common
     };
 
-    DuplicateSlots(const std::vector<HashCandidate>& candidates, const std::vector<std::size_t>& bucket_ends,
-                   const CancelFlag& cancel_event, bool screen_first_chunk);
+    /// `screen_first_chunk` as in HashingOptions, except for the buckets that `requests`
+    /// asks to read whole.
+    DuplicateSlots(const std::vector<HashCandidate>& candidates, const PathStore& paths,
+                   const std::vector<std::size_t>& bucket_ends, const CancelFlag& cancel_event, bool screen_first_chunk,
+                   const HashingRequests& requests = {});
 
     std::size_t size() const { return _candidates.size(); }
     std::size_t bucket_count() const { return _bucket_ends.size(); }
@@ -77,8 +80,12 @@ public:
     /// round is done.
     void take_finished(std::vector<std::size_t>& finished);
 
-    /// The full digests, one per candidate (nothing for unreadable or settled files).
+    /// The full digests, one per candidate (nothing for unreadable or settled files). Call
+    /// once, last: the slots are let go.
     std::vector<std::optional<Sha256Digest>> take_digests();
+
+    /// The digests of first chunks kept (see HashingRequests::keep_heads), in candidate order.
+    std::vector<std::pair<std::size_t, Sha256Digest>> take_heads();
 
 private:
     friend class FileDigester;
@@ -92,25 +99,37 @@ private:
         DONE,    // `value` is the digest of the whole file
     };
 
+    /// What is known of one candidate besides its digest so far (kept apart in `_values`:
+    /// a scan may hold millions of slots, and the digests outlive them).
     struct Slot
     {
-        State state = State::PENDING;
-        Sha256Digest value{};               // the whole digest (DONE) or that of the part read (PARTIAL)
         std::optional<Sha256Stream> stream; // the digest so far, kept by a PARTIAL file until its cohort
                                             // splits (a file that followed its leader has none)
         std::uint64_t fed = 0;              // bytes read so far
-        std::size_t cohort = 0;
+        std::uint32_t cohort = 0;
+        State state = State::PENDING;
         bool noted = false; // noted as finished
     };
 
     /// Notes candidate `index` as finished if it is and was not noted yet.
     void _note_if_finished(std::size_t index);
+    /// Whether the files of the bucket of candidate `index` are screened by their first chunk;
+    /// ask before its first round is done.
+    bool _screens(std::size_t index) const;
+    /// Where the first-chunk digest of candidate `index` is kept, or nothing; ask before its
+    /// first round is done.
+    std::optional<Sha256Digest>* _head_of(std::size_t index);
 
     const std::vector<HashCandidate>& _candidates; // not owned; outlives the slots
+    const PathStore& _paths;                       // not owned; outlives the slots
     const std::vector<std::size_t>& _bucket_ends;  // not owned
     const CancelFlag& _cancel_event;               // not owned
     const bool _screen;
+    std::vector<bool> _read_whole;                   // per bucket, or empty: not screened
+    std::vector<std::size_t> _head_base;             // per bucket: where its files' heads start, or -1
+    std::vector<std::optional<Sha256Digest>> _heads; // first-chunk digests of the files of large buckets
     std::vector<Slot> _slots;
+    std::vector<Sha256Digest> _values;  // per candidate: the whole digest (DONE) or that of the part read (PARTIAL)
     std::deque<Cohort> _cohorts;        // the buckets first, then every cohort split off
     std::vector<std::size_t> _finished; // noted since the last take_finished()
 };
@@ -134,7 +153,12 @@ private:
     bool _digest_round(std::size_t index, Sha256Stream stream, std::uint64_t start, std::uint64_t length);
     bool _follow(std::size_t index, std::size_t leader, std::uint64_t start, std::uint64_t length);
 
-    DuplicateSlots& _slots; // not owned
+    /// The path of candidate `index`, put together in `out`.
+    const std::string& _path_of(std::size_t index, std::string& out) const;
+
+    DuplicateSlots& _slots;  // not owned
+    std::string _path;       // the path of the file being read
+    std::string _other_path; // the leader's path while a member is compared
     std::vector<unsigned char> _buffer;
     std::vector<unsigned char> _other_buffer; // the leader's bytes while a member is compared
     Sha256Stream _scratch;                    // reused for every first round of this thread

@@ -1,17 +1,22 @@
 #include "engine/duplicates/duplicates.h"
 
-#include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
 #include "engine/core/text_format.h"
+#include "engine/duplicates/cached_reading.h"
+#include "engine/duplicates/digest_cache.h"
 #include "engine/duplicates/duplicate_candidates.h"
 #include "engine/duplicates/duplicate_hashing.h"
+#include "engine/duplicates/scan_exclusions.h"
 #include "engine/files/file_hash.h"
+#include "engine/platform/directory_listing.h"
+#include "engine/platform/entry_size.h"
 #include "engine/platform/file_identity.h"
 #include "engine/walk/scanning.h"
 
@@ -20,15 +25,14 @@ namespace fs = std::filesystem;
 namespace brisolt {
 namespace {
 
-std::string name_of(const std::string& path)
+bool extension_wanted(std::string_view name, const std::set<std::string>& extensions)
 {
-    const std::size_t slash = path.find_last_of(fs::path::preferred_separator);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return extensions.empty() || extensions.count(lowercase(extension_of(name))) > 0;
 }
 
-bool extension_wanted(const fs::path& path, const std::set<std::string>& extensions)
+std::optional<EntryStat> measure_path(const NamedEntry& entry)
 {
-    return extensions.empty() || extensions.count(lowercase(extension_of(path.filename().native()))) > 0;
+    return EntrySizer::measure_path(entry.path());
 }
 
 bool is_folder(const fs::path& path)
@@ -37,76 +41,104 @@ bool is_folder(const fs::path& path)
     return fs::is_directory(path, ec);
 }
 
-/// A regular file (links followed) becomes a kept file.
-std::optional<KeptFile> kept_file(const fs::path& path, const std::optional<IdentifiedFile>& found)
+/// A regular file (links followed) becomes a kept file, its path in `paths`.
+std::optional<KeptFile> kept_file(const fs::path& path, const std::optional<IdentifiedFile>& found, PathStore& paths)
 {
     if (!found || !found->is_regular)
         return std::nullopt;
-    return KeptFile{path.native(), found->size, found->identity, found->through_link};
+    const PathRef ref = paths.add_path(path.native());
+    return KeptFile{ref.name, ref.folder, found->through_link, found->size, found->identity, 0, 0};
 }
 
-/// The candidates in candidate order with their paths and sizes (the kept list gives up
-/// its paths).
-std::vector<HashCandidate> hash_list(std::vector<KeptFile>& kept, const CandidateSet& candidates)
+/// The candidates in candidate order with where their paths lie and their sizes.
+std::vector<HashCandidate> hash_list(const std::vector<KeptFile>& kept, const CandidateSet& candidates)
 {
     std::vector<HashCandidate> list;
     list.reserve(candidates.files.size());
-    for (std::size_t index : candidates.files)
-        list.push_back({std::move(kept[index].path), kept[index].size, kept[index].through_link});
+    for (std::size_t index : candidates.files) {
+        const KeptFile& file = kept[index];
+        list.push_back({file.name, file.folder, file.through_link, file.size});
+    }
     return list;
 }
-
-struct DigestHash
-{
-    std::size_t operator()(const Sha256Digest& digest) const
-    {
-        std::size_t value = 0;
-        std::memcpy(&value, digest.data(), sizeof value); // a digest's bytes are already uniform
-        return value;
-    }
-};
 
 /// One group per digest that two or more candidates share, in order of each digest's first
 /// candidate. Each group lists its files reached directly first, then those reached through
 /// links, each in candidate order: the first file of a group is the copy a user keeps by
 /// default, and a link kept while every real copy goes would keep nothing.
-std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate>& list,
+std::vector<DuplicateGroup> build_groups(const std::vector<HashCandidate>& list, const PathStore& paths,
                                          const std::vector<std::optional<Sha256Digest>>& digests)
 {
-    // Number the distinct digests in order of first appearance, then build only the groups
-    // of digests met more than once (most files have a digest of their own).
-    constexpr std::size_t NO_DIGEST = static_cast<std::size_t>(-1);
-    std::unordered_map<Sha256Digest, std::size_t, DigestHash> number_of;
-    number_of.reserve(list.size());
-    std::vector<std::size_t> number(list.size(), NO_DIGEST);
-    std::vector<std::size_t> members;
+    // Candidates with a digest, sorted by it (candidate order among equals): runs of two or
+    // more are the groups. Sorting indices costs far less memory than a table of digests.
+    std::vector<std::uint32_t> order;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!digests[i])
-            continue;
-        number[i] = number_of.try_emplace(*digests[i], members.size()).first->second;
-        if (number[i] == members.size())
-            members.push_back(0);
-        ++members[number[i]];
+        if (digests[i])
+            order.push_back(static_cast<std::uint32_t>(i));
     }
-    std::vector<std::size_t> group_of(members.size(), NO_DIGEST);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return *digests[a] < *digests[b]; });
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // [begin, end) in `order`, ordered by first candidate
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t end = k + 1;
+        while (end < order.size() && *digests[order[end]] == *digests[order[k]])
+            ++end;
+        if (end - k > 1)
+            runs.emplace_back(k, end);
+        k = end;
+    }
+    std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return order[a.first] < order[b.first]; });
     std::vector<DuplicateGroup> groups;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (number[i] == NO_DIGEST || members[number[i]] < 2 || group_of[number[i]] != NO_DIGEST)
-            continue;
-        group_of[number[i]] = groups.size();
-        groups.push_back({to_hex(digests[i]->data(), digests[i]->size()), {}, 0});
-    }
-    for (const bool links : {false, true}) {
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (number[i] != NO_DIGEST && group_of[number[i]] != NO_DIGEST && list[i].through_link == links)
-                groups[group_of[number[i]]].files.emplace_back(std::move(list[i].path));
+    groups.reserve(runs.size());
+    for (const auto& [begin, end] : runs) {
+        const Sha256Digest& digest = *digests[order[begin]];
+        DuplicateGroup group{to_hex(digest.data(), digest.size()), {}, 0};
+        for (const bool links : {false, true}) {
+            for (std::size_t k = begin; k < end; ++k) {
+                if (list[order[k]].through_link == links)
+                    group.files.emplace_back(paths.path(list[order[k]].path()));
+            }
         }
-    }
-    for (auto& group : groups) {
         const auto first = identify_file(group.files.front());
         group.size_bytes = first ? first->size : 0;
+        groups.push_back(std::move(group));
     }
     return groups;
+}
+
+/// The stamp of every candidate, in candidate order.
+std::vector<ContentStamp> stamps_of(const std::vector<KeptFile>& kept, const CandidateSet& candidates)
+{
+    std::vector<ContentStamp> stamps;
+    stamps.reserve(candidates.files.size());
+    for (std::size_t index : candidates.files) {
+        const KeptFile& file = kept[index];
+        stamps.push_back({file.identity, file.size, file.modified_ns, file.changed_ns});
+    }
+    return stamps;
+}
+
+/// Notes in `cache` what was read of the candidates that had not been touched since
+/// `settled_before` (nanoseconds since the epoch): whole digests and first-chunk digests.
+void remember_digests(DigestCache& cache, const std::vector<ContentStamp>& stamps, const CachedReading& plan,
+                      const std::vector<std::pair<std::size_t, Sha256Digest>>& read_heads, std::int64_t settled_before)
+{
+    // A scan that reads most of its files notes most of them anew.
+    if (plan.to_read.size() > stamps.size() / 2)
+        cache.reserve_notes(plan.to_read.size() + read_heads.size());
+    // Only the files read are noted: what the cache told of the others counts as met already.
+    // `read_heads` comes in the order of `to_read` (only files larger than a chunk have one).
+    auto next_head = read_heads.begin();
+    for (std::size_t k = 0; k < plan.to_read.size(); ++k) {
+        const std::size_t i = plan.to_read[k];
+        KnownDigests known{plan.digests[i], std::nullopt};
+        if (next_head != read_heads.end() && next_head->first == k)
+            known.head = (next_head++)->second;
+        if (std::max(stamps[i].modified_ns, stamps[i].changed_ns) >= settled_before)
+            continue; // touched too recently to tell a later change by the file's times
+        if (known.whole || known.head)
+            cache.note(stamps[i], known);
+    }
 }
 
 DuplicateScanResult cancelled(DuplicateScanResult result)
@@ -137,32 +169,59 @@ std::int64_t DuplicateScanResult::total_wasted_bytes() const
 DuplicateScanResult DuplicateDetector::scan_directory(const fs::path& directory, bool recursive, std::int64_t min_size,
                                                       const std::set<std::string>& extensions)
 {
-    DuplicateScanResult result;
-    if (!is_folder(directory))
-        return result;
-    std::vector<KeptFile> kept;
-    if (!_enumerate(directory, recursive, min_size, extensions, kept, result))
-        return cancelled(std::move(result));
+    DuplicateScanOptions options;
+    options.roots = {directory};
+    options.recursive = recursive;
+    options.min_size = min_size;
+    options.extensions = extensions;
+    return scan(options);
+}
 
-    const CandidateSet candidates = select_candidates(kept);
+DuplicateScanResult DuplicateDetector::scan(const DuplicateScanOptions& options)
+{
+    DuplicateScanResult result;
+    std::vector<fs::path> roots;
+    for (const fs::path& root : options.roots)
+        (is_folder(root) ? roots : result.missing_roots).push_back(root);
+    if (roots.empty())
+        return result;
+    const ScanExclusions exclusions(options.excluded_folders, options.excluded_names);
+    PathStore paths;
+    std::vector<KeptFile> kept;
+    std::int64_t count = 0;
+    for (const fs::path& root : roots) {
+        if (!_enumerate(root, options, exclusions, count, paths, kept, result))
+            return cancelled(std::move(result));
+    }
+    paths.shrink();
+
+    CandidateSet candidates = select_candidates(kept);
     // Paths that lead to a file already kept are that file once.
     result.total_files_scanned = static_cast<std::int64_t>(kept.size()) - candidates.repeated_files;
     result.total_size_scanned -= candidates.repeated_bytes;
+    std::vector<ContentStamp> stamps;
+    if (!options.cache_file.empty())
+        stamps = stamps_of(kept, candidates);
     std::vector<HashCandidate> list = hash_list(kept, candidates);
-    kept = {};
+    // Only the buckets are needed from here on: the kept files and their order go.
+    std::vector<KeptFile>().swap(kept);
+    std::vector<std::size_t>().swap(candidates.files);
     const auto total = static_cast<std::int64_t>(list.size());
     _report_progress(0, total, "Comparando contenido de " + format_count(total) + " archivos…");
     std::int64_t finished = 0;
-    const HashingOutcome hashed = _hash(list, candidates, [&](std::size_t i) {
+    const auto announce = [&](std::size_t i) {
         ++finished;
         _report_progress(finished, total,
                          "Comparando " + format_count(finished) + " de " + format_count(total) + " · " +
-                             name_of(list[i].path));
-    });
+                             std::string(paths.name_of(list[i].path())));
+    };
+    HashingOutcome hashed = options.cache_file.empty()
+                                ? _hash(list, paths, candidates, announce)
+                                : _hash_with_cache(list, paths, candidates, stamps, options.cache_file, announce);
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");
-    result.groups = build_groups(list, hashed.digests);
+    result.groups = build_groups(list, paths, hashed.digests);
     return result;
 }
 
@@ -170,61 +229,116 @@ DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::pat
 {
     DuplicateScanResult result;
     result.total_files_scanned = static_cast<std::int64_t>(files.size());
+    PathStore paths;
     std::vector<KeptFile> kept;
     for (const fs::path& path : files) {
         if (_is_cancelled())
             return cancelled(std::move(result));
-        if (auto file = kept_file(path, identify_file(path))) {
+        if (auto file = kept_file(path, identify_file(path), paths)) {
             result.total_size_scanned += file->size;
-            kept.push_back(std::move(*file));
+            kept.push_back(*file);
         }
     }
 
     const CandidateSet candidates = select_candidates(kept);
-    std::vector<HashCandidate> list = hash_list(kept, candidates);
+    const std::vector<HashCandidate> list = hash_list(kept, candidates);
     const auto total = static_cast<std::int64_t>(list.size());
     std::int64_t finished_before = 0;
-    const HashingOutcome hashed = _hash(
-        list, candidates, [&](std::size_t i) { _report_progress(finished_before++, total, name_of(list[i].path)); });
+    const HashingOutcome hashed = _hash(list, paths, candidates, [&](std::size_t i) {
+        _report_progress(finished_before++, total, std::string(paths.name_of(list[i].path())));
+    });
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");
-    result.groups = build_groups(list, hashed.digests);
+    result.groups = build_groups(list, paths, hashed.digests);
     return result;
 }
 
-bool DuplicateDetector::_enumerate(const fs::path& directory, bool recursive, std::int64_t min_size,
-                                   const std::set<std::string>& extensions, std::vector<KeptFile>& kept,
-                                   DuplicateScanResult& result)
+bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOptions& options,
+                                   const ScanExclusions& exclusions, std::int64_t& count, PathStore& paths,
+                                   std::vector<KeptFile>& kept, DuplicateScanResult& result)
 {
-    std::int64_t count = 0;
-    FolderIdentifier identifier;
-    EntrySequence entries = iter_entries(directory, recursive, cancel_event());
-    for (const ScanEntry& entry : entries) {
+    // Whether each folder of the walk, by its number, is left out; the root never is.
+    std::vector<bool> excluded_folder{false};
+    std::string folder_path;
+    // Files of one folder come one after another: the folder is stored with its first kept file.
+    std::size_t stored_folder = static_cast<std::size_t>(-1);
+    std::uint32_t folder = 0;
+    const auto visit = [&](const NamedEntry& entry) {
         if (_is_cancelled())
-            break;
-        if (!entry.is_file)
-            continue;
+            return false;
+        const bool excluded = excluded_folder[entry.folder_number];
+        if (!entry.is_file) {
+            if (!excluded && exclusions.needs_folder_paths())
+                folder_path.assign(entry.prefix).append(entry.name);
+            excluded_folder.push_back(excluded || exclusions.excludes_folder(folder_path, entry.name));
+            return true;
+        }
+        if (excluded || exclusions.excludes_name(entry.name))
+            return true;
         ++count;
         if (is_enumeration_report(count))
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
         // The extension test needs no query, so it comes first; the outcome is the same.
-        if (!extension_wanted(entry.path, extensions))
-            continue;
-        auto file = kept_file(entry.path, identifier.identify(entry.path));
-        if (!file || file->size < min_size)
-            continue;
-        result.total_size_scanned += file->size;
-        kept.push_back(std::move(*file));
-    }
-    result.unreadable_folders = static_cast<std::int64_t>(entries.unreadable_folders());
+        if (!extension_wanted(entry.name, options.extensions))
+            return true;
+        const auto found = entry.listing ? entry.listing->measure(entry.name.data()) : measure_path(entry);
+        if (!found || !found->is_regular || found->size < options.min_size)
+            return true;
+        result.total_size_scanned += found->size;
+        if (entry.folder_number != stored_folder) {
+            stored_folder = entry.folder_number;
+            folder = paths.add_folder(entry.prefix);
+        }
+        const PathRef ref = paths.add(folder, entry.name);
+        kept.push_back(KeptFile{ref.name, ref.folder, found->through_link, found->size, found->identity,
+                                found->modified_ns, found->changed_ns});
+        return true;
+    };
+    result.unreadable_folders +=
+        static_cast<std::int64_t>(for_each_entry(root, options.recursive, cancel_event(), visit));
     return !_is_cancelled();
 }
 
-HashingOutcome DuplicateDetector::_hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
+HashingOutcome DuplicateDetector::_hash_with_cache(const std::vector<HashCandidate>& list, const PathStore& paths,
+                                                   const CandidateSet& candidates,
+                                                   const std::vector<ContentStamp>& stamps, const fs::path& cache_file,
+                                                   const std::function<void(std::size_t)>& announce)
+{
+    const std::int64_t settled_before =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (std::chrono::system_clock::now() - _hashing_options.cache_settle_time).time_since_epoch())
+            .count();
+    DigestCache cache = DigestCache::load(cache_file);
+    CachedReading plan = plan_cached_reading(stamps, candidates.bucket_ends, cache);
+    for (std::size_t index : plan.finished) {
+        if (_is_cancelled())
+            return HashingOutcome{true, {}, {}};
+        announce(index);
+    }
+    std::vector<std::size_t>().swap(plan.finished);
+    // The files still to read go to the hashing as a list of their own.
+    std::vector<HashCandidate> unread;
+    unread.reserve(plan.to_read.size());
+    for (std::size_t index : plan.to_read)
+        unread.push_back(list[index]);
+    const HashingOutcome hashed =
+        hash_candidates(unread, paths, plan.bucket_ends, *cancel_event(),
+                        [&](std::size_t k) { announce(plan.to_read[k]); }, _hashing_options, {plan.read_whole, true});
+    if (hashed.cancelled)
+        return hashed;
+    for (std::size_t k = 0; k < plan.to_read.size(); ++k)
+        plan.digests[plan.to_read[k]] = hashed.digests[k];
+    remember_digests(cache, stamps, plan, hashed.heads, settled_before);
+    cache.save(cache_file); // a cache that cannot be written leaves the result as it is
+    return HashingOutcome{false, {}, std::move(plan.digests)};
+}
+
+HashingOutcome DuplicateDetector::_hash(const std::vector<HashCandidate>& list, const PathStore& paths,
+                                        const CandidateSet& candidates,
                                         const std::function<void(std::size_t)>& announce)
 {
-    return hash_candidates(list, candidates.bucket_ends, *cancel_event(), announce, _hashing_options);
+    return hash_candidates(list, paths, candidates.bucket_ends, *cancel_event(), announce, _hashing_options);
 }
 
 } // namespace brisolt

@@ -12,7 +12,23 @@
 namespace brisolt {
 
 struct CandidateSet;
+struct ContentStamp;
 struct KeptFile;
+class PathStore;
+class ScanExclusions;
+
+/// What a duplicate scan looks at: folders, filters and exclusions.
+struct DuplicateScanOptions
+{
+    std::vector<std::filesystem::path> roots;  // scanned one after the other; a file reached from two roots is one file
+    bool recursive = true;                     // false: only the files right inside each root
+    std::int64_t min_size = 0;                 // bytes; smaller files are left out
+    std::set<std::string> extensions;          // lowercase with their period (".jpg"); empty = any
+    std::vector<std::string> excluded_folders; // wildcard patterns on a folder's name, or on its whole path when the
+                                               // pattern holds a '/': the folder and its subtree are left out
+    std::vector<std::string> excluded_names;   // wildcard patterns on a file's name: the file is left out
+    std::filesystem::path cache_file;          // where digests are kept between scans; empty: no cache
+};
 
 /// Files that share one content digest.
 struct DuplicateGroup
@@ -36,6 +52,7 @@ struct DuplicateScanResult
     std::int64_t total_size_scanned = 0;
     bool cancelled = false;
     std::int64_t unreadable_folders = 0; // folders (the chosen one included) that could not be opened or read
+    std::vector<std::filesystem::path> missing_roots; // roots that were not there or not folders, as given; skipped
 
     /// Files that could go while one copy of each group stays.
     std::int64_t total_duplicates() const;
@@ -62,7 +79,8 @@ public:
     /// Scans the files under `directory` (and its subfolders when `recursive`) of at least
     /// `min_size` bytes whose lowercased extension (".jpg") is in `extensions`, or any
     /// extension when the set is empty. A missing folder or a path that is not a folder
-    /// gives an empty result, not cancelled, without any report.
+    /// gives an empty result, not cancelled, without any report (the path is listed in
+    /// `missing_roots`).
     ///
     /// Reports: (count, 0, "Enumerando archivos… {count:,}") at the first file and every
     /// 100th; (0, total, "Comparando contenido de {total:,} archivos…"); then for every
@@ -77,6 +95,19 @@ public:
     DuplicateScanResult scan_directory(const std::filesystem::path& directory, bool recursive = true,
                                        std::int64_t min_size = 0, const std::set<std::string>& extensions = {});
 
+    /// scan_directory over several roots, one after the other, with exclusions: the
+    /// enumeration, its reports and count run on across the roots, and the rest of the scan
+    /// sees the files of all of them as one list, in walk order. A file reached from two
+    /// roots (a root inside another, a root given twice, a root that is a link to another)
+    /// is one file, met first where its first path was met. Roots that are missing or not
+    /// folders are skipped and listed in `missing_roots`; when none is left the result is
+    /// empty, not cancelled, and nothing is reported.
+    ///
+    /// Exclusions (see ScanExclusions) apply below each root, never to a root itself: a file
+    /// in an excluded folder, or whose name is excluded, is left out before it is counted,
+    /// as if it were not there. Links to folders are never entered, excluded or not.
+    DuplicateScanResult scan(const DuplicateScanOptions& options);
+
     /// Compares the given files. `total_files_scanned` is the length of the list; paths that
     /// do not exist or are not regular files are skipped. Reports (candidates finished before
     /// it, total, name) for every candidate as it finishes and finally (total, total, "").
@@ -89,12 +120,19 @@ public:
     void set_hashing_options(const HashingOptions& options) { _hashing_options = options; }
 
 private:
-    /// Walks the tree, reports the enumeration and keeps the files that pass the filters;
-    /// false when the flag stopped it.
-    bool _enumerate(const std::filesystem::path& directory, bool recursive, std::int64_t min_size,
-                    const std::set<std::string>& extensions, std::vector<KeptFile>& kept, DuplicateScanResult& result);
-    HashingOutcome _hash(const std::vector<HashCandidate>& list, const CandidateSet& candidates,
+    /// Walks one root, reports the enumeration (`count` runs on across roots) and keeps the
+    /// files that pass the filters; false when the flag stopped it.
+    bool _enumerate(const std::filesystem::path& root, const DuplicateScanOptions& options,
+                    const ScanExclusions& exclusions, std::int64_t& count, PathStore& paths,
+                    std::vector<KeptFile>& kept, DuplicateScanResult& result);
+    HashingOutcome _hash(const std::vector<HashCandidate>& list, const PathStore& paths, const CandidateSet& candidates,
                          const std::function<void(std::size_t)>& announce);
+    /// _hash, reading only what the digest cache in `cache_file` does not settle, and
+    /// keeping what was learnt there.
+    HashingOutcome _hash_with_cache(const std::vector<HashCandidate>& list, const PathStore& paths,
+                                    const CandidateSet& candidates, const std::vector<ContentStamp>& stamps,
+                                    const std::filesystem::path& cache_file,
+                                    const std::function<void(std::size_t)>& announce);
 
     HashingOptions _hashing_options;
 };

@@ -17,6 +17,8 @@ struct EntryStat
     FileIdentity identity;        ///< which file the entry leads to
     std::uint64_t link_count = 0; ///< names (hard links) that file has
     bool through_link = false;    ///< the entry is a symbolic link; the fields above tell of its target
+    std::int64_t modified_ns = 0; ///< the file's modification time, nanoseconds since the epoch
+    std::int64_t changed_ns = 0;  ///< the file's status change time, nanoseconds since the epoch
 
     /// Whether another path of a walk may lead to the same file: it has other names, or it
     /// was reached through a link. Only such files need their identity remembered to be

@@ -25,6 +25,13 @@ DuplicateScanWorker::create(std::optional<std::filesystem::path> directory,
         new DuplicateScanWorker(std::move(directory), std::move(files), recursive, min_size, std::move(extensions)));
 }
 
+std::shared_ptr<DuplicateScanWorker> DuplicateScanWorker::create(DuplicateScanOptions options)
+{
+    std::shared_ptr<DuplicateScanWorker> worker(new DuplicateScanWorker(std::nullopt, std::nullopt, true, 0, {}));
+    worker->_options = std::move(options);
+    return worker;
+}
+
 void DuplicateScanWorker::cancel()
 {
     BaseWorker::cancel();
@@ -33,6 +40,8 @@ void DuplicateScanWorker::cancel()
 
 WorkerData DuplicateScanWorker::run()
 {
+    if (_options)
+        return _detector.scan(*_options);
     if (_directory)
         return _detector.scan_directory(*_directory, _recursive, _min_size,
                                         _extensions.value_or(std::set<std::string>{}));

@@ -18,9 +18,10 @@
 namespace brisolt {
 
 /// Runs a DuplicateDetector on a background thread; the completed value is a
-/// DuplicateScanResult. With a folder it scans the folder (any file list is ignored);
-/// otherwise, with a non-empty file list, it compares those files; with neither it
-/// completes at once with an empty result and reports nothing.
+/// DuplicateScanResult. With scan options it runs DuplicateDetector::scan with them; with a
+/// folder it scans the folder (any file list is ignored); otherwise, with a non-empty file
+/// list, it compares those files; with neither it completes at once with an empty result
+/// and reports nothing.
 ///
 /// The detector belongs to the worker, tests the worker's cancel flag and reports
 /// through it. A cancelled scan always ends through on_cancelled, which receives its
@@ -34,6 +35,10 @@ public:
                                                        std::optional<std::vector<std::filesystem::path>> files = {},
                                                        bool recursive = true, std::int64_t min_size = 0,
                                                        std::optional<std::set<std::string>> extensions = {});
+
+    /// A worker that runs DuplicateDetector::scan with `options` (roots, filters,
+    /// exclusions, digest cache).
+    static std::shared_ptr<DuplicateScanWorker> create(DuplicateScanOptions options);
 
     /// The base cancel, then the detector's (the same shared flag).
     void cancel() override;
@@ -51,6 +56,7 @@ private:
     const bool _recursive;
     const std::int64_t _min_size;
     const std::optional<std::set<std::string>> _extensions;
+    std::optional<DuplicateScanOptions> _options; // set only by the options factory; then the rest is unused
     DuplicateDetector _detector;
 };
 

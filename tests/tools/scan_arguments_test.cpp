@@ -57,6 +57,18 @@ TEST(ScanArgumentsTest, KeepRulesAndReferenceFolders)
     EXPECT_FALSE(request.keep_rule.has_value()) << "a reference folder alone chooses nothing";
 }
 
+TEST(ScanArgumentsTest, DuplicatesTakeSeveralFoldersExclusionsAndTheCacheSwitch)
+{
+    auto request =
+        parse_arguments({"duplicates", "a", "b", "--exclude", "*.tmp", "--exclude=.git/", "c", "--no-cache"});
+    EXPECT_EQ(request.directories, (std::vector<std::filesystem::path>{"a", "b", "c"}));
+    EXPECT_EQ(request.directory, "a");
+    EXPECT_EQ(request.exclusions, (std::vector<std::string>{"*.tmp", ".git/"}));
+    EXPECT_FALSE(request.use_cache);
+    EXPECT_TRUE(parse_arguments({"duplicates", "a", "--no-cache", "--cache"}).use_cache) << "the last one counts";
+    EXPECT_TRUE(parse_arguments({"duplicates", "a"}).use_cache);
+}
+
 TEST(ScanArgumentsTest, DefaultsFollowTheEngines)
 {
     const auto duplicates = parse_arguments({"duplicates", "d"});
@@ -103,6 +115,9 @@ const BadCase BAD_CASES[] = {
      {"duplicates", "d", "--keep=Newest"},
      "option --keep needs newest, oldest, shortest-path or longest-path, not 'Newest'"},
     {"keep_without_value", {"duplicates", "d", "--keep"}, "option --keep needs a value"},
+    {"duplicates_without_dir", {"duplicates", "--min-size", "1"}, "duplicates needs at least one DIR"},
+    {"exclude_empty", {"duplicates", "d", "--exclude="}, "option --exclude needs a pattern"},
+    {"cache_of_another_command", {"storage", "d", "--no-cache"}, "unknown option --no-cache for storage"},
     {"reference_without_value", {"duplicates", "d", "--reference"}, "option --reference needs a value"},
     {"keep_in_empty", {"duplicates", "d", "--keep-in="}, "option --keep-in needs a folder"},
     {"keep_and_keep_in",

@@ -80,6 +80,25 @@ TEST_F(ScanCommandsTest, DuplicatesAsJson)
     EXPECT_EQ(output()["total_files_scanned"], 1);
 }
 
+TEST_F(ScanCommandsTest, DuplicatesOfSeveralFoldersWithExclusions)
+{
+    write_file("more/c.txt", "twin");
+    write_file("more/d.tmp", "twin");
+    write_file("more/cache/e.txt", "twin");
+    ASSERT_EQ(run({"duplicates", path("tree/sub").string(), path("more").string(), path("tree").string(), "--exclude",
+                   "*.tmp", "--exclude", "cache/"}),
+              EXIT_OK);
+    const json result = output();
+    ASSERT_EQ(result["groups"].size(), 1u);
+    const std::vector<std::string> files(result["groups"][0]["files"].begin(), result["groups"][0]["files"].end());
+    EXPECT_EQ(files, (std::vector<std::string>{path("tree/sub/b.txt").string(), path("more/c.txt").string(),
+                                               path("tree/a.txt").string()}));
+    EXPECT_EQ(result["total_files_scanned"], 4) << "b.txt, reached twice, counts once";
+
+    EXPECT_EQ(run({"duplicates", path("tree").string(), path("missing").string()}), EXIT_USAGE);
+    EXPECT_EQ(err.str(), "brisolt-scan: \"" + path("missing").string() + "\" is not a folder\n");
+}
+
 TEST_F(ScanCommandsTest, ProgressGoesToStandardError)
 {
     ASSERT_EQ(run({"duplicates", path("tree").string(), "--progress"}), EXIT_OK);

@@ -9,14 +9,17 @@ namespace brisolt::scan {
 const char* const USAGE =
     "usage: brisolt-scan COMMAND [OPTIONS] [--progress]\n"
     "       brisolt-scan --help | --version\n"
-    "  brisolt-scan duplicates DIR [--min-size BYTES] [--no-recursive]\n"
+    "  brisolt-scan duplicates DIR... [--min-size BYTES] [--no-recursive] [--exclude PATTERN]...\n"
     "      [--keep newest|oldest|shortest-path|longest-path | --keep-in DIR] [--reference DIR]...\n"
+    "      [--cache | --no-cache]\n"
     "  brisolt-scan storage DIR [--top N]\n"
     "  brisolt-scan search DIR [--name PATTERN] [--ext EXT] [--min-kb N] [--max-mb N]\n"
     "  brisolt-scan hash FILE...\n"
     "Prints the result as JSON on standard output; --progress reports progress on standard error.\n"
     "duplicates: --keep and --keep-in keep one copy of each group and list the others under \"selected\";\n"
-    "files inside a --reference folder are never selected.\n";
+    "files inside a --reference folder are never selected. --exclude leaves out folders when PATTERN holds\n"
+    "a '/' (\"build/\" by name, \"*/src/gen\" by path) and files by name otherwise (\"*.tmp\").\n"
+    "Digests are kept between scans in $XDG_CACHE_HOME/brisolt-files/ unless --no-cache is given.\n";
 
 namespace {
 
@@ -50,7 +53,8 @@ bool takes_value(Command command, const std::string& option)
 {
     switch (command) {
     case Command::DUPLICATES:
-        return option == "--min-size" || option == "--keep" || option == "--keep-in" || option == "--reference";
+        return option == "--min-size" || option == "--keep" || option == "--keep-in" || option == "--reference" ||
+               option == "--exclude";
     case Command::STORAGE:
         return option == "--top";
     case Command::SEARCH:
@@ -71,6 +75,10 @@ bool apply_duplicates_option(ScanRequest& request, const std::string& option, co
 {
     if (option == "--min-size") {
         request.min_size = parse_count(option, value, std::numeric_limits<std::int64_t>::max());
+    } else if (option == "--exclude") {
+        if (value.empty())
+            throw UsageError("option --exclude needs a pattern");
+        request.exclusions.push_back(value);
     } else if (option == "--keep") {
         const auto rule = KEEP_RULES.find(value);
         if (rule == KEEP_RULES.end())
@@ -122,15 +130,18 @@ bool apply_valued(ScanRequest& request, const std::string& option, const std::st
 
 bool is_flag(const ScanRequest& request, const std::string& option)
 {
-    return option == "--progress" || (option == "--no-recursive" && request.command == Command::DUPLICATES);
+    return option == "--progress" || (request.command == Command::DUPLICATES &&
+                                      (option == "--no-recursive" || option == "--cache" || option == "--no-cache"));
 }
 
 void apply_flag(ScanRequest& request, const std::string& option)
 {
     if (option == "--progress")
         request.progress = true;
-    else
+    else if (option == "--no-recursive")
         request.recursive = false;
+    else
+        request.use_cache = option == "--cache";
 }
 
 void take_positionals(ScanRequest& request, const std::vector<std::string>& positionals, const std::string& name)
@@ -139,6 +150,13 @@ void take_positionals(ScanRequest& request, const std::vector<std::string>& posi
         if (positionals.empty())
             throw UsageError("hash needs at least one FILE");
         request.files.assign(positionals.begin(), positionals.end());
+        return;
+    }
+    if (request.command == Command::DUPLICATES) {
+        if (positionals.empty())
+            throw UsageError(name + " needs at least one DIR");
+        request.directories.assign(positionals.begin(), positionals.end());
+        request.directory = positionals.front();
         return;
     }
     if (positionals.size() != 1)

@@ -25,13 +25,17 @@ enum class Command
 struct ScanRequest
 {
     Command command = Command::HELP;
-    std::filesystem::path directory;                      // the folder of duplicates, storage and search
+    std::filesystem::path directory;                      // the folder of duplicates (the first), storage and search
+    std::vector<std::filesystem::path> directories;       // duplicates: every DIR, in order
     std::vector<std::filesystem::path> files;             // the files of hash
     bool recursive = true;                                // duplicates: false with --no-recursive
     std::int64_t min_size = 0;                            // duplicates: --min-size, bytes
     std::optional<KeepRule> keep_rule;                    // duplicates: --keep, or IN_FOLDER with --keep-in
     std::filesystem::path keep_folder;                    // duplicates: --keep-in
     std::vector<std::filesystem::path> reference_folders; // duplicates: --reference, repeatable
+    std::vector<std::string> exclusions;                  // duplicates: --exclude, repeatable; with a '/' a folder
+                                                          // pattern, else a file name pattern
+    bool use_cache = true;                                // duplicates: false with --no-cache
     int top_n = 20;                                       // storage: --top
     std::string name_pattern;                             // search: --name, a wildcard pattern
     std::string extension;                                // search: --ext

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "brisolt/version.h"
+#include "engine/duplicates/digest_cache.h"
 #include "engine/duplicates/duplicates.h"
 #include "engine/duplicates/keep_rules.h"
 #include "engine/files/file_hash.h"
@@ -51,12 +52,27 @@ KeepRequest keep_request(const ScanRequest& request)
     return resolve_request(std::move(keep));
 }
 
+/// The scan the command line asks for: --exclude patterns with a '/' name folders, the
+/// others file names; digests are kept in the user's cache unless --no-cache.
+DuplicateScanOptions duplicate_options(const ScanRequest& request)
+{
+    DuplicateScanOptions options;
+    options.roots = request.directories;
+    options.recursive = request.recursive;
+    options.min_size = request.min_size;
+    if (request.use_cache)
+        options.cache_file = default_digest_cache_file();
+    for (const std::string& pattern : request.exclusions)
+        (pattern.find('/') != std::string::npos ? options.excluded_folders : options.excluded_names).push_back(pattern);
+    return options;
+}
+
 int run_duplicates(const ScanRequest& request, JsonWriter& json, std::ostream& err, const CancelFlagPtr& flag)
 {
     DuplicateDetector detector;
     detector.set_cancel_event(flag);
     detector.set_progress_callback(progress_printer(request, err));
-    DuplicateScanResult result = detector.scan_directory(request.directory, request.recursive, request.min_size);
+    DuplicateScanResult result = detector.scan(duplicate_options(request));
     if (!request.keep_rule && request.reference_folders.empty()) {
         write_duplicates(json, result);
         return finish(json, result.cancelled);
@@ -132,6 +148,8 @@ int run_command(const ScanRequest& request, std::ostream& out, std::ostream& err
     }
     if (request.command != Command::HASH && request.command != Command::HELP) {
         std::vector<fs::path> folders{request.directory};
+        if (request.command == Command::DUPLICATES)
+            folders = request.directories;
         if (request.keep_rule == KeepRule::IN_FOLDER)
             folders.push_back(request.keep_folder);
         folders.insert(folders.end(), request.reference_folders.begin(), request.reference_folders.end());

@@ -88,6 +88,8 @@ public:
         entry.identity = _identity_of(info);
         entry.link_count = static_cast<std::uint64_t>(info.st_nlink);
         entry.through_link = through_link;
+        entry.modified_ns = _nanoseconds(info.st_mtim);
+        entry.changed_ns = _nanoseconds(info.st_ctim);
         return entry;
     }
 
@@ -120,6 +122,11 @@ public:
 
 private:
     explicit FolderHandle(UniqueFd fd) noexcept : _fd(std::move(fd)) {}
+
+    static std::int64_t _nanoseconds(const struct timespec& time) noexcept
+    {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(time.tv_nsec);
+    }
 
     static FileIdentity _identity_of(const struct stat& info) noexcept
     {

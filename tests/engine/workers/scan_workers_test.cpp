@@ -90,6 +90,22 @@ TEST_F(ScanWorkersTest, DuplicateScanOfAFolderFindsTheGroups)
     EXPECT_THAT(names_of(duplicates_of(texts).groups[0].files), UnorderedElementsAre("a.txt", "b.txt"));
 }
 
+TEST_F(ScanWorkersTest, DuplicateScanWithOptionsTakesEveryRootAndExclusion)
+{
+    write_file("one/a.txt", "same text");
+    write_file("two/b.txt", "same text");
+    write_file("two/skip/c.txt", "same text");
+    DuplicateScanOptions options;
+    options.roots = {path("one"), path("two"), path("gone")};
+    options.excluded_folders = {"skip"};
+    const WorkerOutcome outcome = run_worker(DuplicateScanWorker::create(options));
+    ASSERT_THAT(outcome.finals, ElementsAre("completed"));
+    const DuplicateScanResult& result = duplicates_of(outcome);
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_THAT(names_of(result.groups[0].files), ElementsAre("a.txt", "b.txt"));
+    EXPECT_THAT(result.missing_roots, ElementsAre(path("gone")));
+}
+
 TEST_F(ScanWorkersTest, DuplicateScanOfAListComparesTheListedFiles)
 {
     const fs::path one = write_file("x/one.dat", "payload");
