@@ -163,8 +163,9 @@ void MainWindow::_start_duplicate_scan(const std::filesystem::path& directory)
     if (!_begin_operation(Operation::DUPLICATE_SCAN))
         return;
     duplicates_view->set_busy(true);
-    _run_worker(DuplicateScanWorker::create(directory, std::nullopt, duplicates_view->recursive_check->isChecked(),
-                                            duplicates_view->min_size_bytes()));
+    DuplicateScanOptions options = duplicates_view->scan_options();
+    options.roots.front() = directory;
+    _run_worker(DuplicateScanWorker::create(std::move(options)));
 }
 
 void MainWindow::_delete_files(const PathList& files, ScanPage* from)

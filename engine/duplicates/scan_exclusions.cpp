@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/duplicates/duplicates.h"
+
 namespace brisolt {
 namespace {
 
@@ -39,6 +41,11 @@ bool ScanExclusions::excludes_folder(std::string_view path, std::string_view nam
 bool ScanExclusions::excludes_name(std::string_view name) const
 {
     return any_matches(_names, name);
+}
+
+void add_exclusion(DuplicateScanOptions& options, const std::string& pattern)
+{
+    (pattern.find('/') != std::string::npos ? options.excluded_folders : options.excluded_names).push_back(pattern);
 }
 
 } // namespace brisolt

@@ -38,4 +38,10 @@ private:
     std::vector<WildcardPattern> _names;        // matched against a file's name
 };
 
+struct DuplicateScanOptions;
+
+/// Adds one exclusion pattern as the user writes it: a pattern that holds a '/' (anywhere,
+/// the end included) names folders, any other a file name.
+void add_exclusion(DuplicateScanOptions& options, const std::string& pattern);
+
 } // namespace brisolt

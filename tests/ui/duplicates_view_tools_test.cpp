@@ -23,6 +23,7 @@
 #include "tests/ui/support/dialog_answers.h"
 #include "ui/views/duplicate_group_widget.h"
 #include "ui/widgets/eliding_label.h"
+#include "ui/widgets/folder_list_row.h"
 
 #include <gtest/gtest.h>
 
@@ -245,9 +246,9 @@ TEST_F(DuplicatesToolsTest, ReferenceFilesAreNeverCheckedNorRequested)
     write_file("ref/a.txt", "same");
     test::DialogAnswers dialogs;
     dialogs.folder = QString::fromStdString(path("ref").string());
-    view.add_reference_btn->click();
+    view.reference_row->add_btn->click();
     ASSERT_EQ(view.reference_folders(), PathList{path("ref")});
-    EXPECT_EQ(view.reference_label->text(), QString::fromStdString(path("ref").string()));
+    EXPECT_EQ(view.reference_row->list_label->text(), QString::fromStdString(path("ref").string()));
 
     view.show_results(result);
     ASSERT_EQ(view.group_widgets().size(), 2) << "a group made only of reference files is not shown";
@@ -268,13 +269,13 @@ TEST_F(DuplicatesToolsTest, ReferenceFilesAreNeverCheckedNorRequested)
     view.invert_checks();
     EXPECT_EQ(view.checked_paths(), (PathList{b[0]}));
 
-    QMenu* remove = view.remove_reference_btn->menu();
+    QMenu* remove = view.reference_row->remove_btn->menu();
     Q_EMIT remove->aboutToShow();
     ASSERT_EQ(remove->actions().size(), 1);
     remove->actions().at(0)->trigger();
     EXPECT_TRUE(view.reference_folders().empty());
-    EXPECT_EQ(view.reference_label->text(), QStringLiteral("Ninguna"));
-    EXPECT_FALSE(view.remove_reference_btn->isEnabled());
+    EXPECT_EQ(view.reference_row->list_label->text(), QStringLiteral("Ninguna"));
+    EXPECT_FALSE(view.reference_row->remove_btn->isEnabled());
     EXPECT_EQ(view.group_widgets().size(), 3) << "the groups on show come back without references";
 }
 

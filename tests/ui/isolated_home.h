@@ -15,7 +15,11 @@ namespace brisolt::test {
 class IsolatedHome : public ::testing::Environment
 {
 public:
-    void SetUp() override { qputenv("HOME", ui_test_home().toUtf8()); }
+    void SetUp() override
+    {
+        qputenv("HOME", ui_test_home().toUtf8());
+        qputenv("XDG_CACHE_HOME", (ui_test_home() + QStringLiteral("/.cache")).toUtf8()); // the digest cache
+    }
 };
 
 inline ::testing::Environment* const ISOLATED_HOME = ::testing::AddGlobalTestEnvironment(new IsolatedHome);

@@ -7,6 +7,7 @@
 #include "engine/duplicates/digest_cache.h"
 #include "engine/duplicates/duplicates.h"
 #include "engine/duplicates/keep_rules.h"
+#include "engine/duplicates/scan_exclusions.h"
 #include "engine/files/file_hash.h"
 #include "engine/search/search.h"
 #include "engine/storage/storage.h"
@@ -63,7 +64,7 @@ DuplicateScanOptions duplicate_options(const ScanRequest& request)
     if (request.use_cache)
         options.cache_file = default_digest_cache_file();
     for (const std::string& pattern : request.exclusions)
-        (pattern.find('/') != std::string::npos ? options.excluded_folders : options.excluded_names).push_back(pattern);
+        add_exclusion(options, pattern);
     return options;
 }
 

@@ -67,7 +67,6 @@ DuplicatesView::DuplicatesView(QWidget* parent) : ScanPage(TEXTS, parent)
     _build_criteria();
     finish_settings({{"recursive", recursive_check}, {"min_size", min_size_spin}, {"min_size_unit", min_size_unit}});
     add_results(_build_results());
-    _restore_reference_folders();
 }
 
 void DuplicatesView::_build_criteria()
@@ -89,7 +88,7 @@ void DuplicatesView::_build_criteria()
     _build_unit_combo(options, min_size_label);
     options->addStretch();
     settings_rows()->addLayout(options);
-    _build_reference_row();
+    _build_folder_rows();
 }
 
 QWidget* DuplicatesView::_build_results()
@@ -170,12 +169,12 @@ void DuplicatesView::show_results(const DuplicateScanResult& result)
     if (!_scanned || &result != &*_scanned)
         _scanned = result;
     _result = _scanned;
-    if (_reference_folders.empty()) {
+    if (reference_folders().empty()) {
         _references = no_marks(_result->groups);
     } else {
         // Only with reference folders: the files' locations are read from the disk.
         KeepRequest request;
-        request.reference_folders = _reference_folders;
+        request.reference_folders = reference_folders();
         request = resolve_request(std::move(request));
         const CopyFactsMap facts = read_copy_facts(*_result);
         drop_reference_groups(*_result, request, facts);
@@ -186,6 +185,12 @@ void DuplicatesView::show_results(const DuplicateScanResult& result)
     for (const DuplicateGroup& group : _result->groups)
         _largest = std::max<std::int64_t>(_largest, group.size_bytes);
     notice_label->hide();
+    if (!_result->missing_roots.empty()) {
+        QStringList missing;
+        for (const auto& root : _result->missing_roots)
+            missing << path_text(root);
+        _show_notice(QStringLiteral("No se encontraron estas carpetas: %1"), {missing.join(QStringLiteral("; "))});
+    }
     results_frame->show();
     _show_summary();
     show_unreadable_folders(unreadable_label, _result->unreadable_folders);

@@ -16,6 +16,7 @@
 #include "ui/views/scan_page.h"
 
 class QCheckBox;
+class QLineEdit;
 class QComboBox;
 class QFrame;
 class QHBoxLayout;
@@ -30,6 +31,7 @@ class QVBoxLayout;
 namespace brisolt {
 
 class DuplicateGroupWidget;
+class FolderListRow;
 class ElidingLabel;
 class LazyList;
 
@@ -97,10 +99,15 @@ public:
     void invert_checks();
 
     /// The reference folders (their files are never checked nor sent away).
-    const PathList& reference_folders() const { return _reference_folders; }
+    const PathList& reference_folders() const;
     /// Replaces the reference folders, remembers them and applies them to the groups on
     /// show, whose checks start again from the defaults.
     void set_reference_folders(const PathList& folders);
+
+    /// What the next scan looks at: the chosen folder and the further folders, the
+    /// recursive switch, the minimum size in bytes, the exclusions (a pattern with a '/'
+    /// names folders, the others file names) and the user's digest cache.
+    DuplicateScanOptions scan_options() const;
 
     /// Writes the groups on show to `file` as JSON when its name ends with ".json", as CSV
     /// otherwise, replacing the file at once or not at all; says where it wrote or what
@@ -109,11 +116,11 @@ public:
 
     QCheckBox* recursive_check = nullptr;
     QSpinBox* min_size_spin = nullptr;
-    QComboBox* min_size_unit = nullptr;      ///< bytes (the default), KB or MB for min_size_spin
-    ElidingLabel* reference_label = nullptr; ///< the reference folders, "; " between them; "Ninguna"
-    QPushButton* add_reference_btn = nullptr;
-    QPushButton* remove_reference_btn = nullptr; ///< a menu of the folders, one to take out
-    QComboBox* order_combo = nullptr;            ///< the order of the groups; the scan's by default
+    QComboBox* min_size_unit = nullptr;        ///< bytes (the default), KB or MB for min_size_spin
+    FolderListRow* more_folders_row = nullptr; ///< folders scanned with the chosen one
+    QLineEdit* exclude_input = nullptr;        ///< patterns left out of the scan, "; " between them
+    FolderListRow* reference_row = nullptr;    ///< the reference folders
+    QComboBox* order_combo = nullptr;          ///< the order of the groups; the scan's by default
     QFrame* results_frame = nullptr;
     QLabel* summary_label = nullptr;
     QLabel* unreadable_label = nullptr; ///< "N carpetas no se pudieron leer"; hidden at 0
@@ -146,7 +153,7 @@ private:
     /// Sends the checked files; to the trash as the delete button does.
     void _send_checked(HandOff target);
     void _build_criteria();
-    void _build_reference_row();
+    void _build_folder_rows();
     void _build_unit_combo(QHBoxLayout* options, QLabel* min_size_label);
     QHBoxLayout* _build_order_row();
     QHBoxLayout* _build_actions();
@@ -157,9 +164,6 @@ private:
     void _show_notice(const QString& source, const QStringList& args);
     void _choose_keep_folder();
     void _choose_export_file();
-    void _add_reference_folder();
-    void _remove_reference_folder(std::size_t index);
-    void _restore_reference_folders();
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);
     void _show_summary();
     void _delete_selected();
@@ -174,9 +178,8 @@ private:
     FileMarks _references;                         ///< per group, per file: it lies in a reference folder
     std::vector<std::size_t> _order;               ///< indices of _result's groups in the order on show
     std::int64_t _largest = 0;                     ///< the greatest size_bytes on show, for the size bars
-    PathList _reference_folders;
-    QScrollArea* _groups_area = nullptr; ///< holds groups_container
-    LazyList* _groups = nullptr;         ///< builds the group widgets (child QObject)
+    QScrollArea* _groups_area = nullptr;           ///< holds groups_container
+    LazyList* _groups = nullptr;                   ///< builds the group widgets (child QObject)
 };
 
 } // namespace brisolt

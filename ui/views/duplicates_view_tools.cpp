@@ -11,12 +11,15 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "engine/duplicates/digest_cache.h"
 #include "engine/duplicates/duplicate_export.h"
+#include "engine/duplicates/scan_exclusions.h"
 #include "engine/platform/atomic_file.h"
 #include "ui/i18n.h"
 #include "ui/plain_text.h"
@@ -25,6 +28,7 @@
 #include "ui/views/page_parts.h"
 #include "ui/widgets/eliding_label.h"
 #include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/folder_list_row.h"
 
 namespace brisolt {
 namespace {
@@ -41,19 +45,17 @@ constexpr std::array<SizeUnit, 3> SIZE_UNITS{{{"bytes", 1}, {"KB", 1024}, {"MB",
 constexpr std::array<const char*, 4> ORDERS{
     {"Orden del análisis", "Espacio recuperable", "Tamaño de cada archivo", "Número de copias"}};
 
-const char* const REFERENCE_KEY = "reference_folders";
+const FolderListTexts REFERENCES{"Carpetas de referencia:",      "Sus archivos nunca se marcan ni se eliminan",
+                                 "Quitar carpeta de referencia", "Quita la carpeta de referencia elegida",
+                                 "Añadir carpeta de referencia", "reference_folders"};
+const FolderListTexts MORE_FOLDERS{"Más carpetas:",
+                                   "Se analizan junto con la carpeta elegida",
+                                   "Quitar carpeta a analizar",
+                                   "Quita la carpeta elegida del análisis",
+                                   "Añadir carpeta a analizar",
+                                   "more_folders"};
 const char* const CSV_FILTER = "CSV (*.csv)";
 const char* const JSON_FILTER = "JSON (*.json)";
-
-QByteArray path_bytes(const std::filesystem::path& path)
-{
-    return QByteArray(path.native().data(), static_cast<qsizetype>(path.native().size()));
-}
-
-std::filesystem::path bytes_path(const QByteArray& bytes)
-{
-    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
 
 } // namespace
 
@@ -79,86 +81,62 @@ std::int64_t DuplicatesView::min_size_bytes() const
     return static_cast<std::int64_t>(min_size_spin->value()) * SIZE_UNITS.at(static_cast<std::size_t>(index)).bytes;
 }
 
-void DuplicatesView::_build_reference_row()
+void DuplicatesView::_build_folder_rows()
 {
-    // One line, so the groups keep the height: the folders in a row, shortened when long
-    // (all of them in the tool tip), and the buttons to add one or take one out.
+    // One line each, so the groups keep the height.
     QFrame* card = settings_card();
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Carpetas de referencia:"), card);
-    row->addWidget(label);
-    reference_label = new ElidingLabel(QString(), card);
-    reference_label->set_elide_mode(Qt::ElideRight);
-    reference_label->setObjectName(QStringLiteral("muted"));
-    row->addWidget(reference_label, 1);
-    add_reference_btn = new QPushButton(QStringLiteral("Añadir carpeta…"), card);
-    show_source_description(add_reference_btn, QStringLiteral("Sus archivos nunca se marcan ni se eliminan"));
-    row->addWidget(add_reference_btn);
-    remove_reference_btn = new QPushButton(QStringLiteral("Quitar"), card);
-    show_source_name(remove_reference_btn, QStringLiteral("Quitar carpeta de referencia"));
-    show_source_description(remove_reference_btn, QStringLiteral("Quita la carpeta de referencia elegida"));
-    auto* menu = new QMenu(remove_reference_btn);
-    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
-        menu->clear();
-        for (std::size_t i = 0; i < _reference_folders.size(); ++i)
-            connect(menu->addAction(plain_button_text(path_text(_reference_folders[i]))), &QAction::triggered, this,
-                    [this, i] { _remove_reference_folder(i); });
+    auto* more = new QHBoxLayout;
+    more_folders_row = new FolderListRow(QStringLiteral("duplicates"), MORE_FOLDERS, card, more);
+    settings_rows()->addLayout(more);
+
+    auto* exclude = new QHBoxLayout;
+    auto* exclude_label = new QLabel(QStringLiteral("Excluir:"), card);
+    exclude->addWidget(exclude_label);
+    exclude_input = new QLineEdit(card);
+    exclude_input->setPlaceholderText(QStringLiteral("Patrones separados por «;», p. ej. *.tmp; node_modules/"));
+    exclude_label->setBuddy(exclude_input);
+    show_source_description(
+        exclude_input, QStringLiteral("Nombres de archivo que no se comparan; con «/», carpetas que no se recorren"));
+    exclude_input->setText(recall(QStringLiteral("duplicates"), QStringLiteral("exclude")).toString());
+    connect(exclude_input, &QLineEdit::textChanged, this,
+            [](const QString& text) { remember(QStringLiteral("duplicates"), QStringLiteral("exclude"), text); });
+    exclude->addWidget(exclude_input, 1);
+    settings_rows()->addLayout(exclude);
+
+    auto* references = new QHBoxLayout;
+    reference_row = new FolderListRow(QStringLiteral("duplicates"), REFERENCES, card, references);
+    settings_rows()->addLayout(references);
+    connect(reference_row, &FolderListRow::foldersChanged, this, [this] {
+        if (_scanned)
+            show_results(*_scanned);
     });
-    remove_reference_btn->setMenu(menu);
-    row->addWidget(remove_reference_btn);
-    settings_rows()->addLayout(row);
-    connect(add_reference_btn, &QPushButton::clicked, this, &DuplicatesView::_add_reference_folder);
 }
 
-void DuplicatesView::_restore_reference_folders()
+const PathList& DuplicatesView::reference_folders() const
 {
-    PathList folders;
-    for (const QVariant& item : recall(QStringLiteral("duplicates"), QString::fromLatin1(REFERENCE_KEY)).toList())
-        folders.push_back(bytes_path(item.toByteArray()));
-    set_reference_folders(folders);
+    return reference_row->folders();
 }
 
 void DuplicatesView::set_reference_folders(const PathList& folders)
 {
-    _reference_folders = folders;
-    QStringList shown;
-    QVariantList stored;
-    for (const auto& folder : folders) {
-        shown << path_text(folder);
-        stored << path_bytes(folder);
+    reference_row->set_folders(folders);
+}
+
+DuplicateScanOptions DuplicatesView::scan_options() const
+{
+    DuplicateScanOptions options;
+    options.roots.push_back(folder());
+    for (const auto& root : more_folders_row->folders())
+        options.roots.push_back(root);
+    options.recursive = recursive_check->isChecked();
+    options.min_size = min_size_bytes();
+    for (const QString& pattern : exclude_input->text().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QByteArray bytes = pattern.trimmed().toUtf8();
+        if (!bytes.isEmpty())
+            add_exclusion(options, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
-    if (shown.isEmpty())
-        show_source_text(reference_label, QStringLiteral("Ninguna"));
-    else
-        show_verbatim_text(reference_label, shown.join(QStringLiteral("; ")));
-    reference_label->setToolTip(plain_tool_tip(shown.join(QLatin1Char('\n'))));
-    remove_reference_btn->setEnabled(!folders.empty());
-    remember(QStringLiteral("duplicates"), QString::fromLatin1(REFERENCE_KEY), stored);
-    if (_scanned)
-        show_results(*_scanned);
-}
-
-void DuplicatesView::_add_reference_folder()
-{
-    const QString chosen =
-        file_dialogs().existing_directory(this, brisolt::tr(QStringLiteral("Añadir carpeta de referencia")));
-    if (chosen.isEmpty())
-        return;
-    PathList folders = _reference_folders;
-    const std::filesystem::path folder = chosen_folder_path(chosen);
-    if (std::find(folders.begin(), folders.end(), folder) != folders.end())
-        return;
-    folders.push_back(folder);
-    set_reference_folders(folders);
-}
-
-void DuplicatesView::_remove_reference_folder(std::size_t index)
-{
-    if (index >= _reference_folders.size())
-        return;
-    PathList folders = _reference_folders;
-    folders.erase(folders.begin() + static_cast<std::ptrdiff_t>(index));
-    set_reference_folders(folders);
+    options.cache_file = default_digest_cache_file();
+    return options;
 }
 
 QHBoxLayout* DuplicatesView::_build_order_row()
@@ -234,7 +212,7 @@ void DuplicatesView::apply_rule(KeepRule rule, const std::filesystem::path& keep
     KeepRequest request;
     request.rule = rule;
     request.keep_folder = keep_folder;
-    request.reference_folders = _reference_folders;
+    request.reference_folders = reference_folders();
     const KeepSelection selection = select_copies(*_result, resolve_request(request), read_copy_facts(*_result));
     QApplication::restoreOverrideCursor();
     _checked = checks_from_selection(_result->groups, selection);
