@@ -295,8 +295,12 @@ bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOpti
                                 found->modified_ns, found->changed_ns});
         return true;
     };
-    result.unreadable_folders +=
-        static_cast<std::int64_t>(for_each_entry(root, options.recursive, cancel_event(), visit));
+    // An excluded folder is never entered: its subtree is neither listed nor counted.
+    const FolderGate enter = [&excluded_folder](std::size_t number) {
+        return number >= excluded_folder.size() || !excluded_folder[number];
+    };
+    result.unreadable_folders += static_cast<std::int64_t>(for_each_entry(
+        root, options.recursive, cancel_event(), visit, exclusions.excludes_folders() ? enter : FolderGate{}));
     return !_is_cancelled();
 }
 

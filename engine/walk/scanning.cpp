@@ -66,8 +66,8 @@ bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing>& opened)
 class RecursiveWalk final : public EntrySource
 {
 public:
-    RecursiveWalk(fs::path directory, CancelFlagPtr cancel_event)
-        : _root(std::move(directory)), _cancel_event(std::move(cancel_event))
+    RecursiveWalk(fs::path directory, CancelFlagPtr cancel_event, FolderGate enter = {})
+        : _root(std::move(directory)), _cancel_event(std::move(cancel_event)), _enter(std::move(enter))
     {
     }
 
@@ -184,10 +184,12 @@ private:
                 continue;
             }
             const std::string_view name = parent.subdirs[parent.next_subdir++];
+            const std::size_t number = parent.first_subdir + parent.next_subdir - 1;
+            if (_enter && !_enter(number))
+                continue; // left out by the consumer: never opened
             _prefix.assign(parent.prefix).append(name);
             std::unique_ptr<DirectoryListing> listing = _open_subfolder(name);
             _prefix.push_back(fs::path::preferred_separator);
-            const std::size_t number = parent.first_subdir + parent.next_subdir - 1;
             Folder& child = _push_folder(); // `parent` and `name` may have moved with it
             child.prefix.swap(_prefix);
             child.number = number;
@@ -227,6 +229,7 @@ private:
 
     fs::path _root;
     CancelFlagPtr _cancel_event;
+    FolderGate _enter;               // may be empty: every folder is entered
     std::vector<Folder> _folders;    // the folder being handed out and its ancestors, deepest last
     std::vector<Folder> _spare;      // folders done with, kept for their buffers
     std::string _prefix;             // the prefix of the next folder, while it is put together
@@ -341,9 +344,11 @@ EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlag
 }
 
 std::size_t for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event,
-                           const EntryVisitor& visit)
+                           const EntryVisitor& visit, const FolderGate& enter)
 {
-    const std::unique_ptr<EntrySource> source = make_source(directory, recursive, std::move(cancel_event));
+    const std::unique_ptr<EntrySource> source =
+        recursive && enter ? std::make_unique<RecursiveWalk>(directory, std::move(cancel_event), enter)
+                           : make_source(directory, recursive, std::move(cancel_event));
     for (NamedEntry entry; source->advance_name(entry);) {
         if (!visit(entry))
             break;

@@ -154,11 +154,17 @@ EntrySequence iter_entries(const std::filesystem::path& directory, bool recursiv
 /// Returns false to stop.
 using EntryVisitor = std::function<bool(const NamedEntry& entry)>;
 
+/// Asked, in recursive mode, before a subfolder is entered, with the number it was handed out
+/// with (NamedEntry::folder_number of its entries); false leaves it out with its subtree:
+/// it is never opened, nothing of it is handed out and it is never counted as unreadable.
+using FolderGate = std::function<bool(std::size_t folder_number)>;
+
 /// The walk of iter_entries, same entries in the same order, for consumers that keep many
 /// of them: each entry is handed to `visit` as its folder and name, and no path is built
 /// per entry. Returns when the walk ends, the flag stops it, or `visit` returns false,
-/// with the number of folders met that could not be opened or read.
+/// with the number of folders met that could not be opened or read. `enter`, when given,
+/// decides which subfolders are entered (see FolderGate); by default all of them are.
 std::size_t for_each_entry(const std::filesystem::path& directory, bool recursive, CancelFlagPtr cancel_event,
-                           const EntryVisitor& visit);
+                           const EntryVisitor& visit, const FolderGate& enter = {});
 
 } // namespace brisolt

@@ -198,6 +198,34 @@ TEST_F(ScanningTest, VisitorSeesTheSameEntriesInTheSameOrder)
     EXPECT_EQ(calls, 3u) << "a visitor that returns false stops the walk";
 }
 
+TEST_F(ScanningTest, AFolderTheGateRefusesIsNeitherEnteredNorCounted)
+{
+    make_tree({"a/skip/under", "a/keep/under"}, {"a/skip/x", "a/skip/under/y", "a/keep/z", "a/keep/under/w", "a/f"});
+    std::vector<fs::path> folders{path("a")};
+    std::vector<std::string> visited;
+    std::vector<fs::path> asked;
+    const std::size_t unreadable = for_each_entry(
+        path("a"), true, nullptr,
+        [&](const NamedEntry& entry) {
+            const fs::path full = entry.path();
+            visited.push_back(full.lexically_relative(root()).string());
+            EXPECT_EQ(full.parent_path(), folders.at(entry.folder_number)) << full;
+            if (!entry.is_file)
+                folders.push_back(full);
+            return true;
+        },
+        [&](std::size_t number) {
+            asked.push_back(folders.at(number));
+            return folders.at(number).filename() != "skip";
+        });
+    std::sort(visited.begin(), visited.end());
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"a/f", "a/keep", "a/keep/under", "a/keep/under/w", "a/keep/z", "a/skip"}))
+        << "the refused folder is handed out, nothing under it is";
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), path("a/skip")), 1);
+    EXPECT_EQ(unreadable, 0u);
+}
+
 TEST_F(ScanningTest, StartFolderGivenAsALinkIsWalked)
 {
     make_tree({"real/sub"}, {"real/sub/f"});
