@@ -85,7 +85,8 @@ void FolderListRow::set_folders(const PathList& folders)
 
 void FolderListRow::_add_folder()
 {
-    const QString chosen = file_dialogs().existing_directory(_parent, brisolt::tr(QString::fromUtf8(_texts.dialog_caption)));
+    const QString chosen =
+        file_dialogs().existing_directory(_parent, brisolt::tr(QString::fromUtf8(_texts.dialog_caption)));
     if (chosen.isEmpty())
         return;
     const std::filesystem::path folder = chosen_folder_path(chosen);
