@@ -327,7 +327,6 @@ const char* const KEYS_NO_SCREEN_SHOWS[] = {
     "Seleccionar todo",
     "Sin archivos",
     "Tamaño máximo",
-    "Tamaño mínimo",
     "¿Eliminar los archivos seleccionados?",
 };
 
