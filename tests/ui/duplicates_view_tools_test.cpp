@@ -12,11 +12,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
+#include <QThreadPool>
 
 #include "engine/duplicates/duplicates.h"
 #include "tests/support/temp_tree.h"
@@ -133,6 +136,7 @@ TEST_P(DuplicatesRuleTest, ChecksEveryCopyButTheKeptOne)
     if (*row.reference)
         view.set_reference_folders({path(row.reference)});
     view.apply_rule(row.rule, *row.keep_folder ? path(row.keep_folder) : fs::path());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.rule_pending(); }));
     PathList expected;
     for (const char* rel : row.checked)
         expected.push_back(path(rel));
@@ -161,7 +165,24 @@ TEST_F(DuplicatesToolsTest, CounterFollowsEveryChange)
     view.invert_checks();
     EXPECT_EQ(shown_checks(), (PathList{a[0], b[0]}));
     view.apply_rule(KeepRule::NEWEST);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.rule_pending(); }));
     EXPECT_EQ(view.checked_label->text(), QStringLiteral("3 archivos · 1.2\u00a0KB"));
+}
+
+TEST_F(DuplicatesToolsTest, ARuleReadsOffTheGuiThreadAndANewerResultWins)
+{
+    view.apply_rule(KeepRule::NEWEST);
+    EXPECT_TRUE(view.rule_pending());
+    EXPECT_FALSE(view.delete_btn->isEnabled()) << "nothing acts on checks that are about to change";
+    EXPECT_FALSE(view.select_btn->isEnabled());
+    DuplicateScanResult fresh;
+    fresh.groups = {group_of(1000, b)};
+    view.show_results(fresh); // a new scan ends while the rule reads
+    EXPECT_FALSE(view.rule_pending());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.checked_paths(), PathList{b[1]}) << "the new result keeps its own checks";
+    EXPECT_TRUE(view.delete_btn->isEnabled());
 }
 
 TEST_F(DuplicatesToolsTest, CounterAndRulesReachGroupsNotBuiltYet)
@@ -177,6 +198,7 @@ TEST_F(DuplicatesToolsTest, CounterAndRulesReachGroupsNotBuiltYet)
     EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0\u00a0B"));
     EXPECT_TRUE(click_delete().empty());
     view.apply_rule(KeepRule::LONGEST_PATH); // the files are not there: nothing is checked
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.rule_pending(); }));
     EXPECT_EQ(view.checked_label->text(), QStringLiteral("0 archivos · 0\u00a0B"));
     EXPECT_EQ(view.notice_label->text(), QStringLiteral("200 archivos que ya no existen quedan sin marcar."));
     view.invert_checks();

@@ -169,6 +169,8 @@ void DuplicatesView::show_results(const DuplicateScanResult& result)
     if (!_scanned || &result != &*_scanned)
         _scanned = result;
     _result = _scanned;
+    ++_shown_count; // a rule still reading applies to what was on show before
+    _set_rule_pending(false);
     if (reference_folders().empty()) {
         _references = no_marks(_result->groups);
     } else {
@@ -218,12 +220,13 @@ void DuplicatesView::blocked_changed()
 void DuplicatesView::_update_delete_button()
 {
     const bool shown = _result && !_result->groups.empty();
-    delete_btn->setEnabled(shown && !blocked());
-    select_btn->setEnabled(shown);
-    export_btn->setEnabled(shown);
+    const bool can_act = !blocked() && !_rule_pending;
+    delete_btn->setEnabled(shown && can_act);
+    select_btn->setEnabled(shown && !_rule_pending);
+    export_btn->setEnabled(shown && !_rule_pending);
     const CheckedTotal total = _result ? checked_total(_result->groups, _checked) : CheckedTotal{};
-    send_btn->setEnabled(total.files > 0 && !blocked());
-    link_btn->setEnabled(total.files > 0 && !blocked());
+    send_btn->setEnabled(total.files > 0 && can_act);
+    link_btn->setEnabled(total.files > 0 && can_act);
     show_source_text(checked_label, QStringLiteral("%1 archivos · %2"),
                      {QString::number(static_cast<qulonglong>(total.files)), unbroken(size_text(total.bytes))});
     checked_label->setVisible(shown);

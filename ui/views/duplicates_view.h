@@ -92,7 +92,13 @@ public:
     /// reference file), reading the files' times and locations now. For IN_FOLDER,
     /// `keep_folder` is the folder whose copy stays; groups without a copy there are left
     /// unchecked and counted in `notice_label`.
+    ///
+    /// The times and locations are read on a pool thread: meanwhile the groups and the
+    /// buttons that act on checks wait, and rule_pending() is true. A result shown in the
+    /// meantime (a new scan, a removal) makes the rule's outcome be dropped unused.
     void apply_rule(KeepRule rule, const std::filesystem::path& keep_folder = {});
+    /// Whether a rule's reading of the files is still under way.
+    bool rule_pending() const { return _rule_pending; }
     /// Unchecks every file.
     void uncheck_all();
     /// Flips every file's check; a group never ends with every copy checked.
@@ -163,6 +169,8 @@ private:
     void _show_checks();
     void _show_notice(const QString& source, const QStringList& args);
     void _choose_keep_folder();
+    void _finish_rule(const KeepSelection& selection);
+    void _set_rule_pending(bool pending);
     void _choose_export_file();
     QWidget* _add_group_widget(std::size_t index, std::int64_t largest, QWidget* list);
     void _show_summary();
@@ -178,6 +186,8 @@ private:
     FileMarks _references;                         ///< per group, per file: it lies in a reference folder
     std::vector<std::size_t> _order;               ///< indices of _result's groups in the order on show
     std::int64_t _largest = 0;                     ///< the greatest size_bytes on show, for the size bars
+    std::uint64_t _shown_count = 0;                ///< results shown so far: a rule applies to the one it read
+    bool _rule_pending = false;                    ///< a rule is reading the files
     QScrollArea* _groups_area = nullptr;           ///< holds groups_container
     LazyList* _groups = nullptr;                   ///< builds the group widgets (child QObject)
 };

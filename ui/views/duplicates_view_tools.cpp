@@ -3,6 +3,7 @@
 #include "ui/views/duplicates_view.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 #include <QAction>
@@ -13,8 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "engine/duplicates/digest_cache.h"
@@ -206,15 +211,43 @@ void DuplicatesView::_choose_keep_folder()
 
 void DuplicatesView::apply_rule(KeepRule rule, const std::filesystem::path& keep_folder)
 {
-    if (!_result)
+    if (!_result || _rule_pending)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     KeepRequest request;
     request.rule = rule;
     request.keep_folder = keep_folder;
     request.reference_folders = reference_folders();
-    const KeepSelection selection = select_copies(*_result, resolve_request(request), read_copy_facts(*_result));
-    QApplication::restoreOverrideCursor();
+    // Reading every file's times can take seconds on large results: it runs on a pool
+    // thread with a copy of the groups, and the outcome comes back through the event loop.
+    auto groups = std::make_shared<const DuplicateScanResult>(*_result);
+    const std::uint64_t shown = _shown_count;
+    _set_rule_pending(true);
+    QThreadPool::globalInstance()->start([groups, request, shown, view = QPointer<DuplicatesView>(this)] {
+        auto selection = std::make_shared<const KeepSelection>(
+            select_copies(*groups, resolve_request(request), read_copy_facts(*groups)));
+        QMetaObject::invokeMethod(qApp, [selection, shown, view] {
+            if (view && view->_shown_count == shown)
+                view->_finish_rule(*selection);
+        });
+    });
+}
+
+void DuplicatesView::_set_rule_pending(bool pending)
+{
+    if (pending == _rule_pending)
+        return;
+    _rule_pending = pending;
+    _groups_area->setEnabled(!pending);
+    if (pending)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    _update_delete_button();
+}
+
+void DuplicatesView::_finish_rule(const KeepSelection& selection)
+{
+    _set_rule_pending(false);
     _checked = checks_from_selection(_result->groups, selection);
     _show_checks();
     const auto unmatched = QString::number(static_cast<qulonglong>(selection.unmatched_groups.size()));
