@@ -8,6 +8,7 @@
 #include "engine/platform/file_identity.h"
 #include "engine/workers/link_worker.h"
 #include "engine/workers/worker_result.h"
+#include "ui/dialogs/question.h"
 #include "ui/i18n.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/page_parts.h"
@@ -57,14 +58,8 @@ void MainWindow::_replace_with_links(const PathPairs& pairs)
 
 bool MainWindow::_confirm_links(const PathPairs& pairs)
 {
-    QMessageBox box(QMessageBox::Question, brisolt::tr(QStringLiteral("Reemplazar por enlaces")), links_question(pairs),
-                    QMessageBox::Yes | QMessageBox::Cancel, this);
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(brisolt::tr(QStringLiteral("Reemplazar")));
-    box.button(QMessageBox::Cancel)->setText(brisolt::tr(QStringLiteral("Cancelar")));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Yes;
+    return ask_to_go_on(this, QStringLiteral("Reemplazar por enlaces"), links_question(pairs),
+                        QStringLiteral("Reemplazar"), QMessageBox::Cancel);
 }
 
 void MainWindow::_handle_link_result(const HardLinkResult& result, bool cancelled)
@@ -78,10 +73,7 @@ void MainWindow::_handle_link_result(const HardLinkResult& result, bool cancelle
     duplicates_view->remove_files(done);
     _result_path.clear();
     const Outcome outcome = outcome_of(result);
-    _show_outcome(outcome, cancelled             ? ProgressState::CANCELLED
-                           : outcome.failed == 0 ? ProgressState::COMPLETE
-                           : outcome.done > 0    ? ProgressState::PARTIAL
-                                                 : ProgressState::FAILED);
+    _show_outcome(outcome, state_of(outcome, cancelled));
     _show_open_buttons();
 }
 

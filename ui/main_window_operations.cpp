@@ -71,15 +71,6 @@ OperationInfo describe(Operation operation)
     return {"", "", Section::HOME};
 }
 
-/// How an ended batch shows: complete when nothing failed, partly done when some files
-/// failed and others were done, failed when nothing was done but something failed.
-ProgressState state_of(const Outcome& outcome)
-{
-    if (outcome.failed == 0)
-        return ProgressState::COMPLETE;
-    return outcome.done > 0 ? ProgressState::PARTIAL : ProgressState::FAILED;
-}
-
 /// Asks before deleting `count` files. With a recycle bin, whether to send them there;
 /// without one, whether to delete them for good, which the run may then do. No answer
 /// (or No, the default) when the user declined.
@@ -485,7 +476,7 @@ void MainWindow::_handle_delete_result(const DeleteResult& result, bool cancelle
     duplicates_view->remove_files(result.deleted);
     _forget_files(result.deleted);
     const Outcome outcome = outcome_of(result);
-    _show_outcome(outcome, cancelled ? ProgressState::CANCELLED : state_of(outcome));
+    _show_outcome(outcome, state_of(outcome, cancelled));
     _show_open_buttons();
 }
 

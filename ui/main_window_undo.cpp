@@ -9,6 +9,7 @@
 #include "engine/workers/file_workers.h"
 #include "engine/workers/worker_result.h"
 #include "ui/dialogs/history_panel.h"
+#include "ui/dialogs/question.h"
 #include "ui/history_text.h"
 #include "ui/i18n.h"
 #include "ui/widgets/progress_panel.h"
@@ -45,14 +46,8 @@ void MainWindow::_undo_entry(const HistoryEntry& entry, QWidget* parent)
 
 bool MainWindow::_confirm_undo(const HistoryEntry& entry, QWidget* parent)
 {
-    QMessageBox box(QMessageBox::Question, brisolt::tr(QStringLiteral("Deshacer")), undo_question(entry),
-                    QMessageBox::Yes | QMessageBox::Cancel, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(brisolt::tr(QStringLiteral("Deshacer")));
-    box.button(QMessageBox::Cancel)->setText(brisolt::tr(QStringLiteral("Cancelar")));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Yes;
+    return ask_to_go_on(parent, QStringLiteral("Deshacer"), undo_question(entry), QStringLiteral("Deshacer"),
+                        QMessageBox::Yes);
 }
 
 void MainWindow::_handle_undo_result(const UndoResult& result, bool cancelled)
@@ -77,10 +72,7 @@ void MainWindow::_handle_undo_result(const UndoResult& result, bool cancelled)
         });
     } else {
         const Outcome outcome = outcome_of(result);
-        _show_outcome(outcome, cancelled             ? ProgressState::CANCELLED
-                               : outcome.failed == 0 ? ProgressState::COMPLETE
-                               : outcome.done > 0    ? ProgressState::PARTIAL
-                                                     : ProgressState::FAILED);
+        _show_outcome(outcome, state_of(outcome, cancelled));
     }
     _show_open_buttons();
 }

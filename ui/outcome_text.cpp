@@ -9,6 +9,7 @@
 #include "engine/trash/trash.h"
 #include "ui/i18n.h"
 #include "ui/path_list.h"
+#include "ui/widgets/progress_panel.h"
 
 namespace brisolt {
 namespace {
@@ -118,6 +119,15 @@ QString failure_names(const Outcome& outcome, int shown)
         names << file_name_display(file) + QStringLiteral(": ") + tr_message(QString::fromStdString(reason));
     }
     return names.join(QStringLiteral("; "));
+}
+
+ProgressState state_of(const Outcome& outcome, bool cancelled)
+{
+    if (cancelled)
+        return ProgressState::CANCELLED;
+    if (outcome.failed == 0)
+        return ProgressState::COMPLETE;
+    return outcome.done > 0 ? ProgressState::PARTIAL : ProgressState::FAILED;
 }
 
 } // namespace brisolt

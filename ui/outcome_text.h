@@ -10,6 +10,8 @@
 
 namespace brisolt {
 
+enum class ProgressState;
+
 struct DeleteResult;
 struct HardLinkResult;
 struct OperationResult;
@@ -46,6 +48,11 @@ Outcome outcome_of(const DeleteResult& result);
 Outcome outcome_of(const UndoResult& result);
 /// Copies that were one file with their kept file already count as skipped.
 Outcome outcome_of(const HardLinkResult& result);
+
+/// How an ended batch shows: cancelled when it was; otherwise complete when nothing
+/// failed, partly done when some files failed and others were done, failed when nothing
+/// was done but something failed.
+ProgressState state_of(const Outcome& outcome, bool cancelled = false);
 
 /// The counts in the saved language, joined by " · ", numbers as plain digits:
 /// "13 renombrados · 2 con error · 1 omitido" ("13 renamed · 2 failed · 1 skipped"),
