@@ -38,6 +38,9 @@ protected:
         if (_progress_callback)
             _progress_callback(current, total, message);
     }
+    /// Whether anyone listens to the reports: a report that costs work to put together
+    /// (a message per file of a million) is spared when nobody would read it.
+    bool _reports_progress() const noexcept { return static_cast<bool>(_progress_callback); }
     bool _is_cancelled() const noexcept { return _cancel_event->is_set(); }
 
 private:

@@ -7,13 +7,6 @@
 namespace brisolt {
 namespace {
 
-/// The digest of a file's first chunk, as far as the cache knows it: for a file no larger
-/// than a chunk that is its whole digest.
-std::optional<Sha256Digest> head_of(const ContentStamp& stamp, const KnownDigests& known)
-{
-    return stamp.size > static_cast<std::int64_t>(HASH_CHUNK_SIZE) ? known.head : known.whole;
-}
-
 /// Settles one bucket whose first chunks the cache knows (`heads`, one per member).
 void plan_known_bucket(std::size_t begin, const std::vector<Sha256Digest>& heads, CachedReading& plan)
 {
@@ -50,18 +43,23 @@ CachedReading plan_cached_reading(const std::vector<ContentStamp>& stamps, const
                                   DigestCache& cache)
 {
     CachedReading plan;
-    plan.digests.resize(stamps.size());
+    DigestCache::Found found = cache.find_all(stamps);
+    plan.digests = std::move(found.whole);
+    auto next_head = found.heads.cbegin(); // heads come in candidate order, as the buckets do
     std::vector<Sha256Digest> heads;
     std::size_t begin = 0;
     for (const std::size_t end : bucket_ends) {
         heads.clear();
         for (std::size_t i = begin; i < end; ++i) {
-            const KnownDigests known = cache.find(stamps[i]);
-            const auto head = head_of(stamps[i], known);
-            if (!head)
+            while (next_head != found.heads.cend() && next_head->first < i)
+                ++next_head;
+            const bool large = stamps[i].size > static_cast<std::int64_t>(HASH_CHUNK_SIZE);
+            if (large && next_head != found.heads.cend() && next_head->first == i)
+                heads.push_back(next_head->second);
+            else if (!large && plan.digests[i])
+                heads.push_back(*plan.digests[i]);
+            else
                 break;
-            heads.push_back(*head);
-            plan.digests[i] = known.whole;
         }
         if (heads.size() == end - begin) {
             plan_known_bucket(begin, heads, plan);

@@ -214,6 +214,50 @@ KnownDigests DigestCache::find(const ContentStamp& stamp)
     return known;
 }
 
+DigestCache::Found DigestCache::find_all(const std::vector<ContentStamp>& stamps)
+{
+    Found found;
+    found.whole.resize(stamps.size());
+    if (_loaded == 0)
+        return found;
+    // The files in record order, then both lists walked side by side.
+    struct Key
+    {
+        std::uint64_t device;
+        std::uint64_t inode;
+        std::size_t index;
+    };
+    std::vector<Key> keys(stamps.size());
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        keys[i] = {stamps[i].identity.device, stamps[i].identity.inode, i};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    });
+    std::size_t next = 0; // the first record not below the current file
+    for (const Key& key : keys) {
+        const auto wanted = std::make_tuple(key.device, key.inode, WHOLE);
+        while (next < _loaded && key_at(_bytes, next) < wanted)
+            ++next;
+        const ContentStamp& stamp = stamps[key.index];
+        for (std::size_t r = next; r < _loaded; ++r) {
+            const Record record = record_at(_bytes, r);
+            if (record.device != key.device || record.inode != key.inode)
+                break;
+            if (!stamped_as(record, stamp))
+                continue;
+            if (record.kind == WHOLE)
+                found.whole[key.index] = record.digest;
+            else if (stamp.size > static_cast<std::int64_t>(HASH_CHUNK_SIZE))
+                found.heads.emplace_back(key.index, record.digest);
+            else
+                continue; // no head is kept for a small file
+            _mark_met(r);
+        }
+    }
+    std::sort(found.heads.begin(), found.heads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return found;
+}
+
 void DigestCache::_mark_met(std::size_t index)
 {
     // Met again unchanged: only its age changes, where it lies.

@@ -65,6 +65,15 @@ public:
     /// changed since. What is found counts as met by this scan.
     KnownDigests find(const ContentStamp& stamp);
 
+    /// What is kept for many files at once, as find() tells of each, found in one pass over
+    /// the records in their order instead of a search per file.
+    struct Found
+    {
+        std::vector<std::optional<Sha256Digest>> whole;          // one per stamp
+        std::vector<std::pair<std::size_t, Sha256Digest>> heads; // (stamp index, first-chunk digest), in index order
+    };
+    Found find_all(const std::vector<ContentStamp>& stamps);
+
     /// Notes what this scan knows of a file besides what find() gave for it: a note of what
     /// is kept already only counts the file as met. A file noted twice keeps the last note.
     void note(const ContentStamp& stamp, const KnownDigests& digests);

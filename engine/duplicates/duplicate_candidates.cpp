@@ -6,19 +6,40 @@
 namespace brisolt {
 namespace {
 
+// Buckets of at most this many files find repeated identities by searching through them.
+constexpr std::size_t FEW_FILES = 16;
+
 /// The bucket of every kept file, buckets numbered in the order their size was first met.
+/// A table of sizes with open addressing: one flat array instead of a node per size.
 std::vector<std::uint32_t> bucket_ids(const std::vector<KeptFile>& kept, std::vector<std::size_t>& bucket_sizes)
 {
-    std::unordered_map<std::int64_t, std::uint32_t> bucket_of_size;
-    bucket_of_size.reserve(kept.size());
+    constexpr std::uint32_t EMPTY = static_cast<std::uint32_t>(-1);
+    struct Slot
+    {
+        std::int64_t size = 0;
+        std::uint32_t bucket = EMPTY;
+    };
+    std::size_t capacity = 16;
+    int shift = 60; // the top bits of a multiplicative hash pick the slot
+    while (capacity < 2 * kept.size()) {
+        capacity *= 2;
+        --shift;
+    }
+    std::vector<Slot> table(capacity);
+    const std::size_t mask = capacity - 1;
     std::vector<std::uint32_t> ids(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        const auto [it, inserted] =
-            bucket_of_size.try_emplace(kept[i].size, static_cast<std::uint32_t>(bucket_sizes.size()));
-        if (inserted)
+        const std::int64_t size = kept[i].size;
+        std::size_t slot =
+            static_cast<std::size_t>((static_cast<std::uint64_t>(size) * 0x9E3779B97F4A7C15ULL) >> shift);
+        while (table[slot].bucket != EMPTY && table[slot].size != size)
+            slot = (slot + 1) & mask;
+        if (table[slot].bucket == EMPTY) {
+            table[slot] = {size, static_cast<std::uint32_t>(bucket_sizes.size())};
             bucket_sizes.push_back(0);
-        ids[i] = it->second;
-        ++bucket_sizes[it->second];
+        }
+        ids[i] = table[slot].bucket;
+        ++bucket_sizes[ids[i]];
     }
     return ids;
 }
@@ -55,12 +76,24 @@ CandidateSet select_candidates(const std::vector<KeptFile>& kept)
     for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
         if (starts[b] == starts[b + 1])
             continue;
+        // Most buckets hold a few files: those are searched through, the rest looked up.
+        const bool few = starts[b + 1] - starts[b] <= FEW_FILES;
         seen.clear();
         const std::size_t bucket_start = candidates.files.size();
         for (std::size_t k = starts[b]; k < starts[b + 1]; ++k) {
             const KeptFile& file = kept[ordered[k]];
-            const auto [it, inserted] = seen.try_emplace(file.identity, candidates.files.size());
-            if (inserted) {
+            std::size_t place = candidates.files.size();
+            if (few) {
+                for (std::size_t m = bucket_start; m < candidates.files.size(); ++m) {
+                    if (kept[candidates.files[m]].identity == file.identity) {
+                        place = m;
+                        break;
+                    }
+                }
+            } else {
+                place = seen.try_emplace(file.identity, place).first->second;
+            }
+            if (place == candidates.files.size()) {
                 candidates.files.push_back(ordered[k]);
                 continue;
             }
@@ -68,7 +101,7 @@ CandidateSet select_candidates(const std::vector<KeptFile>& kept)
             candidates.repeated_bytes += file.size;
             // A link must never stand for a file that is also met by its own path: the link
             // would be the copy shown, and kept, instead of the file.
-            std::size_t& standing = candidates.files[it->second];
+            std::size_t& standing = candidates.files[place];
             if (kept[standing].through_link && !file.through_link)
                 standing = ordered[k];
         }

@@ -65,42 +65,50 @@ std::vector<HashCandidate> hash_list(const std::vector<KeptFile>& kept, const Ca
 /// One group per digest that two or more candidates share, in order of each digest's first
 /// candidate. Each group lists its files reached directly first, then those reached through
 /// links, each in candidate order: the first file of a group is the copy a user keeps by
-/// default, and a link kept while every real copy goes would keep nothing.
+/// default, and a link kept while every real copy goes would keep nothing. Files of one
+/// digest have one size, so each size bucket (`bucket_ends` as in CandidateSet) is grouped
+/// on its own: many small sorts instead of one over every candidate.
 std::vector<DuplicateGroup> build_groups(const std::vector<HashCandidate>& list, const PathStore& paths,
+                                         const std::vector<std::size_t>& bucket_ends,
                                          const std::vector<std::optional<Sha256Digest>>& digests)
 {
-    // Candidates with a digest, sorted by it (candidate order among equals): runs of two or
-    // more are the groups. Sorting indices costs far less memory than a table of digests.
+    // Candidates with a digest, sorted by it within their bucket (candidate order among
+    // equals): runs of two or more are the groups. Sorting indices costs far less memory
+    // than a table of digests.
     std::vector<std::uint32_t> order;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (digests[i])
-            order.push_back(static_cast<std::uint32_t>(i));
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return *digests[a] < *digests[b]; });
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // [begin, end) in `order`, ordered by first candidate
-    for (std::size_t k = 0; k < order.size();) {
-        std::size_t end = k + 1;
-        while (end < order.size() && *digests[order[end]] == *digests[order[k]])
-            ++end;
-        if (end - k > 1)
-            runs.emplace_back(k, end);
-        k = end;
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // [begin, end) in `order`
+    std::size_t begin = 0;
+    for (const std::size_t end : bucket_ends) {
+        const std::size_t first = order.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            if (digests[i])
+                order.push_back(static_cast<std::uint32_t>(i));
+        }
+        begin = end;
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return *digests[a] < *digests[b]; });
+        for (std::size_t k = first; k < order.size();) {
+            std::size_t run_end = k + 1;
+            while (run_end < order.size() && *digests[order[run_end]] == *digests[order[k]])
+                ++run_end;
+            if (run_end - k > 1)
+                runs.emplace_back(k, run_end);
+            k = run_end;
+        }
     }
     std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return order[a.first] < order[b.first]; });
     std::vector<DuplicateGroup> groups;
     groups.reserve(runs.size());
-    for (const auto& [begin, end] : runs) {
-        const Sha256Digest& digest = *digests[order[begin]];
-        DuplicateGroup group{to_hex(digest.data(), digest.size()), {}, 0};
+    for (const auto& [run_begin, run_end] : runs) {
+        const Sha256Digest& digest = *digests[order[run_begin]];
+        DuplicateGroup group{to_hex(digest.data(), digest.size()), {}, list[order[run_begin]].size};
+        group.files.reserve(run_end - run_begin);
         for (const bool links : {false, true}) {
-            for (std::size_t k = begin; k < end; ++k) {
+            for (std::size_t k = run_begin; k < run_end; ++k) {
                 if (list[order[k]].through_link == links)
                     group.files.emplace_back(paths.path(list[order[k]].path()));
             }
         }
-        const auto first = identify_file(group.files.front());
-        group.size_bytes = first ? first->size : 0;
         groups.push_back(std::move(group));
     }
     return groups;
@@ -209,11 +217,15 @@ DuplicateScanResult DuplicateDetector::scan(const DuplicateScanOptions& options)
     const auto total = static_cast<std::int64_t>(list.size());
     _report_progress(0, total, "Comparando contenido de " + format_count(total) + " archivos…");
     std::int64_t finished = 0;
+    std::string message; // one buffer for the report of every file
+    const std::string of_total = " de " + format_count(total) + " · ";
     const auto announce = [&](std::size_t i) {
         ++finished;
-        _report_progress(finished, total,
-                         "Comparando " + format_count(finished) + " de " + format_count(total) + " · " +
-                             std::string(paths.name_of(list[i].path())));
+        if (!_reports_progress())
+            return;
+        message.assign("Comparando ").append(format_count(finished)).append(of_total);
+        message.append(paths.name_of(list[i].path()));
+        _report_progress(finished, total, message);
     };
     HashingOutcome hashed = options.cache_file.empty()
                                 ? _hash(list, paths, candidates, announce)
@@ -221,7 +233,7 @@ DuplicateScanResult DuplicateDetector::scan(const DuplicateScanOptions& options)
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");
-    result.groups = build_groups(list, paths, hashed.digests);
+    result.groups = build_groups(list, paths, candidates.bucket_ends, hashed.digests);
     return result;
 }
 
@@ -250,7 +262,7 @@ DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::pat
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");
-    result.groups = build_groups(list, paths, hashed.digests);
+    result.groups = build_groups(list, paths, candidates.bucket_ends, hashed.digests);
     return result;
 }
 
@@ -282,7 +294,9 @@ bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOpti
         // The extension test needs no query, so it comes first; the outcome is the same.
         if (!extension_wanted(entry.name, options.extensions))
             return true;
-        const auto found = entry.listing ? entry.listing->measure(entry.name.data()) : measure_path(entry);
+        const auto found = entry.measured  ? *entry.measured
+                           : entry.listing ? entry.listing->measure(entry.name.data())
+                                           : measure_path(entry);
         if (!found || !found->is_regular || found->size < options.min_size)
             return true;
         result.total_size_scanned += found->size;
@@ -299,8 +313,16 @@ bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOpti
     const FolderGate enter = [&excluded_folder](std::size_t number) {
         return number >= excluded_folder.size() || !excluded_folder[number];
     };
-    result.unreadable_folders += static_cast<std::int64_t>(for_each_entry(
-        root, options.recursive, cancel_event(), visit, exclusions.excludes_folders() ? enter : FolderGate{}));
+    WalkOptions walk;
+    walk.recursive = options.recursive;
+    if (exclusions.excludes_folders())
+        walk.enter = enter;
+    // The walk measures the files the visit would measure, on every core.
+    walk.measure_files = true;
+    walk.measure_only = [&](std::string_view name) {
+        return !exclusions.excludes_name(name) && extension_wanted(name, options.extensions);
+    };
+    result.unreadable_folders += static_cast<std::int64_t>(for_each_entry(root, walk, cancel_event(), visit));
     return !_is_cancelled();
 }
 

@@ -40,6 +40,7 @@ struct Folder
     NameList files;
     std::size_t next_subdir = 0;               // the next subfolder to visit once everything is handed out
     std::unique_ptr<DirectoryListing> listing; // open while entries or subfolders are left; may be null
+    std::vector<MeasuredFile> measured;        // one per file, in a measured walk
 };
 
 /// Lists `folder` completely, opened as `opened`, and keeps it open. Returns
@@ -69,6 +70,13 @@ public:
     RecursiveWalk(fs::path directory, CancelFlagPtr cancel_event, FolderGate enter = {})
         : _root(std::move(directory)), _cancel_event(std::move(cancel_event)), _enter(std::move(enter))
     {
+    }
+
+    /// Measures each folder's files as it is listed, which of them `wanted` says.
+    void measure_files(MeasureFilter wanted)
+    {
+        _crew = std::make_unique<MeasuringCrew>(MeasuringCrew::helpers_for_this_machine());
+        _measure_only = std::move(wanted);
     }
 
     bool advance(ScanEntry& entry) override
@@ -112,8 +120,19 @@ private:
         root.prefix = path_prefix_of(_root);
         // The folder given is opened even when it is a link; only links below it are refused.
         auto listing = std::make_unique<DirectoryListing>(_root, true);
-        if (!list_folder(root, listing))
-            _pass_over(*listing);
+        if (_list(root, listing))
+            return;
+        _pass_over(*listing);
+    }
+
+    /// Lists `folder` (see list_folder) and, in a measured walk, measures its files.
+    bool _list(Folder& folder, std::unique_ptr<DirectoryListing>& opened)
+    {
+        if (!list_folder(folder, opened))
+            return false;
+        if (_crew)
+            _crew->measure(*folder.listing, folder.files, _measure_only, folder.measured);
+        return true;
     }
 
     /// Lets go of the deepest folder, which could not be listed as `listing`.
@@ -141,6 +160,7 @@ private:
         Folder& folder = _folders.back();
         folder.subdirs.clear();
         folder.files.clear();
+        folder.measured.clear();
         folder.next_subdir = 0;
         folder.listing.reset();
         _spare.push_back(std::move(folder));
@@ -157,10 +177,16 @@ private:
         const std::size_t subdirs = folder.subdirs.size();
         if (_next_handed >= subdirs + folder.files.size()) {
             folder.files.clear();
+            folder.measured.clear();
             return false;
         }
         entry.is_file = _next_handed >= subdirs;
         entry.name = entry.is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
+        entry.measured = nullptr;
+        if (entry.is_file && !folder.measured.empty()) {
+            const MeasuredFile& measured = folder.measured[_next_handed - subdirs];
+            entry.measured = measured.asked ? &measured.stat : nullptr;
+        }
         entry.prefix = folder.prefix;
         entry.folder_number = folder.number;
         if (!entry.is_file) { // a folder's subfolders are handed out one after another
@@ -193,7 +219,7 @@ private:
             Folder& child = _push_folder(); // `parent` and `name` may have moved with it
             child.prefix.swap(_prefix);
             child.number = number;
-            if (list_folder(child, listing))
+            if (_list(child, listing))
                 return true;
             _pass_over(*listing);
         }
@@ -237,6 +263,8 @@ private:
     std::size_t _folders_handed = 0; // entries handed out with is_file false
     std::size_t _unreadable = 0;     // folders that could not be opened or read
     bool _started = false;
+    std::unique_ptr<MeasuringCrew> _crew; // in a measured walk
+    MeasureFilter _measure_only;          // which files the crew measures; empty: all
 };
 
 class SingleFolderListing final : public EntrySource
@@ -346,14 +374,37 @@ EntrySequence iter_entries(const fs::path& directory, bool recursive, CancelFlag
 std::size_t for_each_entry(const fs::path& directory, bool recursive, CancelFlagPtr cancel_event,
                            const EntryVisitor& visit, const FolderGate& enter)
 {
-    const std::unique_ptr<EntrySource> source =
-        recursive && enter ? std::make_unique<RecursiveWalk>(directory, std::move(cancel_event), enter)
-                           : make_source(directory, recursive, std::move(cancel_event));
-    for (NamedEntry entry; source->advance_name(entry);) {
+    WalkOptions options;
+    options.recursive = recursive;
+    options.enter = enter;
+    return for_each_entry(directory, options, std::move(cancel_event), visit);
+}
+
+std::size_t for_each_entry(const fs::path& directory, const WalkOptions& options, CancelFlagPtr cancel_event,
+                           const EntryVisitor& visit)
+{
+    if (!options.recursive) {
+        SingleFolderListing source(directory, std::move(cancel_event));
+        // One folder: measured one by one, as visited.
+        std::optional<EntryStat> measured;
+        for (NamedEntry entry; source.advance_name(entry);) {
+            if (options.measure_files && entry.is_file && (!options.measure_only || options.measure_only(entry.name))) {
+                measured = entry.listing->measure(entry.name.data());
+                entry.measured = &measured;
+            }
+            if (!visit(entry))
+                break;
+        }
+        return source.unreadable_folders();
+    }
+    RecursiveWalk walk(directory, std::move(cancel_event), options.enter);
+    if (options.measure_files)
+        walk.measure_files(options.measure_only);
+    for (NamedEntry entry; walk.advance_name(entry);) {
         if (!visit(entry))
             break;
     }
-    return source->unreadable_folders();
+    return walk.unreadable_folders();
 }
 
 } // namespace brisolt

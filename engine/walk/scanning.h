@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/cancel_flag.h"
+#include "engine/walk/measuring_crew.h"
 
 namespace brisolt {
 
@@ -34,6 +35,9 @@ struct NamedEntry
     std::size_t folder_number = 0;
     bool is_file = false;
     const DirectoryListing* listing = nullptr; ///< the folder, while the walk holds it open; not owned
+    /// In a measured walk (WalkOptions::measure_files), for a file its filter wanted: what one
+    /// size query of it told, links followed (nothing when the system refused). Null otherwise.
+    const std::optional<EntryStat>* measured = nullptr;
 
     /// The entry's full path, as iter_entries hands it out.
     std::filesystem::path path() const;
@@ -166,5 +170,23 @@ using FolderGate = std::function<bool(std::size_t folder_number)>;
 /// decides which subfolders are entered (see FolderGate); by default all of them are.
 std::size_t for_each_entry(const std::filesystem::path& directory, bool recursive, CancelFlagPtr cancel_event,
                            const EntryVisitor& visit, const FolderGate& enter = {});
+
+/// How for_each_entry walks and what it hands out besides names.
+struct WalkOptions
+{
+    bool recursive = true;
+    FolderGate enter; ///< see FolderGate; empty: every subfolder is entered
+    /// Measure the files (NamedEntry::measured) before they are handed out: in recursive mode
+    /// each folder's files are measured together on the calling thread and on helper threads
+    /// (MeasuringCrew), which on a machine of several cores takes a fraction of the time of
+    /// measuring them one by one as they are visited. Entries, order and results are the same.
+    bool measure_files = false;
+    /// Which files are measured, by name (called on several threads); empty: every file.
+    MeasureFilter measure_only;
+};
+
+/// The same walk, as `options` say.
+std::size_t for_each_entry(const std::filesystem::path& directory, const WalkOptions& options,
+                           CancelFlagPtr cancel_event, const EntryVisitor& visit);
 
 } // namespace brisolt

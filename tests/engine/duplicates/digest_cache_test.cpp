@@ -69,6 +69,17 @@ TEST_F(DigestCacheTest, KeepsDigestsPrivatelyForTheStampTheyWereTakenWith)
         const KnownDigests known = cache.find(other);
         EXPECT_FALSE(known.whole || known.head);
     }
+
+    // Many files at once tell the same, whatever their order; a small file has no head.
+    const std::vector<ContentStamp> stamps{
+        stamp(3), stamp(2, 100, 50), stamp(2), stamp(1, 100000), stamp(1), ContentStamp{{8, 2}, 100, 5, 6}, stamp(2)};
+    const DigestCache::Found found = cache.find_all(stamps);
+    ASSERT_EQ(found.whole.size(), stamps.size());
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        EXPECT_EQ(found.whole[i], cache.find(stamps[i]).whole) << i;
+    EXPECT_EQ(found.heads, (std::vector<std::pair<std::size_t, Sha256Digest>>{{3, digest_of(9)}}));
+    EXPECT_TRUE(DigestCache().find_all(stamps).heads.empty());
+    EXPECT_EQ(DigestCache().find_all(stamps).whole.size(), stamps.size());
 }
 
 TEST_F(DigestCacheTest, ANewNoteOfAFileReplacesTheOldOne)

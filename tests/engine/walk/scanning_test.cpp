@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/platform/directory_listing.h"
+#include "engine/platform/entry_size.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
@@ -196,6 +198,92 @@ TEST_F(ScanningTest, VisitorSeesTheSameEntriesInTheSameOrder)
     std::size_t calls = 0;
     for_each_entry(path("a"), true, nullptr, [&](const NamedEntry&) { return ++calls < 3; });
     EXPECT_EQ(calls, 3u) << "a visitor that returns false stops the walk";
+}
+
+/// What the system tells of `path` with one size query, as a comparable text.
+std::string stat_text(const std::optional<EntryStat>& stat)
+{
+    if (!stat)
+        return "refused";
+    return std::to_string(stat->size) + (stat->is_regular ? " regular" : " other") +
+           (stat->through_link ? " link " : " direct ") + std::to_string(stat->identity.inode) + " " +
+           std::to_string(stat->modified_ns);
+}
+
+TEST_F(ScanningTest, AMeasuredWalkHandsOutWhatMeasuringEachFileTells)
+{
+    // Enough files in one folder that the crew shares them, of sizes that tell them apart,
+    // and entries that cannot be measured or are not wanted.
+    make_tree({"a/sub/deeper", "a/empty"});
+    for (int i = 0; i < 150; ++i)
+        write_file("a/many" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
+    write_file("a/sub/one", "12345");
+    write_file("a/sub/deeper/skip.tmp", "zz");
+    make_symlink("a/to_file", "sub/one");
+    make_symlink("a/broken", "nowhere");
+    const auto wanted = [](std::string_view name) {
+        return name.substr(name.size() - std::min<std::size_t>(4, name.size())) != ".tmp";
+    };
+    for (const bool recursive : {true, false}) {
+        Entries visited;
+        std::size_t measured_files = 0;
+        WalkOptions options;
+        options.recursive = recursive;
+        options.measure_files = true;
+        options.measure_only = wanted;
+        for_each_entry(path("a"), options, nullptr, [&](const NamedEntry& entry) {
+            const fs::path full = entry.path();
+            visited.emplace_back(full.lexically_relative(root()).string(), entry.is_file);
+            if (!entry.is_file || !wanted(entry.name)) {
+                EXPECT_EQ(entry.measured, nullptr) << full;
+                return true;
+            }
+            EXPECT_NE(entry.measured, nullptr) << full;
+            if (entry.measured != nullptr) {
+                ++measured_files;
+                EXPECT_EQ(stat_text(*entry.measured), stat_text(EntrySizer::measure_path(full))) << full;
+            }
+            return true;
+        });
+        const Entries expected = walk("a", recursive);
+        EXPECT_EQ(visited, expected) << "the same entries in the same order";
+        const auto files = static_cast<std::size_t>(std::count_if(
+            expected.begin(), expected.end(), [&](const auto& e) { return e.second && wanted(e.first); }));
+        EXPECT_EQ(measured_files, files) << (recursive ? "recursive" : "one folder");
+    }
+}
+
+TEST_F(ScanningTest, TheCrewMeasuresAlikeWithAnyNumberOfHelpers)
+{
+    NameList names;
+    for (int i = 0; i < 500; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        if (i % 7 != 0)
+            write_file("d/" + name, std::string(static_cast<std::size_t>(i % 50), 'y'));
+        names.add(name); // every 7th is missing: refused
+    }
+    const DirectoryListing listing(path("d"), false);
+    const MeasureFilter odd_ones = [](std::string_view name) { return name.back() % 2 == 1; };
+    std::vector<std::string> first;
+    for (const std::size_t helpers : {0u, 1u, 3u}) {
+        MeasuringCrew crew(helpers);
+        for (int round = 0; round < 3; ++round) { // the helpers take part in job after job
+            std::vector<MeasuredFile> out;
+            crew.measure(listing, names, round == 1 ? MeasureFilter{} : odd_ones, out);
+            ASSERT_EQ(out.size(), names.size());
+            std::vector<std::string> texts;
+            for (std::size_t i = 0; i < out.size(); ++i)
+                texts.push_back(out[i].asked ? stat_text(out[i].stat) : "not asked");
+            if (helpers == 0 && round == 0)
+                first = texts;
+            if (round != 1) {
+                EXPECT_EQ(texts, first) << helpers << " helpers";
+            }
+            EXPECT_EQ(texts[7], "refused") << "f7 is missing";
+            EXPECT_EQ(texts[14], round == 1 ? "refused" : "not asked") << "f14 is missing, and even";
+            EXPECT_EQ(texts[1], stat_text(EntrySizer::measure_path(path("d/f1"))));
+        }
+    }
 }
 
 TEST_F(ScanningTest, AFolderTheGateRefusesIsNeitherEnteredNorCounted)
