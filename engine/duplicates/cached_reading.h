@@ -16,8 +16,7 @@ namespace brisolt {
 struct CachedReading
 {
     std::vector<std::optional<Sha256Digest>> digests; // per candidate: its whole digest when the cache knows it
-    std::vector<std::size_t> finished;                // candidates that need no reading, in candidate order
-    std::vector<std::size_t> to_read;                 // candidates to read, bucket after bucket
+    std::vector<std::size_t> to_read;                 // candidates to read, bucket after bucket, in candidate order
     std::vector<std::size_t> bucket_ends;             // the buckets of `to_read`, as in CandidateSet
     std::vector<bool> read_whole;                     // per bucket of `to_read`: read whole, unscreened
 };

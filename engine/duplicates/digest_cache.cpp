@@ -10,6 +10,7 @@
 
 #include "engine/files/file_hash.h"
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/file_range_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -74,67 +75,10 @@ bool key_less(const Record& a, const Record& b)
     return key_of(a) < key_of(b);
 }
 
-std::size_t record_offset(std::size_t index)
-{
-    return sizeof(Header) + index * sizeof(Record);
-}
-
-std::tuple<std::uint64_t, std::uint64_t, std::uint32_t> key_at(const std::string& bytes, std::size_t index)
-{
-    const char* record = bytes.data() + record_offset(index);
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint32_t kind = 0;
-    std::memcpy(&device, record + offsetof(Record, device), sizeof device);
-    std::memcpy(&inode, record + offsetof(Record, inode), sizeof inode);
-    std::memcpy(&kind, record + offsetof(Record, kind), sizeof kind);
-    return {device, inode, kind};
-}
-
-Record record_at(const std::string& bytes, std::size_t index)
-{
-    Record record;
-    std::memcpy(&record, bytes.data() + record_offset(index), sizeof(Record));
-    return record;
-}
-
 bool stamped_as(const Record& record, const ContentStamp& stamp)
 {
     return record.size == stamp.size && record.modified_ns == stamp.modified_ns &&
            record.changed_ns == stamp.changed_ns;
-}
-
-/// Whether `bytes` is a whole cache file of this format, records in strict key order.
-bool well_formed(const std::string& bytes, Header& header)
-{
-    if (bytes.size() < sizeof(Header) + CHECKSUM_SIZE)
-        return false;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    if (std::memcmp(header.magic, MAGIC, sizeof MAGIC) != 0 || header.version != FORMAT_VERSION ||
-        header.record_size != sizeof(Record) || header.records > DigestCache::MAX_RECORDS ||
-        bytes.size() != sizeof(Header) + header.records * sizeof(Record) + CHECKSUM_SIZE)
-        return false;
-    Checksum checksum;
-    checksum.add(std::string_view(bytes.data(), bytes.size() - CHECKSUM_SIZE));
-    std::uint64_t stored = 0;
-    std::memcpy(&stored, bytes.data() + bytes.size() - CHECKSUM_SIZE, CHECKSUM_SIZE);
-    if (stored != checksum.value())
-        return false;
-    for (std::size_t i = 1; i < header.records; ++i) {
-        if (!key_less(record_at(bytes, i - 1), record_at(bytes, i)))
-            return false;
-    }
-    return true;
-}
-
-std::string_view view_of(const Record* first, std::size_t count)
-{
-    return {reinterpret_cast<const char*>(first), count * sizeof(Record)};
-}
-
-std::string_view view_of(const std::string& bytes, std::size_t first, std::size_t count)
-{
-    return std::string_view(bytes).substr(record_offset(first), count * sizeof(Record));
 }
 
 /// Makes sure `file` is there and readable by its owner only before digests are written:
@@ -155,6 +99,142 @@ std::error_code make_private_file(const fs::path& file)
     return error;
 }
 
+// Records read or written at a time: a few hundred kilobytes, however large the file.
+constexpr std::size_t RECORDS_AT_A_TIME = 4096;
+
+Header header_for(std::uint32_t generation, std::uint64_t records)
+{
+    Header header{};
+    std::memcpy(header.magic, MAGIC, sizeof MAGIC);
+    header.version = FORMAT_VERSION;
+    header.generation = generation;
+    header.records = records;
+    header.record_size = sizeof(Record);
+    return header;
+}
+
+} // namespace
+
+/// One pass over the records of a cache file, in their order, checking them as they come:
+/// the header, the order of the keys and, once the last record is read, the checksum and
+/// that nothing follows it. A record handed out is only known good once whole() says so.
+class DigestCache::RecordStream
+{
+public:
+    /// Opens `file` and reads its header; good() is false when it is no cache file of this
+    /// format (or cannot be read).
+    explicit RecordStream(const std::string& file)
+    {
+        try {
+            _reader = std::make_unique<FileRangeReader>(file, 0);
+            if (_reader->read(&_header, sizeof _header) != sizeof _header)
+                return;
+        } catch (const std::exception&) {
+            return;
+        }
+        _good = std::memcmp(_header.magic, MAGIC, sizeof MAGIC) == 0 && _header.version == FORMAT_VERSION &&
+                _header.record_size == sizeof(Record) && _header.records <= MAX_RECORDS;
+        _checksum.add(std::string_view(reinterpret_cast<const char*>(&_header), sizeof _header));
+    }
+
+    bool good() const { return _good; }
+    const Header& header() const { return _header; }
+
+    /// The next record, or nullptr at the end or when reading failed (see whole()).
+    const Record* next()
+    {
+        if (!_good || _next == _header.records)
+            return nullptr;
+        if (_at == _buffer.size() && !_fill())
+            return nullptr;
+        const Record& record = _buffer[_at++];
+        if (_next++ > 0 && !key_less(_last, record)) {
+            _good = false; // out of order: damaged
+            return nullptr;
+        }
+        _last = record;
+        return &record;
+    }
+
+    /// After next() gave nullptr: whether every record was read, in order, with the right
+    /// checksum and nothing after it.
+    bool whole()
+    {
+        if (!_good || _next != _header.records || _ended)
+            return _good && _ended;
+        _ended = true;
+        std::uint64_t stored = 0;
+        char extra = 0;
+        try {
+            _good = _reader->read(&stored, sizeof stored) == sizeof stored && stored == _checksum.value() &&
+                    _reader->read(&extra, 1) == 0;
+        } catch (const std::exception&) {
+            _good = false;
+        }
+        return _good;
+    }
+
+    /// The checksum of the file, once whole().
+    std::uint64_t checksum() const { return _checksum.value(); }
+
+private:
+    bool _fill()
+    {
+        const std::size_t count = std::min<std::size_t>(RECORDS_AT_A_TIME, _header.records - _next);
+        _buffer.resize(count);
+        try {
+            _good = _reader->read(_buffer.data(), count * sizeof(Record)) == count * sizeof(Record);
+        } catch (const std::exception&) {
+            _good = false;
+        }
+        if (_good)
+            _checksum.add(std::string_view(reinterpret_cast<const char*>(_buffer.data()), count * sizeof(Record)));
+        _at = 0;
+        return _good;
+    }
+
+    std::unique_ptr<FileRangeReader> _reader;
+    Header _header{};
+    bool _good = false;
+    bool _ended = false;
+    Checksum _checksum;
+    std::vector<Record> _buffer;
+    std::size_t _at = 0;     // the next record of `_buffer`
+    std::uint64_t _next = 0; // the number of the next record of the file
+    Record _last;            // the record before
+};
+
+namespace {
+
+/// Writes records through `append` in runs of RECORDS_AT_A_TIME, adding them to a checksum.
+class RecordWriter
+{
+public:
+    RecordWriter(const ContentAppender& append, Checksum& checksum) : _append(append), _checksum(checksum)
+    {
+        _buffer.reserve(RECORDS_AT_A_TIME);
+    }
+
+    bool put(const Record& record)
+    {
+        _buffer.push_back(record);
+        return _buffer.size() < RECORDS_AT_A_TIME || flush();
+    }
+
+    bool flush()
+    {
+        const std::string_view bytes(reinterpret_cast<const char*>(_buffer.data()), _buffer.size() * sizeof(Record));
+        _buffer.clear();
+        _checksum.add(bytes);
+        return _append(bytes);
+    }
+
+private:
+    const ContentAppender& _append;
+    Checksum& _checksum;
+    std::vector<Record> _buffer;
+};
+
 } // namespace
 
 DigestCache DigestCache::load(const fs::path& file)
@@ -163,13 +243,18 @@ DigestCache DigestCache::load(const fs::path& file)
     cache._generation = 1;
     if (file.empty())
         return cache;
-    SmallFile read = read_regular_file(file, sizeof(Header) + MAX_RECORDS * sizeof(Record) + CHECKSUM_SIZE);
-    Header header{};
-    if (read.status != SmallFileStatus::read || !well_formed(read.bytes, header))
+    cache._file = file.native();
+    RecordStream stream(cache._file);
+    while (stream.next() != nullptr) {
+    }
+    if (!stream.whole()) {
+        cache._file.clear();
         return cache;
-    cache._bytes = std::move(read.bytes);
-    cache._loaded = header.records;
-    cache._generation = header.generation + 1;
+    }
+    cache._loaded = stream.header().records;
+    cache._generation = stream.header().generation + 1;
+    cache._checksum = stream.checksum();
+    cache._met.assign(cache._loaded, false);
     return cache;
 }
 
@@ -178,39 +263,25 @@ std::size_t DigestCache::loaded_records() const
     return _loaded;
 }
 
-std::size_t DigestCache::_find(const FileIdentity& identity, std::uint32_t kind) const
+std::unique_ptr<DigestCache::RecordStream> DigestCache::_stream() const
 {
-    // Only the keys are read while searching: a whole record is five times as many bytes.
-    const auto wanted = std::make_tuple(identity.device, identity.inode, kind);
-    std::size_t low = 0;
-    std::size_t high = _loaded;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (key_at(_bytes, middle) < wanted)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == _loaded || wanted < key_at(_bytes, low))
-        return NOT_FOUND;
-    return low;
+    if (_loaded == 0)
+        return nullptr;
+    auto stream = std::make_unique<RecordStream>(_file);
+    // Another scan may have saved over the file since: a file of another scan counter or
+    // size is not the one loaded (the checksum tells the rest once the pass is over).
+    if (!stream->good() || stream->header().generation + 1 != _generation || stream->header().records != _loaded)
+        return nullptr;
+    return stream;
 }
 
 KnownDigests DigestCache::find(const ContentStamp& stamp)
 {
+    const Found found = find_all({stamp});
     KnownDigests known;
-    for (const std::uint32_t kind : {WHOLE, HEAD}) {
-        if (kind == HEAD && stamp.size <= static_cast<std::int64_t>(HASH_CHUNK_SIZE))
-            break; // a small file's head is its whole content: no head is kept for it
-        const std::size_t index = _find(stamp.identity, kind);
-        if (index == NOT_FOUND)
-            continue;
-        const Record record = record_at(_bytes, index);
-        if (!stamped_as(record, stamp))
-            continue;
-        (kind == WHOLE ? known.whole : known.head) = record.digest;
-        _mark_met(index);
-    }
+    known.whole = found.whole.front();
+    if (!found.heads.empty())
+        known.head = found.heads.front().second;
     return known;
 }
 
@@ -218,9 +289,10 @@ DigestCache::Found DigestCache::find_all(const std::vector<ContentStamp>& stamps
 {
     Found found;
     found.whole.resize(stamps.size());
-    if (_loaded == 0)
+    const std::unique_ptr<RecordStream> stream = _stream();
+    if (!stream)
         return found;
-    // The files in record order, then both lists walked side by side.
+    // The files in record order, then both walked side by side.
     struct Key
     {
         std::uint64_t device;
@@ -233,35 +305,36 @@ DigestCache::Found DigestCache::find_all(const std::vector<ContentStamp>& stamps
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return a.device != b.device ? a.device < b.device : a.inode < b.inode;
     });
-    std::size_t next = 0; // the first record not below the current file
-    for (const Key& key : keys) {
-        const auto wanted = std::make_tuple(key.device, key.inode, WHOLE);
-        while (next < _loaded && key_at(_bytes, next) < wanted)
-            ++next;
-        const ContentStamp& stamp = stamps[key.index];
-        for (std::size_t r = next; r < _loaded; ++r) {
-            const Record record = record_at(_bytes, r);
-            if (record.device != key.device || record.inode != key.inode)
-                break;
-            if (!stamped_as(record, stamp))
+    std::vector<std::size_t> met;
+    auto key = keys.cbegin();
+    std::size_t number = 0;
+    for (const Record* record = stream->next(); record != nullptr; record = stream->next(), ++number) {
+        const auto below = [record](const Key& k) {
+            return k.device != record->device ? k.device < record->device : k.inode < record->inode;
+        };
+        while (key != keys.cend() && below(*key))
+            ++key;
+        // Every file of this identity (a file given twice too) against this record.
+        for (auto same = key; same != keys.cend() && same->device == record->device && same->inode == record->inode;
+             ++same) {
+            const ContentStamp& stamp = stamps[same->index];
+            if (!stamped_as(*record, stamp))
                 continue;
-            if (record.kind == WHOLE)
-                found.whole[key.index] = record.digest;
+            if (record->kind == WHOLE)
+                found.whole[same->index] = record->digest;
             else if (stamp.size > static_cast<std::int64_t>(HASH_CHUNK_SIZE))
-                found.heads.emplace_back(key.index, record.digest);
+                found.heads.emplace_back(same->index, record->digest);
             else
                 continue; // no head is kept for a small file
-            _mark_met(r);
+            met.push_back(number);
         }
     }
+    if (!stream->whole() || stream->checksum() != _checksum)
+        return Found{std::vector<std::optional<Sha256Digest>>(stamps.size()), {}};
+    for (const std::size_t index : met)
+        _met[index] = true;
     std::sort(found.heads.begin(), found.heads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return found;
-}
-
-void DigestCache::_mark_met(std::size_t index)
-{
-    // Met again unchanged: only its age changes, where it lies.
-    std::memcpy(_bytes.data() + record_offset(index) + offsetof(Record, last_seen), &_generation, sizeof _generation);
 }
 
 void DigestCache::reserve_notes(std::size_t count)
@@ -279,14 +352,6 @@ void DigestCache::note(const ContentStamp& stamp, const KnownDigests& digests)
 
 void DigestCache::_note(const ContentStamp& stamp, std::uint32_t kind, const Sha256Digest& digest)
 {
-    const std::size_t index = _find(stamp.identity, kind);
-    if (index != NOT_FOUND) {
-        const Record loaded = record_at(_bytes, index);
-        if (stamped_as(loaded, stamp) && loaded.digest == digest) {
-            _mark_met(index);
-            return;
-        }
-    }
     Record record;
     record.device = stamp.identity.device;
     record.inode = stamp.identity.inode;
@@ -301,8 +366,6 @@ void DigestCache::_note(const ContentStamp& stamp, std::uint32_t kind, const Sha
 
 std::error_code DigestCache::save(const fs::path& file)
 {
-    // Nothing new: the file stays as it is (records age only by scans that store something,
-    // and a rescan of an unchanged tree writes nothing).
     if (_noted.empty())
         return {};
     // The last note of a file wins. The notes are sorted where they lie, their order of
@@ -322,75 +385,100 @@ std::error_code DigestCache::save(const fs::path& file)
     }
     _noted.resize(kept);
 
-    // Records met by this scan always stay; the others while they are young enough and
-    // there is room.
-    std::size_t unmet = 0;
-    std::size_t met = _noted.size();
-    for (std::size_t i = 0; i < _loaded; ++i) {
-        const std::uint32_t seen = record_at(_bytes, i).last_seen;
-        if (seen == _generation)
-            ++met;
-        else if (_generation - seen < MAX_AGE)
-            ++unmet;
-    }
-    const bool keep_unmet = met + unmet <= MAX_RECORDS;
-
-    std::vector<std::string_view> pieces;
-    Header header{};
-    std::memcpy(header.magic, MAGIC, sizeof MAGIC);
-    header.version = FORMAT_VERSION;
-    header.generation = _generation;
-    header.record_size = sizeof(Record);
-    pieces.emplace_back(reinterpret_cast<const char*>(&header), sizeof header);
-
-    // Merge the loaded records that stay with the noted ones, in key order; a noted record
-    // replaces a loaded one of the same key. Runs are written where they lie.
-    std::uint64_t count = 0;
-    const auto add_noted = [&](std::size_t first, std::size_t length) {
-        if (length > 0)
-            pieces.push_back(view_of(_noted.data() + first, length));
-        count += length;
-    };
-    const auto add_loaded = [&](std::size_t first, std::size_t length) {
-        if (length > 0)
-            pieces.push_back(view_of(_bytes, first, length));
-        count += length;
-    };
-    std::size_t j = 0;
-    std::size_t run_start = 0;
-    std::size_t run_length = 0;
-    for (std::size_t i = 0; i < _loaded; ++i) {
-        const Record loaded = record_at(_bytes, i);
-        const std::size_t before = j;
-        while (j < _noted.size() && key_less(_noted[j], loaded))
-            ++j;
-        const bool replaced = j < _noted.size() && !key_less(loaded, _noted[j]);
-        const bool stays =
-            !replaced && (loaded.last_seen == _generation || (keep_unmet && _generation - loaded.last_seen < MAX_AGE));
-        if (j > before || !stays) {
-            add_loaded(run_start, run_length);
-            run_length = 0;
-            add_noted(before, j - before);
+    // A first pass over the loaded records: a note of what is kept as it is only counts
+    // the file as met, and what stays is counted for the header. Records met by this scan
+    // always stay; the others while they are young enough and there is room.
+    std::vector<bool> replaced(_loaded, false); // per loaded record: a note of the same key takes its place
+    std::size_t met = 0;
+    std::size_t young = 0;
+    bool loaded_usable = false;
+    if (const std::unique_ptr<RecordStream> stream = _stream()) {
+        std::size_t next_note = 0;
+        std::size_t kept_notes = 0;
+        std::size_t number = 0;
+        for (const Record* record = stream->next(); record != nullptr; record = stream->next(), ++number) {
+            while (next_note < _noted.size() && key_less(_noted[next_note], *record))
+                _noted[kept_notes++] = _noted[next_note++];
+            if (next_note < _noted.size() && !key_less(*record, _noted[next_note])) {
+                const Record& noted = _noted[next_note];
+                if (stamped_as(
+                        *record,
+                        ContentStamp{{noted.device, noted.inode}, noted.size, noted.modified_ns, noted.changed_ns}) &&
+                    record->digest == noted.digest) {
+                    _met[number] = true; // nothing new: the loaded record stays, met
+                } else {
+                    replaced[number] = true;
+                    _noted[kept_notes++] = noted;
+                }
+                ++next_note;
+            }
+            if (replaced[number])
+                continue;
+            if (_met[number])
+                ++met;
+            else if (_generation - record->last_seen < MAX_AGE)
+                ++young;
         }
-        if (stays) {
-            if (run_length == 0)
-                run_start = i;
-            ++run_length;
-        }
+        while (next_note < _noted.size())
+            _noted[kept_notes++] = _noted[next_note++];
+        loaded_usable = stream->whole() && stream->checksum() == _checksum;
+        if (loaded_usable)
+            _noted.resize(kept_notes);
     }
-    add_loaded(run_start, run_length);
-    add_noted(j, _noted.size() - j);
-    header.records = count;
-
-    Checksum checksum;
-    for (const std::string_view piece : pieces)
-        checksum.add(piece);
-    const std::uint64_t sum = checksum.value();
-    pieces.emplace_back(reinterpret_cast<const char*>(&sum), sizeof sum);
+    // Nothing new: the file stays as it is (records age only by scans that store something,
+    // and a rescan of an unchanged tree writes nothing).
+    if (_noted.empty())
+        return {};
+    if (_loaded > 0 && !loaded_usable)
+        return {}; // another scan saved meanwhile: its file stays
+    const bool keep_unmet = met + young + _noted.size() <= MAX_RECORDS;
+    const std::uint64_t count = _noted.size() + met + (keep_unmet ? young : 0);
 
     if (const std::error_code error = make_private_file(file))
         return error;
-    return write_file_atomically(file, pieces);
+    return write_file_atomically(file, [&](const ContentAppender& append) {
+        Checksum checksum;
+        const Header header = header_for(_generation, count);
+        const std::string_view header_bytes(reinterpret_cast<const char*>(&header), sizeof header);
+        checksum.add(header_bytes);
+        if (!append(header_bytes))
+            return false;
+        RecordWriter out(append, checksum);
+        std::size_t next_note = 0;
+        std::uint64_t written = 0;
+        const auto put = [&](const Record& record) {
+            ++written;
+            return out.put(record);
+        };
+        if (const std::unique_ptr<RecordStream> stream = _stream()) {
+            std::size_t number = 0;
+            for (const Record* record = stream->next(); record != nullptr; record = stream->next(), ++number) {
+                while (next_note < _noted.size() && key_less(_noted[next_note], *record)) {
+                    if (!put(_noted[next_note++]))
+                        return false;
+                }
+                const bool stays =
+                    !replaced[number] && (_met[number] || (keep_unmet && _generation - record->last_seen < MAX_AGE));
+                if (!stays)
+                    continue;
+                Record copy = *record;
+                if (_met[number])
+                    copy.last_seen = _generation;
+                if (!put(copy))
+                    return false;
+            }
+            if (!stream->whole() || stream->checksum() != _checksum)
+                return false; // changed under this pass
+        }
+        while (next_note < _noted.size()) {
+            if (!put(_noted[next_note++]))
+                return false;
+        }
+        if (written != count || !out.flush())
+            return false;
+        const std::uint64_t sum = checksum.value();
+        return append(std::string_view(reinterpret_cast<const char*>(&sum), sizeof sum));
+    });
 }
 
 fs::path default_digest_cache_file()

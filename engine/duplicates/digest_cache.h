@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -37,16 +38,18 @@ struct KnownDigests
 
 /// Content digests kept between duplicate scans, per file identity, in one compact binary
 /// file: a header (magic, format version, scan counter, record counts), fixed-size records
-/// sorted by identity, and a checksum of everything before it. The file is read whole and
-/// looked up where it lies in memory, without a copy per record.
+/// sorted by identity, and a checksum of everything before it. The records are never held
+/// in memory whole: lookups and saving stream through the file in record order, a few
+/// hundred kilobytes at a time, checking the order and the checksum as they go.
 ///
 /// A record answers only for the stamp it was taken with, so a file that changed (or a new
 /// file that took a gone file's inode) is never answered for. A file that cannot be read,
 /// is not a regular file, is damaged, cut short or of another format version is ignored
-/// as if there were none, and the next save replaces it. Records of files that a scan did
-/// not meet are kept for MAX_AGE scans (counting the scans that stored something new), and
-/// when there would be more than MAX_RECORDS records only those met by the last scan are
-/// kept, so the file cannot grow without bound.
+/// as if there were none, and the next save replaces it; so is a file that another scan
+/// replaced since this one loaded it (its save then leaves that scan's file alone). Records
+/// of files that a scan did not meet are kept for MAX_AGE scans (counting the scans that
+/// stored something new), and when there would be more than MAX_RECORDS records only those
+/// met by the last scan are kept, so the file cannot grow without bound.
 ///
 /// Not thread-safe; one per scan.
 class DigestCache
@@ -62,7 +65,8 @@ public:
     static DigestCache load(const std::filesystem::path& file);
 
     /// What is kept for the file as stamped; nothing when nothing is kept, or the file
-    /// changed since. What is found counts as met by this scan.
+    /// changed since. What is found counts as met by this scan. One pass over the file per
+    /// call: for a few files; many are looked up with find_all().
     KnownDigests find(const ContentStamp& stamp);
 
     /// What is kept for many files at once, as find() tells of each, found in one pass over
@@ -75,7 +79,8 @@ public:
     Found find_all(const std::vector<ContentStamp>& stamps);
 
     /// Notes what this scan knows of a file besides what find() gave for it: a note of what
-    /// is kept already only counts the file as met. A file noted twice keeps the last note.
+    /// is kept already only counts the file as met (when saving). A file noted twice keeps
+    /// the last note.
     void note(const ContentStamp& stamp, const KnownDigests& digests);
 
     /// Makes room for `count` notes that find no record as they are (spares growing the
@@ -106,15 +111,19 @@ public:
     };
 
 private:
-    void _mark_met(std::size_t index);
-    /// The index of the loaded record of that file and kind, or -1 (as size_t).
-    std::size_t _find(const FileIdentity& identity, std::uint32_t kind) const;
+    class RecordStream;
+
+    /// A new pass over the records of the file loaded; null when it is not there any more
+    /// as it was loaded.
+    std::unique_ptr<RecordStream> _stream() const;
     void _note(const ContentStamp& stamp, std::uint32_t kind, const Sha256Digest& digest);
 
-    std::string _bytes;            // the loaded file, checked; empty when there was none
-    std::size_t _loaded = 0;       // records in `_bytes`
+    std::string _file;             // the file loaded, as the system names it; empty when there was none
+    std::size_t _loaded = 0;       // records in it (0 when it was missing or unusable)
     std::uint32_t _generation = 0; // the number of this scan: one more than the loaded file's
-    std::vector<Record> _noted;    // records of this scan that the loaded file does not hold as they are
+    std::uint64_t _checksum = 0;   // the loaded file's checksum: it is still the same file while this matches
+    std::vector<bool> _met;        // per loaded record: met by this scan
+    std::vector<Record> _noted;    // what this scan noted
 };
 
 /// Where the window and brisolt-scan keep duplicate digests: "duplicate-digests" in the

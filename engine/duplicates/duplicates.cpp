@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "engine/core/letter_case.h"
@@ -62,6 +63,27 @@ std::vector<HashCandidate> hash_list(const std::vector<KeptFile>& kept, const Ca
     return list;
 }
 
+/// Gives each group the size of its first file as it is now (0 when it cannot be read).
+/// Tens of thousands of groups take a size query each: a second thread takes half of them.
+void read_group_sizes(std::vector<DuplicateGroup>& groups)
+{
+    const auto read = [&groups](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto first = identify_file(groups[i].files.front());
+            groups[i].size_bytes = first ? first->size : 0;
+        }
+    };
+    constexpr std::size_t SHARED_FROM = 1024;
+    if (groups.size() < SHARED_FROM || std::thread::hardware_concurrency() < 2) {
+        read(0, groups.size());
+        return;
+    }
+    const std::size_t half = groups.size() / 2;
+    std::thread helper(read, half, groups.size());
+    read(0, half);
+    helper.join();
+}
+
 /// One group per digest that two or more candidates share, in order of each digest's first
 /// candidate. Each group lists its files reached directly first, then those reached through
 /// links, each in candidate order: the first file of a group is the copy a user keeps by
@@ -85,8 +107,15 @@ std::vector<DuplicateGroup> build_groups(const std::vector<HashCandidate>& list,
                 order.push_back(static_cast<std::uint32_t>(i));
         }
         begin = end;
-        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return *digests[a] < *digests[b]; });
+        const auto by_digest = [&](std::uint32_t a, std::uint32_t b) { return *digests[a] < *digests[b]; };
+        const auto bucket = order.begin() + static_cast<std::ptrdiff_t>(first);
+        // Most buckets hold a few files: sorted by insertion (stable too), with no buffer.
+        if (order.size() - first <= 16) {
+            for (auto next = bucket; next != order.end(); ++next)
+                std::rotate(std::upper_bound(bucket, next, *next, by_digest), next, next + 1);
+        } else {
+            std::stable_sort(bucket, order.end(), by_digest);
+        }
         for (std::size_t k = first; k < order.size();) {
             std::size_t run_end = k + 1;
             while (run_end < order.size() && *digests[order[run_end]] == *digests[order[k]])
@@ -101,7 +130,7 @@ std::vector<DuplicateGroup> build_groups(const std::vector<HashCandidate>& list,
     groups.reserve(runs.size());
     for (const auto& [run_begin, run_end] : runs) {
         const Sha256Digest& digest = *digests[order[run_begin]];
-        DuplicateGroup group{to_hex(digest.data(), digest.size()), {}, list[order[run_begin]].size};
+        DuplicateGroup group{to_hex(digest.data(), digest.size()), {}, 0};
         group.files.reserve(run_end - run_begin);
         for (const bool links : {false, true}) {
             for (std::size_t k = run_begin; k < run_end; ++k) {
@@ -111,6 +140,7 @@ std::vector<DuplicateGroup> build_groups(const std::vector<HashCandidate>& list,
         }
         groups.push_back(std::move(group));
     }
+    read_group_sizes(groups);
     return groups;
 }
 
@@ -337,12 +367,17 @@ HashingOutcome DuplicateDetector::_hash_with_cache(const std::vector<HashCandida
             .count();
     DigestCache cache = DigestCache::load(cache_file);
     CachedReading plan = plan_cached_reading(stamps, candidates.bucket_ends, cache);
-    for (std::size_t index : plan.finished) {
+    // The files the cache settles (all those not to read) are done first, in order.
+    auto next_read = plan.to_read.cbegin();
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        if (next_read != plan.to_read.cend() && *next_read == index) {
+            ++next_read;
+            continue;
+        }
         if (_is_cancelled())
             return HashingOutcome{true, {}, {}};
         announce(index);
     }
-    std::vector<std::size_t>().swap(plan.finished);
     // The files still to read go to the hashing as a list of their own.
     std::vector<HashCandidate> unread;
     unread.reserve(plan.to_read.size());

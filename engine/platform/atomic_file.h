@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,17 @@ std::error_code write_file_atomically(const std::filesystem::path& path, std::st
 /// they are, without being joined first.
 std::error_code write_file_atomically(const std::filesystem::path& path,
                                       const std::vector<std::string_view>& pieces) noexcept;
+
+/// Appends bytes to content being written; false once writing failed (stop then).
+using ContentAppender = std::function<bool(std::string_view bytes)>;
+/// Makes content while it is written: hands every piece to the appender, in order, and
+/// returns whether the content is whole.
+using ContentFiller = std::function<bool(const ContentAppender& append)>;
+
+/// The same for content made while it is written, never held whole: `fill` makes it. When
+/// `fill` returns false the file is left as it was and the error is operation_canceled
+/// (or the error of the write that failed).
+std::error_code write_file_atomically(const std::filesystem::path& path, const ContentFiller& fill) noexcept;
 
 /// Removes what interrupted writes of `path` left behind: the regular files named as
 /// write_file_atomically names its temporaries for `path` (".<name>.tmp-" and 16 lowercase

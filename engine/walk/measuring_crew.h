@@ -24,8 +24,8 @@ using MeasureFilter = std::function<bool(std::string_view name)>;
 /// What the walk learnt of one file of a folder.
 struct MeasuredFile
 {
-    bool asked = false;              ///< the filter wanted it measured
-    std::optional<EntryStat> stat;   ///< what one size query told; nothing when the system refused
+    bool asked = false;            ///< the filter wanted it measured
+    std::optional<EntryStat> stat; ///< what one size query told; nothing when the system refused
 };
 
 /// Measures the files of one folder at a time on the calling thread and on helper threads,
@@ -68,13 +68,13 @@ private:
     void _help();
 
     std::mutex _mutex;
-    std::condition_variable _job_posted;  // helpers wait here for the next job
-    std::condition_variable _job_done;    // the caller waits here for the helpers
+    std::condition_variable _job_posted; // helpers wait here for the next job
+    std::condition_variable _job_done;   // the caller waits here for the helpers
     Job _job;
-    std::size_t _job_number = 0;          // counts the jobs posted; helpers compare it to their last
-    std::size_t _busy = 0;                // helpers still on the current job
+    std::size_t _job_number = 0; // counts the jobs posted; helpers compare it to their last
+    std::size_t _busy = 0;       // helpers still on the current job
     bool _stopping = false;
-    std::atomic<std::size_t> _next{0};    // the next name of the current job not yet taken
+    std::atomic<std::size_t> _next{0}; // the next name of the current job not yet taken
     std::vector<std::thread> _helpers;
 };
 

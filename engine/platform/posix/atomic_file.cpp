@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -106,11 +107,14 @@ int keep_permissions(int fd, const fs::path& target) noexcept
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-int fill_temporary(int fd, const fs::path& target, const std::vector<std::string_view>& pieces) noexcept
+/// Writes the content into the temporary `fd`: 0, or the system's error.
+using Filler = std::function<int(int fd)>;
+
+int fill_temporary(int fd, const fs::path& target, const Filler& fill) noexcept
 {
     if (const int error = keep_permissions(fd, target))
         return error;
-    if (const int error = write_all(fd, pieces))
+    if (const int error = fill(fd))
         return error;
     return ::fsync(fd) == 0 ? 0 : errno;
 }
@@ -124,14 +128,13 @@ void sync_folder(const fs::path& folder) noexcept
         ::fsync(dir.get());
 }
 
-std::error_code replace_with_temporary(const fs::path& folder, const fs::path& target,
-                                       const std::vector<std::string_view>& pieces)
+std::error_code replace_with_temporary(const fs::path& folder, const fs::path& target, const Filler& fill)
 {
     fs::path temporary;
     UniqueFd out(create_temporary(folder, target, temporary));
     if (!out.valid())
         return error_from(errno);
-    int error = fill_temporary(out.get(), target, pieces);
+    int error = fill_temporary(out.get(), target, fill);
     const int close_error = out.close();
     if (error == 0)
         error = close_error;
@@ -174,7 +177,9 @@ std::error_code write_file_atomically(const fs::path& path, std::string_view byt
     }
 }
 
-std::error_code write_file_atomically(const fs::path& path, const std::vector<std::string_view>& pieces) noexcept
+namespace {
+
+std::error_code write_through(const fs::path& path, const Filler& fill) noexcept
 {
     try {
         std::error_code error;
@@ -185,10 +190,36 @@ std::error_code write_file_atomically(const fs::path& path, const std::vector<st
         fs::create_directories(folder, error);
         if (error)
             return error;
-        return replace_with_temporary(folder, target, pieces);
+        return replace_with_temporary(folder, target, fill);
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
+}
+
+} // namespace
+
+std::error_code write_file_atomically(const fs::path& path, const std::vector<std::string_view>& pieces) noexcept
+{
+    return write_through(path, [&pieces](int fd) { return write_all(fd, pieces); });
+}
+
+std::error_code write_file_atomically(const fs::path& path, const ContentFiller& fill) noexcept
+{
+    return write_through(path, [&fill](int fd) {
+        int error = 0;
+        const auto append = [fd, &error](std::string_view bytes) {
+            if (error == 0)
+                error = write_all(fd, {bytes});
+            return error == 0;
+        };
+        bool whole = false;
+        try {
+            whole = fill(append);
+        } catch (const std::bad_alloc&) {
+            return ENOMEM;
+        }
+        return error != 0 ? error : whole ? 0 : ECANCELED;
+    });
 }
 
 } // namespace brisolt

@@ -135,6 +135,22 @@ TEST_F(DigestCacheTest, NothingNewWritesNothing)
     EXPECT_FALSE(fs::exists(path("elsewhere")));
 }
 
+TEST_F(DigestCacheTest, AFileAnotherScanSavedMeanwhileIsNeitherReadNorOverwritten)
+{
+    save_two();
+    DigestCache slow = DigestCache::load(file());
+    DigestCache quick = DigestCache::load(file());
+    quick.note(stamp(7), {digest_of(7), std::nullopt});
+    ASSERT_FALSE(quick.save(file()));
+    const std::string saved_by_quick = bytes();
+
+    EXPECT_FALSE(slow.find(stamp(2)).whole) << "the records loaded are not there as they were";
+    slow.note(stamp(8), {digest_of(8), std::nullopt});
+    EXPECT_FALSE(slow.save(file()));
+    EXPECT_EQ(bytes(), saved_by_quick);
+    EXPECT_EQ(DigestCache::load(file()).find(stamp(7)).whole, digest_of(7));
+}
+
 struct DamageCase
 {
     const char* name;

@@ -57,6 +57,31 @@ TEST_F(AtomicFileTest, WritesPiecesInOrder)
     EXPECT_EQ(read_all("pieces"), joined);
 }
 
+TEST_F(AtomicFileTest, ContentMadeWhileWrittenReplacesTheFileOnlyWhenWhole)
+{
+    write_file("made", "old");
+    std::string joined;
+    EXPECT_FALSE(write_file_atomically(path("made"), [&joined](const ContentAppender& append) {
+        for (int i = 0; i < 5000; ++i) {
+            const std::string piece = std::to_string(i) + ";";
+            joined += piece;
+            if (!append(piece))
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_EQ(read_all("made"), joined);
+
+    // A maker that gives up leaves the old content and no temporary behind.
+    const std::error_code error = write_file_atomically(path("made"), [](const ContentAppender& append) {
+        append("half of it");
+        return false;
+    });
+    EXPECT_EQ(error, std::errc::operation_canceled);
+    EXPECT_EQ(read_all("made"), joined);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"made"}));
+}
+
 TEST_F(AtomicFileTest, ReplacesTheOldFileAndKeepsItsPermissions)
 {
     write_file("history.json", std::string(5000, 'o'));
