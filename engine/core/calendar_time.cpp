@@ -72,15 +72,33 @@ std::string format_calendar_time(const CalendarTime& time, std::string_view form
             continue;
         }
         switch (format[++i]) {
-        case 'Y': append_number(out, time.year, 4); break;
-        case 'y': append_number(out, ((time.year % 100) + 100) % 100, 2); break;
-        case 'm': append_number(out, time.month, 2); break;
-        case 'd': append_number(out, time.day, 2); break;
-        case 'H': append_number(out, time.hour, 2); break;
-        case 'M': append_number(out, time.minute, 2); break;
-        case 'S': append_number(out, time.second, 2); break;
-        case 'j': append_number(out, day_of_year(time), 3); break;
-        case '%': out.push_back('%'); break;
+        case 'Y':
+            append_number(out, time.year, 4);
+            break;
+        case 'y':
+            append_number(out, ((time.year % 100) + 100) % 100, 2);
+            break;
+        case 'm':
+            append_number(out, time.month, 2);
+            break;
+        case 'd':
+            append_number(out, time.day, 2);
+            break;
+        case 'H':
+            append_number(out, time.hour, 2);
+            break;
+        case 'M':
+            append_number(out, time.minute, 2);
+            break;
+        case 'S':
+            append_number(out, time.second, 2);
+            break;
+        case 'j':
+            append_number(out, day_of_year(time), 3);
+            break;
+        case '%':
+            out.push_back('%');
+            break;
         default:
             out.push_back('%');
             out.push_back(format[i]);

@@ -89,7 +89,8 @@ struct RenameOperation
     std::string order = "listed";         ///< numbering order: "listed", "name" (natural), "modified", "size"
     bool descending = false;              ///< reverses that order (ties keep the list's order)
     std::int64_t step = 1;                ///< added to the number from one file to the next
-    bool number_per_folder = false;       ///< numbers and {index} start again in each folder
+    bool number_per_folder = false;       ///< the number starts again in each folder
+    bool date_tokens = false;             ///< "custom" also fills {date}, {date:FORMAT}, {photo}, {photo:FORMAT}
     bool use_regex = false;               ///< find_text is a regular expression; replace_text may hold $1
     std::string applies_to = "name";      ///< what prefix, suffix, replace change: "name" (stem), "extension", "both"
     std::string letter_case = "keep";     ///< applied last: "keep", "lower", "upper", "title", "sentence"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine_control.h"
+#include "engine/core/file_categories.h"
 #include "engine/core/operation_model.h"
 #include "engine/files/path_digests.h"
 #include "engine/files/rename_rules.h"

@@ -1,15 +1,17 @@
 #include "engine/files/file_facts.h"
 
-#include <sys/stat.h>
-
 #include "engine/files/photo_metadata.h"
+
+#include <sys/stat.h>
 
 namespace brisolt {
 namespace {
 
 void read_status(const std::filesystem::path& file, FileFacts& facts)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(file.c_str(), &status) != 0)
         return;
     facts.stated = true;

@@ -13,12 +13,12 @@ namespace brisolt {
 /// What batches may need to know about a file beyond its name.
 struct FileFacts
 {
-    bool stated = false;                      ///< the file's status could be read
-    std::int64_t modified_ns = 0;             ///< modification time, ns since 1970 (for ordering)
-    std::optional<CalendarTime> modified;     ///< modification time in the local time zone
-    std::uint64_t size = 0;                   ///< bytes (links followed)
-    bool photo_read = false;                  ///< the photo metadata was looked for
-    std::optional<CalendarTime> photo_taken;  ///< when the photo was taken, when it says
+    bool stated = false;                     ///< the file's status could be read
+    std::int64_t modified_ns = 0;            ///< modification time, ns since 1970 (for ordering)
+    std::optional<CalendarTime> modified;    ///< modification time in the local time zone
+    std::uint64_t size = 0;                  ///< bytes (links followed)
+    bool photo_read = false;                 ///< the photo metadata was looked for
+    std::optional<CalendarTime> photo_taken; ///< when the photo was taken, when it says
 };
 
 /// Which facts a batch needs: reading a photo's metadata costs far more than a status.

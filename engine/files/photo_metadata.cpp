@@ -8,18 +8,18 @@
 // The library's 0.27 interface still hands out std::auto_ptr, deprecated since C++11.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-
 #include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
+
+#include <exiv2/exiv2.hpp>
 
 namespace brisolt {
 namespace {
 
 /// Lowercase extensions of the formats whose Exif block the reader finds.
 constexpr std::array<std::string_view, 20> PHOTO_EXTENSIONS = {
-    ".arw", ".cr2", ".crw", ".dng", ".heic", ".heif", ".jpe", ".jpeg", ".jpg", ".mrw",
-    ".nef", ".orf", ".pef", ".raf", ".rw2", ".sr2", ".srw", ".tif", ".tiff", ".avif",
+    ".arw", ".cr2", ".crw", ".dng", ".heic", ".heif", ".jpe", ".jpeg", ".jpg",  ".mrw",
+    ".nef", ".orf", ".pef", ".raf", ".rw2",  ".sr2",  ".srw", ".tif",  ".tiff", ".avif",
 };
 
 /// Silences the library (it prints warnings about odd files to standard error) and sets

@@ -72,8 +72,8 @@ int compare_natural(std::string_view left, std::string_view right)
     return sign(left.compare(right));
 }
 
-std::vector<std::size_t> rename_order(const std::vector<std::filesystem::path>& files,
-                                      const RenameOperation& operation, const std::vector<FileFacts>& facts)
+std::vector<std::size_t> rename_order(const std::vector<std::filesystem::path>& files, const RenameOperation& operation,
+                                      const std::vector<FileFacts>& facts)
 {
     std::vector<std::size_t> order(files.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -97,7 +97,7 @@ std::vector<std::size_t> rename_order(const std::vector<std::filesystem::path>& 
 FactNeeds rename_fact_needs(const RenameOperation& operation)
 {
     FactNeeds needs;
-    const bool custom = operation.mode == "custom";
+    const bool custom = operation.mode == "custom" && operation.date_tokens;
     needs.photo = custom && operation.custom_pattern.find("{photo") != std::string::npos;
     needs.status = needs.photo || operation.order == "modified" || operation.order == "size" ||
                    (custom && operation.custom_pattern.find("{date") != std::string::npos);

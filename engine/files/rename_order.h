@@ -20,8 +20,8 @@ int compare_natural(std::string_view left, std::string_view right);
 /// "size" by size; "listed" (or anything else) keeps the list. Equal keys keep the list's
 /// order, also when descending. `facts` holds one entry per file (status read when the
 /// order needs it); a file whose status could not be read sorts as time 0 and size 0.
-std::vector<std::size_t> rename_order(const std::vector<std::filesystem::path>& files,
-                                      const RenameOperation& operation, const std::vector<FileFacts>& facts);
+std::vector<std::size_t> rename_order(const std::vector<std::filesystem::path>& files, const RenameOperation& operation,
+                                      const std::vector<FileFacts>& facts);
 
 /// The facts a rename with `operation` needs: times and size for a date order or a date
 /// token, the photo's metadata for a photo token.

@@ -309,7 +309,7 @@ GeneratedName generate_name(const fs::path& path, const RenameOperation& operati
         name = parts.stem + "_" + number_text(number, operation.padding) + parts.extension;
     } else if (mode == "custom") {
         const std::string pattern =
-            operation.custom_pattern.find('{') == std::string::npos
+            !operation.date_tokens || operation.custom_pattern.find('{') == std::string::npos
                 ? operation.custom_pattern
                 : DateTokens(path, context.facts, operation).fill(operation.custom_pattern, out);
         name = fill_pattern(pattern, operation, parts, context.index, number);

@@ -62,7 +62,7 @@ struct GeneratedName
 /// number_position * step; "prefix", "suffix" and "replace" act on what applies_to names
 /// (the stem, the extension without its period, or the whole name); "replace" with
 /// use_regex replaces every match of find_text, $1 in replace_text standing for a group;
-/// "custom" also fills {date}, {date:FORMAT}, {photo} and {photo:FORMAT} (the modification
+/// "custom" with date_tokens also fills {date}, {date:FORMAT}, {photo} and {photo:FORMAT} (the modification
 /// time, or the time the photo was taken, written by format_calendar_time(); FORMAT
 /// defaults to %Y-%m-%d) before any other placeholder; letter_case is applied last.
 /// Refuses an invalid expression or replacement, and a date token without a value; notes

@@ -46,8 +46,7 @@ public:
     /// other character, a backslash included, is copied as it is. `matches` (when not
     /// null) receives the number of matches. The text is returned unchanged when the
     /// pattern did not compile or the replacement is refused by check_replacement().
-    std::string replace_all(std::string_view text, std::string_view replacement,
-                            std::size_t* matches = nullptr) const;
+    std::string replace_all(std::string_view text, std::string_view replacement, std::size_t* matches = nullptr) const;
 
 private:
     std::shared_ptr<const re2::RE2> _compiled; ///< null when the pattern did not compile

@@ -85,7 +85,7 @@ void OperationPreview::_menu_from_keyboard()
 
 void OperationPreview::set_preview(const PathPairs& operations)
 {
-    set_preview(Preview{operations, {}});
+    set_preview(Preview{operations, {}, {}});
 }
 
 void OperationPreview::set_preview(const Preview& preview)
