@@ -194,7 +194,7 @@ std::string replaced(const std::string& text, const RenameOperation& operation, 
         return text;
     }
     if (auto error = regex->check_replacement(operation.replace_text)) {
-        out.refusal = "Invalid replacement: " + *error;
+        out.refusal = replacement_refusal(*error);
         return text;
     }
     std::size_t matches = 0;
@@ -282,6 +282,11 @@ std::string generate_new_name(const fs::path& path, const RenameOperation& opera
 std::string regex_refusal(const std::string& error)
 {
     return "Invalid regular expression: " + error;
+}
+
+std::string replacement_refusal(const std::string& error)
+{
+    return "Invalid replacement: " + error;
 }
 
 GeneratedName generate_name(const fs::path& path, const RenameOperation& operation, const NameContext& context)

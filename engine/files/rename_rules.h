@@ -73,6 +73,8 @@ GeneratedName generate_name(const std::filesystem::path& path, const RenameOpera
 
 /// The message of a regular expression that does not compile.
 std::string regex_refusal(const std::string& error);
+/// The message of a replacement that the expression cannot fill in.
+std::string replacement_refusal(const std::string& error);
 
 /// start_number + index as decimal digits, left-padded with zeros to `padding`
 /// characters (a minus sign comes first and counts towards the width); never cut.
