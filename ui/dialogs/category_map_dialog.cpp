@@ -16,7 +16,8 @@ CategoryMapDialog::CategoryMapDialog(const CategoryMap& map, QWidget* parent) : 
     setWindowTitle(brisolt::tr(QStringLiteral("Categorías")));
     auto* layout = new QVBoxLayout(this);
     auto* hint = new QLabel(this);
-    show_source_text(hint, QStringLiteral("Una categoría por línea: «nombre: .ext .ext». Cada extensión va en una sola."));
+    show_source_text(hint,
+                     QStringLiteral("Una categoría por línea: «nombre: .ext .ext». Cada extensión va en una sola."));
     hint->setWordWrap(true);
     layout->addWidget(hint);
     editor = new QPlainTextEdit(this);

@@ -51,6 +51,10 @@ QComboBox* combo_box(std::initializer_list<const char*> items, const char* descr
     auto* combo = new QComboBox();
     for (const char* item : items)
         combo->addItem(QString::fromUtf8(item));
+    // These share a row with other settings: at the smallest window the longest item is
+    // cut rather than the row pushed out of the page.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
     show_source_description(combo, QString::fromUtf8(description));
     return combo;
 }
