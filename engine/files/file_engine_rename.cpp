@@ -53,10 +53,12 @@ OrderedBatch order_batch(const std::vector<fs::path>& files, const RenameOperati
         batch.regex.emplace(operation.find_text);
     const FactNeeds needs = rename_fact_needs(operation);
     std::vector<FileFacts> facts;
-    if (needs.any()) {
+    if (needs.any() && cache != nullptr) {
+        facts = cache->get_all(files, needs);
+    } else if (needs.any()) {
         facts.reserve(files.size());
         for (const fs::path& file : files)
-            facts.push_back(cache != nullptr ? cache->get(file, needs) : read_file_facts(file, needs));
+            facts.push_back(read_file_facts(file, needs));
     }
     const std::vector<std::size_t> order = rename_order(files, operation, facts);
     batch.files.reserve(files.size());

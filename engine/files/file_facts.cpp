@@ -39,8 +39,7 @@ FileFacts FileFactsCache::get(const std::filesystem::path& file, FactNeeds needs
     {
         const std::lock_guard lock(_mutex);
         const auto found = _entries.find(file.native());
-        if (found != _entries.end() && (!needs.any() || found->second.has_status) &&
-            (!needs.photo || found->second.facts.photo_read))
+        if (found != _entries.end() && _answers(found->second, needs))
             return found->second.facts;
     }
     // Read outside the lock: a photo may take a while, and the values do not depend on
@@ -59,6 +58,30 @@ FileFacts FileFactsCache::get(const std::filesystem::path& file, FactNeeds needs
         }
     }
     return entry.facts;
+}
+
+bool FileFactsCache::_answers(const Entry& entry, FactNeeds needs)
+{
+    return (!needs.any() || entry.has_status) && (!needs.photo || entry.facts.photo_read);
+}
+
+std::vector<FileFacts> FileFactsCache::get_all(const std::vector<std::filesystem::path>& files, FactNeeds needs)
+{
+    std::vector<FileFacts> all(files.size());
+    std::vector<std::size_t> missing;
+    {
+        const std::lock_guard lock(_mutex);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto found = _entries.find(files[i].native());
+            if (found != _entries.end() && _answers(found->second, needs))
+                all[i] = found->second.facts;
+            else
+                missing.push_back(i);
+        }
+    }
+    for (const std::size_t i : missing)
+        all[i] = get(files[i], needs);
+    return all;
 }
 
 void FileFactsCache::clear()

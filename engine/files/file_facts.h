@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/calendar_time.h"
 
@@ -42,10 +43,17 @@ class FileFactsCache
 public:
     /// The facts of `file` for `needs`, read now for what is not kept yet.
     FileFacts get(const std::filesystem::path& file, FactNeeds needs);
+    /// get() of every file of `files`, in order, under one lock for the files already
+    /// kept (a preview after every keystroke asks for thousands).
+    std::vector<FileFacts> get_all(const std::vector<std::filesystem::path>& files, FactNeeds needs);
     /// Forgets everything (the batch's files changed on disk or in the list).
     void clear();
 
 private:
+    /// Whether a kept entry answers `needs`.
+    struct Entry;
+    static bool _answers(const Entry& entry, FactNeeds needs);
+
     struct Entry
     {
         FileFacts facts;
