@@ -6,6 +6,11 @@
 //                           the next is made, as in the window (freeing each one before
 //                           the next lets the allocator hand the pages back and fault
 //                           them in again, which then costs more than the preview)
+//   BM_PreviewRenameRegex   preview_rename_with_refusals of the same 10,000 files with a
+//                           regular expression and capture groups
+//   BM_PreviewRenameDateToken  the same with a pattern holding a date token and a number,
+//                           the files' times read anew (arg 0) or kept from the first
+//                           preview, as the page keeps them between keystrokes (arg 1)
 //   BM_ComputeFileHash      compute_file_hash of a 1 GiB file in the page cache, beside
 //                           `openssl speed -evp sha256 -bytes 65536` on one core
 // Helper modes used by bench/organize_vs_mv.sh (not benchmarks):
@@ -107,6 +112,53 @@ void BM_PreviewRenameAllColliding(benchmark::State& state)
     state.counters["files"] = count;
 }
 BENCHMARK(BM_PreviewRenameAllColliding)->Unit(benchmark::kMillisecond)->Arg(2'000)->Arg(8'000)->Arg(16'000);
+
+/// The 10,000 files of the rename benchmarks.
+const std::vector<fs::path>& rename_files()
+{
+    static const ScratchFolder folder("rename-options");
+    static std::vector<fs::path> files;
+    if (files.empty()) {
+        for (int i = 0; i < RENAME_FILES; ++i) {
+            files.push_back(folder.root() / ("IMG_" + std::to_string(100000 + i) + ".jpg"));
+            write_bytes(files.back(), {});
+        }
+    }
+    return files;
+}
+
+void BM_PreviewRenameRegex(benchmark::State& state)
+{
+    const std::vector<fs::path>& files = rename_files();
+    brisolt::RenameOperation operation;
+    operation.mode = "replace";
+    operation.use_regex = true;
+    operation.find_text = "^IMG_(\\d{2})(\\d+)$";
+    operation.replace_text = "foto_$2_$1";
+    brisolt::FileEngine engine;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.preview_rename_with_refusals(files, operation));
+    state.counters["files"] = RENAME_FILES;
+}
+BENCHMARK(BM_PreviewRenameRegex)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PreviewRenameDateToken(benchmark::State& state)
+{
+    const std::vector<fs::path>& files = rename_files();
+    brisolt::RenameOperation operation;
+    operation.mode = "custom";
+    operation.custom_pattern = "{date:%Y%m%d}_{number}{ext}";
+    operation.date_tokens = true;
+    brisolt::FileEngine engine;
+    brisolt::FileFactsCache kept;
+    const bool keep = state.range(0) != 0;
+    for (auto _ : state) {
+        brisolt::FileFactsCache fresh;
+        benchmark::DoNotOptimize(engine.preview_rename_with_refusals(files, operation, keep ? &kept : &fresh));
+    }
+    state.counters["files"] = RENAME_FILES;
+}
+BENCHMARK(BM_PreviewRenameDateToken)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->MinTime(2.0);
 
 /// The single-core SHA-256 figure of `openssl speed` for 64 KiB blocks, in bytes per second.
 double openssl_sha256_rate()

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
-    libssl-dev nlohmann-json3-dev libglib2.0-dev libglib2.0-bin
+    libssl-dev nlohmann-json3-dev libglib2.0-dev libglib2.0-bin libre2-dev libexiv2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-color-emoji xvfb xauth
 )

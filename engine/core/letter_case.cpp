@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/core/lowercase_table.h"
 #include "engine/core/utf8.h"
@@ -54,6 +56,83 @@ std::uint32_t lower_code_point(std::uint32_t code_point)
     if (offset % run.stride != 0 || offset / run.stride >= run.count)
         return code_point;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(code_point) + run.delta);
+}
+
+/// (lowercase form, capital) for every capital of the table, sorted by lowercase form;
+/// where two capitals share a form the lower code point wins ("K", not the Kelvin sign).
+const std::vector<std::pair<std::uint32_t, std::uint32_t>>& uppercase_pairs()
+{
+    static const auto pairs = [] {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> built;
+        for (const LowercaseRun& run : LOWERCASE_RUNS)
+            for (std::uint32_t i = 0; i < run.count; ++i) {
+                const std::uint32_t capital = run.first + i * run.stride;
+                if (capital == 0x1E9E)
+                    continue; // capital sharp s: "ß" has no one-letter uppercase form
+                built.emplace_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(capital) + run.delta), capital);
+            }
+        built.emplace_back(0x03C2, 0x03A3); // final sigma, which no capital lowercases to
+        std::stable_sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        built.erase(
+            std::unique(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            built.end());
+        return built;
+    }();
+    return pairs;
+}
+
+std::uint32_t upper_code_point(std::uint32_t code_point)
+{
+    if (code_point < 0x80)
+        return code_point >= 'a' && code_point <= 'z' ? code_point - 'a' + 'A' : code_point;
+    const auto& pairs = uppercase_pairs();
+    const auto found = std::lower_bound(pairs.begin(), pairs.end(), code_point,
+                                        [](const auto& pair, std::uint32_t point) { return pair.first < point; });
+    return found != pairs.end() && found->first == code_point ? found->second : code_point;
+}
+
+/// Whether `code_point` has a different form in the other letter case.
+bool is_cased(std::uint32_t code_point)
+{
+    return lower_code_point(code_point) != code_point || upper_code_point(code_point) != code_point;
+}
+
+/// Whether `code_point` continues a word for title_case(): a letter, a digit, an apostrophe.
+bool is_word_part(std::uint32_t code_point)
+{
+    if (is_cased(code_point) || (code_point >= '0' && code_point <= '9') || code_point == '\'' || code_point == 0x2019)
+        return true;
+    // Letters without a case pair ("ß", scripts without case); punctuation and symbols
+    // outside ASCII sit in the blocks excluded here.
+    const bool latin_letter = code_point >= 0xC0 && code_point <= 0x24F && code_point != 0xD7 && code_point != 0xF7;
+    const bool punctuation = code_point < 0x370 || (code_point >= 0x2000 && code_point <= 0x2BFF) ||
+                             (code_point >= 0x3000 && code_point <= 0x303F);
+    return latin_letter || !punctuation;
+}
+
+/// `text` with each well-formed code point replaced by map(code point, whether a letter
+/// or digit was met before in the text, the code point before); stray bytes are kept.
+template <typename Map> std::string map_code_points(std::string_view text, const Map& map)
+{
+    std::string mapped;
+    mapped.reserve(text.size());
+    std::uint32_t previous = ' ';
+    bool letter_seen = false;
+    while (!text.empty()) {
+        const std::size_t length = utf8_sequence_length(text);
+        if (length == 0) {
+            mapped.push_back(text.front());
+            text.remove_prefix(1);
+            previous = 0xFFFD;
+            continue;
+        }
+        const std::uint32_t code_point = decode(text, length);
+        append_utf8(mapped, map(code_point, letter_seen, previous));
+        letter_seen = letter_seen || is_word_part(code_point);
+        previous = code_point;
+        text.remove_prefix(length);
+    }
+    return mapped;
 }
 
 bool is_white_space(std::uint32_t code_point)
@@ -117,6 +196,25 @@ std::string lowercase(std::string_view text)
         text.remove_prefix(length);
     }
     return lowered;
+}
+
+std::string uppercase(std::string_view text)
+{
+    return map_code_points(text, [](std::uint32_t point, bool, std::uint32_t) { return upper_code_point(point); });
+}
+
+std::string title_case(std::string_view text)
+{
+    return map_code_points(text, [](std::uint32_t point, bool, std::uint32_t previous) {
+        return is_word_part(previous) ? lower_code_point(point) : upper_code_point(point);
+    });
+}
+
+std::string sentence_case(std::string_view text)
+{
+    return map_code_points(text, [](std::uint32_t point, bool letter_seen, std::uint32_t) {
+        return letter_seen ? lower_code_point(point) : upper_code_point(point);
+    });
 }
 
 std::string_view trim_white_space(std::string_view text)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine_control.h"
+#include "engine/core/file_categories.h"
 #include "engine/core/operation_model.h"
 #include "engine/files/path_digests.h"
 #include "engine/files/rename_rules.h"
@@ -38,13 +39,18 @@ public:
     /// is now, in list order. Missing files, invalid names, unchanged names and paths
     /// that are not valid UTF-8 are left out. Only existence tests touch the disk.
     PathPairs preview_rename(const std::vector<std::filesystem::path>& files, const RenameOperation& operation) const;
-    /// The same pairs, and, in list order, the files that execute_rename would fail with
-    /// the message it would give each: missing files, invalid names, paths that are not
-    /// valid UTF-8. Unchanged names are neither: a run passes over them.
+    /// The same pairs, and, in numbering order, the files that execute_rename would fail
+    /// with the message it would give each: missing files, invalid names or expressions,
+    /// date tokens without a value, paths that are not valid UTF-8. Unchanged names are
+    /// not listed, except those a regular expression does not match (with
+    /// REGEX_MATCHES_NOTHING): a run passes over them. Notes remark on pairs whose photo
+    /// date was taken from the modification time. Facts the settings need (times, photo
+    /// metadata) come from `facts` when given, so later previews do not read them again.
     Preview preview_rename_with_refusals(const std::vector<std::filesystem::path>& files,
-                                         const RenameOperation& operation) const;
+                                         const RenameOperation& operation, FileFactsCache* facts = nullptr) const;
 
-    /// Renames each file within its folder. Reports (index, total, "Renombrando {n:,} de
+    /// Renames each file within its folder, in the numbering order the settings ask for
+    /// (reading the files' facts first when they need them). Reports (index, total, "Renombrando {n:,} de
     /// {total:,} · {name}") before each existing file and (total, total, "") at the end,
     /// also after a cancel.
     OperationResult execute_rename(const std::vector<std::filesystem::path>& files, const RenameOperation& operation);
@@ -65,9 +71,31 @@ public:
     PathDigests compute_hashes(const std::vector<std::filesystem::path>& files,
                                const std::string& algorithm = "sha256");
 
+    /// The same pairs, each with a note saying the rule that placed it ("Extension .jpg",
+    /// "Category images (.jpg)", "Modified 2024-03", "Photo taken 2024-03", "No photo
+    /// date: Modified 2024-03"); none without subfolders. Facts for the "date" mode come
+    /// from `facts` when given.
+    Preview preview_organize_with_rules(const std::vector<std::filesystem::path>& files, const MoveOperation& operation,
+                                        FileFactsCache* facts = nullptr) const;
+
     /// The subfolder name `mode` gives `file` ("jpg", "no_extension", "images",
     /// "other"...), or empty for a mode without subfolders.
     static std::string subfolder_for(const std::filesystem::path& file, const std::string& mode);
+
+    /// Where organizing puts a file, and the rule that says so.
+    struct Placement
+    {
+        std::string subfolder; ///< relative to target_dir ("jpg", "images", "2024/03"); empty for none
+        std::string rule;      ///< the rule, as the preview notes it; empty for none
+    };
+    /// The placement of `file` by operation.mode and its map of categories: "date" uses
+    /// year/month of the photo's date (when photo_date and the photo has one) or of the
+    /// modification time, and "undated" when there is neither. `facts` are read from
+    /// disk when null and the mode needs them.
+    static Placement placement_for(const std::filesystem::path& file, const MoveOperation& operation,
+                                   const FileFacts* facts);
+    /// The facts the placement of `operation` needs.
+    static FactNeeds organize_fact_needs(const MoveOperation& operation);
 
 private:
     /// Handles one file of a batch: (file, index, used targets, result).
@@ -79,12 +107,17 @@ private:
     /// One file of execute_rename at position `index`: steps from the existence test to
     /// the rename, counted into `result`; the chosen target is reserved in `used`.
     void _rename_one(const std::filesystem::path& file, std::size_t index, std::size_t total,
-                     const RenameOperation& operation, UsedTargets& used, OperationResult& result) const;
+                     const RenameOperation& operation, const NameContext& context, UsedTargets& used,
+                     OperationResult& result) const;
     /// One file of execute_organize, in the same manner.
     void _organize_one(const std::filesystem::path& file, std::size_t index, std::size_t total,
                        const MoveOperation& operation, UsedTargets& used, OperationResult& result) const;
     /// Where organizing puts `file`: target_dir, its subfolder, and the file's own name.
-    static std::filesystem::path _organize_target(const std::filesystem::path& file, const MoveOperation& operation);
+    static std::filesystem::path _organize_target(const std::filesystem::path& file, const MoveOperation& operation,
+                                                  const Placement& placement);
+    /// placement_for() of the "date" mode.
+    static Placement _date_placement(const std::filesystem::path& file, const MoveOperation& operation,
+                                     const FileFacts* facts);
     /// Reports before handling file `index` of `total`: "<verb> {n:,} de {total:,} · {name}".
     void _report_item(const char* verb, std::size_t index, std::size_t total, const std::filesystem::path& file) const;
 };

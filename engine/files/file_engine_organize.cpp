@@ -1,6 +1,7 @@
 #include "engine/files/file_engine.h"
 
 #include "engine/core/batch_outcome.h"
+#include "engine/core/calendar_time.h"
 #include "engine/core/file_categories.h"
 #include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
@@ -47,40 +48,94 @@ std::error_code make_folder(const fs::path& folder)
 
 std::string FileEngine::subfolder_for(const fs::path& file, const std::string& mode)
 {
+    MoveOperation operation;
+    operation.mode = mode;
+    return placement_for(file, operation, nullptr).subfolder;
+}
+
+FactNeeds FileEngine::organize_fact_needs(const MoveOperation& operation)
+{
+    FactNeeds needs;
+    if (operation.create_subfolders && operation.mode == "date") {
+        needs.status = true;
+        needs.photo = operation.photo_date;
+    }
+    return needs;
+}
+
+FileEngine::Placement FileEngine::placement_for(const fs::path& file, const MoveOperation& operation,
+                                                const FileFacts* facts)
+{
     const std::string extension = lowercase(extension_of(file_name_of(file)));
-    if (mode == "extension")
-        return extension.size() > 1 ? extension.substr(1) : "no_extension";
-    if (mode == "category")
-        return categorize_extension(extension);
+    const std::string& mode = operation.mode;
+    if (mode == "extension") {
+        if (extension.size() > 1)
+            return {extension.substr(1), "Extension " + extension};
+        return {"no_extension", "No extension"};
+    }
+    if (mode == "category") {
+        const std::string category =
+            operation.categories ? operation.categories->categorize(extension) : categorize_extension(extension);
+        return {category, extension.size() > 1 ? "Category " + category + " (" + extension + ")" : "No extension"};
+    }
+    if (mode == "date")
+        return _date_placement(file, operation, facts);
     return {};
 }
 
-fs::path FileEngine::_organize_target(const fs::path& file, const MoveOperation& operation)
+FileEngine::Placement FileEngine::_date_placement(const fs::path& file, const MoveOperation& operation,
+                                                  const FileFacts* facts)
+{
+    std::optional<FileFacts> own;
+    if (facts == nullptr)
+        facts = &own.emplace(read_file_facts(file, organize_fact_needs(operation)));
+    const auto folder = [](const CalendarTime& time) { return format_calendar_time(time, "%Y/%m"); };
+    const auto month = [](const CalendarTime& time) { return format_calendar_time(time, "%Y-%m"); };
+    if (operation.photo_date && facts->photo_taken)
+        return {folder(*facts->photo_taken), "Photo taken " + month(*facts->photo_taken)};
+    if (!facts->modified)
+        return {"undated", "No date"};
+    const std::string modified = "Modified " + month(*facts->modified);
+    return {folder(*facts->modified), operation.photo_date ? "No photo date: " + modified : modified};
+}
+
+fs::path FileEngine::_organize_target(const fs::path& file, const MoveOperation& operation, const Placement& placement)
 {
     fs::path folder = operation.target_dir;
-    if (operation.create_subfolders) {
-        const std::string subfolder = subfolder_for(file, operation.mode);
-        if (!subfolder.empty())
-            folder /= subfolder;
-    }
+    if (operation.create_subfolders && !placement.subfolder.empty())
+        folder /= placement.subfolder;
     return folder / file.filename();
 }
 
 PathPairs FileEngine::preview_organize(const std::vector<fs::path>& files, const MoveOperation& operation) const
 {
-    PathPairs pairs;
-    pairs.reserve(files.size());
+    return preview_organize_with_rules(files, operation).pairs;
+}
+
+Preview FileEngine::preview_organize_with_rules(const std::vector<fs::path>& files, const MoveOperation& operation,
+                                                FileFactsCache* facts) const
+{
+    Preview preview;
+    preview.pairs.reserve(files.size());
     UsedTargets used = UsedTargets::for_preview(files.size());
     PresenceProbe& sources = used.probe();
+    const FactNeeds needs = organize_fact_needs(operation);
     for (const fs::path& file : files) {
         if (!sources.present(file) || check_recordable_path(file))
             continue;
-        fs::path target = _organize_target(file, operation);
+        std::optional<FileFacts> read;
+        if (needs.any())
+            read = facts != nullptr ? facts->get(file, needs) : read_file_facts(file, needs);
+        Placement placement =
+            operation.create_subfolders ? placement_for(file, operation, read ? &*read : nullptr) : Placement{};
+        fs::path target = _organize_target(file, operation, placement);
         if (already_in_place(target, file) || check_recordable_path(target))
             continue;
-        pairs.emplace_back(file, used.claim(std::move(target)));
+        if (!placement.rule.empty())
+            preview.notes.emplace_back(preview.pairs.size(), std::move(placement.rule));
+        preview.pairs.emplace_back(file, used.claim(std::move(target)));
     }
-    return pairs;
+    return preview;
 }
 
 OperationResult FileEngine::execute_organize(const std::vector<fs::path>& files, const MoveOperation& operation)
@@ -96,7 +151,8 @@ void FileEngine::_organize_one(const fs::path& file, std::size_t index, std::siz
     if (!path_present(file))
         return add_failure(result, file, FILE_NOT_FOUND);
     _report_item("Organizando", index, total, file);
-    fs::path target = _organize_target(file, operation);
+    const Placement placement = operation.create_subfolders ? placement_for(file, operation, nullptr) : Placement{};
+    fs::path target = _organize_target(file, operation, placement);
     std::optional<std::string> refusal = check_recordable_path(file);
     if (!refusal)
         refusal = check_recordable_path(target);

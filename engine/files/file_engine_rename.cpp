@@ -1,8 +1,12 @@
 #include "engine/files/file_engine.h"
 
+#include <unordered_map>
+
 #include "engine/core/batch_outcome.h"
+#include "engine/files/rename_order.h"
 #include "engine/files/rename_rules.h"
 #include "engine/platform/no_replace_rename.h"
+#include "engine/text/regex.h"
 
 namespace fs = std::filesystem;
 
@@ -10,21 +14,71 @@ namespace brisolt {
 namespace {
 
 /// The file's new name, or the message that refuses the file before any change.
-struct NewName
-{
-    std::string name;
-    std::optional<std::string> refusal;
-};
-
-NewName new_name_for(const fs::path& file, const RenameOperation& operation, std::size_t index)
+GeneratedName new_name_for(const fs::path& file, const RenameOperation& operation, const NameContext& context)
 {
     if (auto refusal = check_recordable_path(file))
-        return {{}, std::move(refusal)};
-    NewName result{generate_new_name(file, operation, static_cast<std::int64_t>(index)), std::nullopt};
-    result.refusal = validate_filename(result.name);
+        return {{}, std::move(refusal), std::nullopt};
+    GeneratedName result = generate_name(file, operation, context);
+    if (!result.refusal)
+        result.refusal = validate_filename(result.name);
     if (!result.refusal)
         result.refusal = check_recordable_text(result.name);
     return result;
+}
+
+/// A batch in the order its numbers follow, with what each file's name needs.
+struct OrderedBatch
+{
+    std::vector<fs::path> files;            ///< in numbering order
+    std::vector<FileFacts> facts;           ///< one per file when the settings need any, else empty
+    std::vector<std::int64_t> number_steps; ///< the position each file's number counts
+    std::optional<Regex> regex;             ///< find_text compiled, for use_regex
+
+    NameContext context(std::size_t position) const
+    {
+        NameContext context;
+        context.index = static_cast<std::int64_t>(position);
+        context.number_position = number_steps[position];
+        context.facts = facts.empty() ? nullptr : &facts[position];
+        context.regex = regex ? &*regex : nullptr;
+        return context;
+    }
+};
+
+/// Reads what the settings need of every file once (from `cache` when given), then orders.
+OrderedBatch order_batch(const std::vector<fs::path>& files, const RenameOperation& operation, FileFactsCache* cache)
+{
+    OrderedBatch batch;
+    if (operation.mode == "replace" && operation.use_regex && !operation.find_text.empty())
+        batch.regex.emplace(operation.find_text);
+    const FactNeeds needs = rename_fact_needs(operation);
+    std::vector<FileFacts> facts;
+    if (needs.any() && cache != nullptr) {
+        facts = cache->get_all(files, needs);
+    } else if (needs.any()) {
+        facts.reserve(files.size());
+        for (const fs::path& file : files)
+            facts.push_back(read_file_facts(file, needs));
+    }
+    const std::vector<std::size_t> order = rename_order(files, operation, facts);
+    batch.files.reserve(files.size());
+    for (const std::size_t position : order) {
+        batch.files.push_back(files[position]);
+        if (!facts.empty())
+            batch.facts.push_back(std::move(facts[position]));
+    }
+    std::unordered_map<std::string, std::int64_t> per_folder;
+    batch.number_steps.reserve(files.size());
+    for (std::size_t position = 0; position < batch.files.size(); ++position) {
+        if (!operation.number_per_folder) {
+            batch.number_steps.push_back(static_cast<std::int64_t>(position));
+            continue;
+        }
+        const std::string& whole = batch.files[position].native();
+        const std::string folder = whole.substr(0, whole.size() - file_name_of(batch.files[position]).size());
+        batch.number_steps.push_back(per_folder[folder]++);
+    }
+    return batch;
 }
 
 /// The text of `file` with its last component replaced by `name`. Kept as text until a
@@ -40,64 +94,74 @@ std::string sibling(const fs::path& file, const std::string& name)
     return target;
 }
 
-/// The preview of a rename; refusals are collected when `refused` is not null.
-PathPairs preview_pairs(const std::vector<fs::path>& files, const RenameOperation& operation,
-                        std::vector<RefusedFile>* refused)
+/// The preview of a rename; refusals and notes are collected when `full` is true.
+Preview preview_of(const std::vector<fs::path>& listed, const RenameOperation& operation, FileFactsCache* cache,
+                   bool full)
 {
-    PathPairs pairs;
+    const OrderedBatch batch = order_batch(listed, operation, cache);
+    const std::vector<fs::path>& files = batch.files;
+    Preview preview;
+    PathPairs& pairs = preview.pairs;
     pairs.reserve(files.size());
     UsedTargets used = UsedTargets::for_preview(files.size());
     PresenceProbe& sources = used.probe();
     for (std::size_t index = 0; index < files.size(); ++index) {
         const fs::path& file = files[index];
         if (!sources.present(file)) {
-            if (refused != nullptr)
-                refused->emplace_back(file, FILE_NOT_FOUND);
+            if (full)
+                preview.refused.emplace_back(file, FILE_NOT_FOUND);
             continue;
         }
-        NewName name = new_name_for(file, operation, index);
+        GeneratedName name = new_name_for(file, operation, batch.context(index));
         if (name.refusal) {
-            if (refused != nullptr)
-                refused->emplace_back(file, std::move(*name.refusal));
+            if (full)
+                preview.refused.emplace_back(file, std::move(*name.refusal));
             continue;
         }
         std::string target = sibling(file, name.name);
-        if (path_texts_equal(target, file.native()))
+        if (path_texts_equal(target, file.native())) {
+            // Said only where the user asked for something the name does not have.
+            if (full && name.note)
+                preview.refused.emplace_back(file, std::move(*name.note));
             continue;
+        }
+        if (full && name.note)
+            preview.notes.emplace_back(pairs.size(), std::move(*name.note));
         pairs.emplace_back(file, used.claim_text(std::move(target)));
     }
-    return pairs;
+    return preview;
 }
 
 } // namespace
 
 PathPairs FileEngine::preview_rename(const std::vector<fs::path>& files, const RenameOperation& operation) const
 {
-    return preview_pairs(files, operation, nullptr);
+    return preview_of(files, operation, nullptr, false).pairs;
 }
 
-Preview FileEngine::preview_rename_with_refusals(const std::vector<fs::path>& files,
-                                                 const RenameOperation& operation) const
+Preview FileEngine::preview_rename_with_refusals(const std::vector<fs::path>& files, const RenameOperation& operation,
+                                                 FileFactsCache* facts) const
 {
-    Preview preview;
-    preview.pairs = preview_pairs(files, operation, &preview.refused);
-    return preview;
+    return preview_of(files, operation, facts, true);
 }
 
 OperationResult FileEngine::execute_rename(const std::vector<fs::path>& files, const RenameOperation& operation)
 {
-    return _run_batch(files, [&](const fs::path& file, std::size_t index, UsedTargets& used, OperationResult& result) {
-        _rename_one(file, index, files.size(), operation, used, result);
-    });
+    const OrderedBatch batch = order_batch(files, operation, nullptr);
+    return _run_batch(batch.files,
+                      [&](const fs::path& file, std::size_t index, UsedTargets& used, OperationResult& result) {
+                          _rename_one(file, index, files.size(), operation, batch.context(index), used, result);
+                      });
 }
 
 void FileEngine::_rename_one(const fs::path& file, std::size_t index, std::size_t total,
-                             const RenameOperation& operation, UsedTargets& used, OperationResult& result) const
+                             const RenameOperation& operation, const NameContext& context, UsedTargets& used,
+                             OperationResult& result) const
 {
     if (!path_present(file))
         return add_failure(result, file, FILE_NOT_FOUND);
     _report_item("Renombrando", index, total, file);
-    const NewName name = new_name_for(file, operation, index);
+    const GeneratedName name = new_name_for(file, operation, context);
     if (name.refusal)
         return add_failure(result, file, *name.refusal);
     fs::path target = sibling(file, name.name);

@@ -4,8 +4,11 @@
 #include <array>
 #include <system_error>
 
+#include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/text_format.h"
+#include "engine/files/rename_order.h"
+#include "engine/text/regex.h"
 
 namespace fs = std::filesystem;
 
@@ -50,12 +53,155 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return result;
 }
 
-std::string fill_pattern(const RenameOperation& operation, const NameParts& parts, std::int64_t index)
+std::string fill_pattern(std::string_view pattern, const RenameOperation& operation, const NameParts& parts,
+                         std::int64_t index, std::int64_t number)
 {
-    std::string name = replace_all(operation.custom_pattern, "{name}", parts.stem);
+    std::string name = replace_all(pattern, "{name}", parts.stem);
     name = replace_all(name, "{ext}", parts.extension);
-    name = replace_all(name, "{number}", number_text(operation.start_number + index, operation.padding));
+    name = replace_all(name, "{number}", number_text(number, operation.padding));
     return replace_all(name, "{index}", std::to_string(index));
+}
+
+/// Fills the date tokens of a pattern; sets `refusal` or `note` as generate_name() says.
+class DateTokens
+{
+public:
+    DateTokens(const std::filesystem::path& path, const FileFacts* facts, const RenameOperation& operation)
+        : _path(path), _facts(facts), _needs(rename_fact_needs(operation))
+    {
+    }
+
+    std::string fill(std::string_view pattern, GeneratedName& out)
+    {
+        std::string text;
+        text.reserve(pattern.size() + 16);
+        std::size_t start = 0;
+        for (std::size_t open; (open = pattern.find('{', start)) != std::string_view::npos;) {
+            const std::size_t close = pattern.find('}', open);
+            const std::optional<std::string> value = close == std::string_view::npos
+                                                         ? std::nullopt
+                                                         : _value(pattern.substr(open + 1, close - open - 1), out);
+            text.append(pattern, start, open - start);
+            if (!value) {
+                text.push_back('{');
+                start = open + 1;
+                continue;
+            }
+            text.append(*value);
+            start = close + 1;
+        }
+        text.append(pattern, start);
+        return text;
+    }
+
+private:
+    /// The text of the token spelled `inside` its braces, or nullopt when it is none.
+    std::optional<std::string> _value(std::string_view inside, GeneratedName& out)
+    {
+        const std::size_t colon = inside.find(':');
+        const std::string_view kind = inside.substr(0, colon);
+        if (kind != "date" && kind != "photo")
+            return std::nullopt;
+        const std::string_view format = colon == std::string_view::npos ? "%Y-%m-%d" : inside.substr(colon + 1);
+        const FileFacts& facts = _read();
+        std::optional<CalendarTime> time = facts.modified;
+        if (kind == "photo") {
+            if (facts.photo_taken)
+                time = facts.photo_taken;
+            else if (time && !out.note)
+                out.note = std::string(PHOTO_DATE_FALLBACK);
+        }
+        if (!time) {
+            if (!out.refusal)
+                out.refusal = "Token {" + std::string(kind) + "} has no value";
+            return std::string();
+        }
+        return format_calendar_time(*time, format);
+    }
+
+    const FileFacts& _read()
+    {
+        if (_facts == nullptr) {
+            _own = read_file_facts(_path, _needs);
+            _facts = &*_own;
+        }
+        return *_facts;
+    }
+
+    const std::filesystem::path& _path;
+    const FileFacts* _facts;
+    FactNeeds _needs;
+    std::optional<FileFacts> _own;
+};
+
+/// What prefix, suffix and replace act on, cut out of the name and put back after.
+struct Subject
+{
+    std::string before; ///< kept in front of the text
+    std::string text;
+    std::string after; ///< kept behind it
+};
+
+Subject subject_of(const NameParts& parts, const std::string& applies_to)
+{
+    if (applies_to == "both")
+        return {{}, parts.stem + parts.extension, {}};
+    if (applies_to == "extension")
+        return {parts.stem + ".", parts.extension.substr(1), {}};
+    return {{}, parts.stem, parts.extension};
+}
+
+std::string case_of(std::string_view text, const std::string& letter_case)
+{
+    if (letter_case == "lower")
+        return lowercase(text);
+    if (letter_case == "upper")
+        return uppercase(text);
+    if (letter_case == "title")
+        return title_case(text);
+    if (letter_case == "sentence")
+        return sentence_case(text);
+    return std::string(text);
+}
+
+/// `name` with letter_case applied to what case_applies_to names.
+std::string with_case(const std::string& name, const RenameOperation& operation)
+{
+    if (operation.letter_case.empty() || operation.letter_case == "keep")
+        return name;
+    if (operation.case_applies_to == "both")
+        return case_of(name, operation.letter_case);
+    const NameParts parts = split_name(name);
+    if (operation.case_applies_to == "extension")
+        return parts.stem + case_of(parts.extension, operation.letter_case);
+    return case_of(parts.stem, operation.letter_case) + parts.extension;
+}
+
+/// The replace mode on `text`: plain, or by the expression.
+std::string replaced(const std::string& text, const RenameOperation& operation, const NameContext& context,
+                     GeneratedName& out)
+{
+    if (!operation.use_regex)
+        return replace_all(text, operation.find_text, operation.replace_text);
+    if (operation.find_text.empty())
+        return text;
+    std::optional<Regex> own;
+    const Regex* regex = context.regex;
+    if (regex == nullptr)
+        regex = &own.emplace(operation.find_text);
+    if (!regex->ok()) {
+        out.refusal = regex_refusal(regex->error());
+        return text;
+    }
+    if (auto error = regex->check_replacement(operation.replace_text)) {
+        out.refusal = replacement_refusal(*error);
+        return text;
+    }
+    std::size_t matches = 0;
+    std::string result = regex->replace_all(text, operation.replace_text, &matches);
+    if (matches == 0)
+        out.note = std::string(REGEX_MATCHES_NOTHING);
+    return result;
 }
 
 std::string joined(std::string_view first, std::string_view second, std::string_view third)
@@ -127,21 +273,56 @@ std::string number_text(std::int64_t number, std::int64_t padding)
 
 std::string generate_new_name(const fs::path& path, const RenameOperation& operation, std::int64_t index)
 {
+    NameContext context;
+    context.index = index;
+    context.number_position = index;
+    return generate_name(path, operation, context).name;
+}
+
+std::string regex_refusal(const std::string& error)
+{
+    return "Invalid regular expression: " + error;
+}
+
+std::string replacement_refusal(const std::string& error)
+{
+    return "Invalid replacement: " + error;
+}
+
+GeneratedName generate_name(const fs::path& path, const RenameOperation& operation, const NameContext& context)
+{
+    GeneratedName out;
     NameParts parts = split_name(file_name_of(path));
     if (!operation.preserve_extension)
         parts.extension.clear();
     const std::string& mode = operation.mode;
-    if (mode == "prefix")
-        return joined(operation.prefix, parts.stem, parts.extension);
-    if (mode == "suffix")
-        return joined(parts.stem, operation.suffix, parts.extension);
-    if (mode == "replace")
-        return replace_all(parts.stem, operation.find_text, operation.replace_text) + parts.extension;
-    if (mode == "number")
-        return parts.stem + "_" + number_text(operation.start_number + index, operation.padding) + parts.extension;
-    if (mode == "custom")
-        return fill_pattern(operation, parts, index);
-    return parts.stem + parts.extension;
+    const std::int64_t number = operation.start_number + context.number_position * operation.step;
+    std::string name;
+    if ((mode == "prefix" || mode == "suffix" || mode == "replace") && operation.applies_to == "extension" &&
+        parts.extension.empty()) {
+        name = parts.stem; // no extension to change
+    } else if (mode == "prefix" || mode == "suffix" || mode == "replace") {
+        Subject subject = subject_of(parts, operation.applies_to);
+        if (mode == "prefix")
+            subject.text = operation.prefix + subject.text;
+        else if (mode == "suffix")
+            subject.text += operation.suffix;
+        else
+            subject.text = replaced(subject.text, operation, context, out);
+        name = joined(subject.before, subject.text, subject.after);
+    } else if (mode == "number") {
+        name = parts.stem + "_" + number_text(number, operation.padding) + parts.extension;
+    } else if (mode == "custom") {
+        const std::string pattern =
+            !operation.date_tokens || operation.custom_pattern.find('{') == std::string::npos
+                ? operation.custom_pattern
+                : DateTokens(path, context.facts, operation).fill(operation.custom_pattern, out);
+        name = fill_pattern(pattern, operation, parts, context.index, number);
+    } else {
+        name = parts.stem + parts.extension;
+    }
+    out.name = with_case(name, operation);
+    return out;
 }
 
 std::optional<std::string> validate_filename(std::string_view name)

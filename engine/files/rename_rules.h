@@ -10,6 +10,7 @@
 
 #include "engine/core/operation_model.h"
 #include "engine/core/string_set.h"
+#include "engine/files/file_facts.h"
 #include "engine/platform/path_equality.h"
 #include "engine/platform/presence_probe.h"
 
@@ -33,6 +34,47 @@ std::string_view file_name_of_text(std::string_view whole);
 /// leaves the name unchanged. With preserve_extension false the extension is dropped.
 std::string generate_new_name(const std::filesystem::path& path, const RenameOperation& operation,
                               std::int64_t index = 0);
+/// The message of a file whose name a regular expression leaves as it is.
+inline constexpr std::string_view REGEX_MATCHES_NOTHING = "Regular expression matches nothing";
+/// The remark on a file named by {photo} that has no photo date.
+inline constexpr std::string_view PHOTO_DATE_FALLBACK = "No photo date: modification date used";
+
+class Regex;
+
+/// What generating one name needs beyond the file and the settings.
+struct NameContext
+{
+    std::int64_t index = 0;           ///< position in the batch, in its numbering order: {index}
+    std::int64_t number_position = 0; ///< position the number counts (within the folder when asked)
+    const FileFacts* facts = nullptr; ///< the file's facts; read from disk on demand when null
+    const Regex* regex = nullptr;     ///< find_text compiled, for use_regex; compiled on demand when null
+};
+
+/// A generated name, or why there is none, with a remark for the preview.
+struct GeneratedName
+{
+    std::string name;
+    std::optional<std::string> refusal; ///< the file cannot be renamed: why
+    std::optional<std::string> note;    ///< a remark, or why the name stays as it is
+};
+
+/// generate_new_name() with every addition of RenameOperation: the number is start_number +
+/// number_position * step; "prefix", "suffix" and "replace" act on what applies_to names
+/// (the stem, the extension without its period, or the whole name); "replace" with
+/// use_regex replaces every match of find_text, $1 in replace_text standing for a group;
+/// "custom" with date_tokens also fills {date}, {date:FORMAT}, {photo} and {photo:FORMAT} (the modification
+/// time, or the time the photo was taken, written by format_calendar_time(); FORMAT
+/// defaults to %Y-%m-%d) before any other placeholder; letter_case is applied last.
+/// Refuses an invalid expression or replacement, and a date token without a value; notes
+/// an expression that matches nothing and a photo date replaced by the modification date.
+/// Reads the file's facts from disk only when the pattern needs them and `context` has none.
+GeneratedName generate_name(const std::filesystem::path& path, const RenameOperation& operation,
+                            const NameContext& context);
+
+/// The message of a regular expression that does not compile.
+std::string regex_refusal(const std::string& error);
+/// The message of a replacement that the expression cannot fill in.
+std::string replacement_refusal(const std::string& error);
 
 /// start_number + index as decimal digits, left-padded with zeros to `padding`
 /// characters (a minus sign comes first and counts towards the width); never cut.

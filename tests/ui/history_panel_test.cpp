@@ -117,8 +117,8 @@ TEST_F(HistoryPanelTest, ListsEntriesNewestFirstWithTheirPairsAndFollowsTheHisto
     const PathList renamed{write_file("in/a.txt", "a"), write_file("in/b.txt", "b")};
     rename_all(renamed, "r_");
     make_tree({"out"});
-    Q_EMIT window->organize_view->organizeRequested({write_file("in/c.png", "c")},
-                                                    MoveOperation{"extension", path("out"), false, false});
+    Q_EMIT window->organize_view->organizeRequested(
+        {write_file("in/c.png", "c")}, MoveOperation{"extension", path("out"), false, false, false, nullptr});
     ASSERT_TRUE(wait_until_idle());
 
     // Ctrl+H opens it, and the button's tool tip names the key.
@@ -260,7 +260,8 @@ TEST_F(HistoryPanelTest, ShowsNamesAsTheyAre)
     const PathList files{write_file("in/<b>bold.txt", "b"), write_file("in/a&b %1.txt", "c"),
                          write_file("in/<font color=#ffffff>x.txt", "d")};
     make_tree({"out"});
-    Q_EMIT window->organize_view->organizeRequested(files, MoveOperation{"extension", path("out"), false, false});
+    Q_EMIT window->organize_view->organizeRequested(
+        files, MoveOperation{"extension", path("out"), false, false, false, nullptr});
     ASSERT_TRUE(wait_until_idle());
     ASSERT_EQ(status(), "Completado · 3 movidos");
     HistoryPanel* panel = open_panel();

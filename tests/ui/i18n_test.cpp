@@ -294,7 +294,6 @@ const char* const SHOWN_AS_THEY_ARE[] = {
 // Listed here, they are known; a new unused key fails the test below, and so does an
 // entry that comes into use or leaves the table.
 const char* const KEYS_NO_SCREEN_SHOWS[] = {
-    "Aceptar",
     "Agrega archivos para renombrar",
     "Analizar almacenamiento",
     "Aplicar",
@@ -316,7 +315,6 @@ const char* const KEYS_NO_SCREEN_SHOWS[] = {
     "Listo",
     "No se pudo deshacer",
     "No se pudo eliminar",
-    "Nombre",
     "Nuevo nombre",
     "Operación deshecha",
     "Original",

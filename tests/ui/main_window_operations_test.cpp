@@ -278,7 +278,8 @@ TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsRefusedWithANotice)
     // The final report cannot arrive before the event loop runs again, so these land
     // while the rename is active, however fast it is.
     Q_EMIT window->storage_view->scanRequested(path("scan"));
-    Q_EMIT window->organize_view->organizeRequested(files, MoveOperation{"extension", path("scan"), true, false});
+    Q_EMIT window->organize_view->organizeRequested(
+        files, MoveOperation{"extension", path("scan"), true, false, false, nullptr});
     answer_next_message_box(QMessageBox::Yes);
     Q_EMIT window->duplicates_view->deleteRequested({files[0]});
     EXPECT_EQ(panel_operation(), "Renombrar");

@@ -101,7 +101,8 @@ TEST_F(MainWindowUndoTest, ConfirmationNamesWhatWillBeUndoneAndCancelChangesNoth
     for (int index = 0; index < 7; ++index)
         files.push_back(write_file("in/<i>f" + std::to_string(index) + ".txt", "x"));
     make_tree({"out"});
-    Q_EMIT window->organize_view->organizeRequested(files, MoveOperation{"extension", path("out"), false, false});
+    Q_EMIT window->organize_view->organizeRequested(
+        files, MoveOperation{"extension", path("out"), false, false, false, nullptr});
     ASSERT_TRUE(wait_until_idle());
     ASSERT_EQ(status(), "Completado · 7 movidos");
     activate();
@@ -188,7 +189,8 @@ TEST_F(MainWindowUndoTest, CtrlZDuringAnOperationUndoesNothing)
     make_tree({"out"});
     activate();
     ModalAnswers answers(QMessageBox::Yes);
-    Q_EMIT window->organize_view->organizeRequested(files, MoveOperation{"extension", path("out"), true, false});
+    Q_EMIT window->organize_view->organizeRequested(
+        files, MoveOperation{"extension", path("out"), true, false, false, nullptr});
     ASSERT_TRUE(window->operation_active());
     press_ctrl_z(window.get());
     window->undo_button->click();

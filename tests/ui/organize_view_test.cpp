@@ -217,5 +217,31 @@ TEST_F(OrganizeViewTest, TheDestinationAndModeComeBackAfterARestartAndATypedOneI
     EXPECT_FALSE(next.subfolder_check->isChecked());
 }
 
+TEST_F(OrganizeViewTest, EditedCategoriesAndTheDateModeShowTheRuleOfEachFile)
+{
+    view.add_files(files);
+    view.set_target_dir(path("out"));
+    view.cat_radio->click();
+    CategoryMap map = CategoryMap::defaults();
+    ASSERT_TRUE(map.add_category("papers"));
+    ASSERT_TRUE(map.add_extension("papers", ".pdf"));
+    view.set_categories(map);
+    EXPECT_EQ(shown_targets(), (std::vector<std::string>{"out/images/photo.jpg", "out/papers/notes.pdf"}));
+    ASSERT_NE(view.preview->row(1)->note_label, nullptr);
+    EXPECT_EQ(view.preview->row(1)->note_label->text(), QStringLiteral("Categoría papers (.pdf)"));
+
+    // A new page reads the edited map back from the settings.
+    OrganizeView again;
+    EXPECT_EQ(again.categories(), map);
+
+    EXPECT_FALSE(view.photo_date_check->isEnabled());
+    view.date_radio->click();
+    EXPECT_TRUE(view.photo_date_check->isEnabled());
+    const auto operation = view.build_operation();
+    EXPECT_EQ(operation.mode, "date");
+    ASSERT_EQ(view.preview->row_count(), 2u);
+    EXPECT_EQ(view.preview->row(0)->new_path()->parent_path().parent_path().parent_path(), path("out"));
+}
+
 } // namespace
 } // namespace brisolt

@@ -41,7 +41,7 @@ private:
 
 Preview pairs_named(const char* name)
 {
-    return {{{name, std::string(name) + ".new"}}, {}};
+    return {{{name, std::string(name) + ".new"}}, {}, {}};
 }
 
 class PreviewRunnerTest : public ::testing::Test

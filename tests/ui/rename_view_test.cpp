@@ -1,6 +1,7 @@
 #include "ui/views/rename_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,6 +372,54 @@ TEST_F(RenameViewTest, EveryModesFirstFieldStartsUnderTheModeListInEveryLanguage
         }
     }
     translate_tree(&view, QStringLiteral("es"));
+}
+
+TEST_F(RenameViewTest, OrderCaseAndRegularExpressionReachThePreviewAndTheRequest)
+{
+    view.add_files(make_files({"IMG10.jpg", "IMG2.jpg"}));
+    view.mode_combo->setCurrentIndex(3);  // numbering
+    view.order_combo->setCurrentIndex(1); // by name
+    view.case_combo->setCurrentIndex(1);  // lowercase
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"img2_01.jpg", "img10_02.jpg"}));
+
+    view.mode_combo->setCurrentIndex(2); // replace
+    view.case_combo->setCurrentIndex(0);
+    view.regex_check->click();
+    view.find_input->setText(QStringLiteral("(unclosed"));
+    EXPECT_FALSE(view.regex_error->isHidden());
+    EXPECT_TRUE(view.regex_error->text().startsWith(QStringLiteral("Expresión regular no válida: ")))
+        << view.regex_error->text().toStdString();
+    EXPECT_FALSE(view.apply_btn->isEnabled());
+    view.find_input->setText(QStringLiteral("^IMG(\\d)$"));
+    view.replace_input->setText(QStringLiteral("foto_$1"));
+    EXPECT_TRUE(view.regex_error->isHidden());
+    // IMG10 does not match: its row says so.
+    ASSERT_EQ(view.preview->row_count(), 2u);
+    EXPECT_EQ(view.preview->row(0)->new_path()->filename(), "foto_2.jpg");
+    ASSERT_NE(view.preview->row(1)->refusal_label, nullptr);
+    EXPECT_EQ(view.preview->row(1)->refusal_label->text(), QStringLiteral("La expresión regular no coincide con nada"));
+
+    QSignalSpy requested(&view, &RenameView::renameRequested);
+    view.apply_btn->click();
+    ASSERT_EQ(requested.count(), 1);
+    const auto operation = requested.at(0).at(1).value<RenameOperation>();
+    EXPECT_TRUE(operation.use_regex);
+    EXPECT_EQ(operation.order, "name");
+    EXPECT_EQ(operation.letter_case, "keep");
+    EXPECT_FALSE(operation.date_tokens);
+}
+
+TEST_F(RenameViewTest, PhotoTokensArePreviewedOffTheWindowThread)
+{
+    view.add_files(make_files({"a.jpg"}));
+    view.mode_combo->setCurrentIndex(4);
+    view.date_tokens_check->click();
+    view.pattern_input->setText(QStringLiteral("{photo:%Y}_{name}{ext}"));
+    EXPECT_TRUE(view.preview_pending());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view.preview_pending(); }, DEADLINE_MS));
+    ASSERT_EQ(view.preview->row_count(), 1u);
+    ASSERT_NE(view.preview->row(0)->note_label, nullptr);
+    EXPECT_EQ(view.preview->row(0)->note_label->text(), QStringLiteral("Sin fecha de foto: se usa la de modificación"));
 }
 
 } // namespace

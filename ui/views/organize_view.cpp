@@ -9,9 +9,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/dialogs/category_map_dialog.h"
 #include "ui/i18n.h"
 #include "ui/section_memory.h"
 #include "ui/views/page_parts.h"
+#include "ui/views/preview_runner.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/operation_preview.h"
 
@@ -47,6 +49,7 @@ OrganizeView::OrganizeView(QWidget* parent)
     finish_editor(QStringLiteral("Aplicar organización"));
     show_source_description(clear_btn, QStringLiteral("Vacía la lista de archivos y olvida el destino"));
     show_source_description(apply_btn, QStringLiteral("Mueve los archivos como muestra la vista previa (Ctrl+Intro)"));
+    _previews = new PreviewRunner(this);
     _restore();
     _connect_editor();
 }
@@ -55,6 +58,13 @@ void OrganizeView::_restore()
 {
     const QString group = QString::fromLatin1(SETTINGS_GROUP);
     (recall(group, QStringLiteral("by_category")).toBool() ? cat_radio : ext_radio)->setChecked(true);
+    if (recall(group, QStringLiteral("by_date")).toBool())
+        date_radio->setChecked(true);
+    photo_date_check->setChecked(recall(group, QStringLiteral("photo_date")).toBool());
+    photo_date_check->setEnabled(date_radio->isChecked());
+    const QString categories = recall(group, QStringLiteral("categories")).toString();
+    if (auto map = CategoryMap::from_text(categories.toStdString()); map && !categories.isEmpty())
+        _categories = std::make_shared<const CategoryMap>(std::move(*map));
     subfolder_check->setChecked(recall(group, QStringLiteral("subfolders"), true).toBool());
     _target_dir = recall_folder(group, QStringLiteral("target"));
     target_input->setText(_target_dir.empty() ? QString() : path_display(_target_dir));
@@ -64,6 +74,8 @@ void OrganizeView::_remember() const
 {
     const QString group = QString::fromLatin1(SETTINGS_GROUP);
     remember(group, QStringLiteral("by_category"), cat_radio->isChecked());
+    remember(group, QStringLiteral("by_date"), date_radio->isChecked());
+    remember(group, QStringLiteral("photo_date"), photo_date_check->isChecked());
     remember(group, QStringLiteral("subfolders"), subfolder_check->isChecked());
     if (!_target_dir.empty())
         remember_folder(group, QStringLiteral("target"), _target_dir);
@@ -83,8 +95,19 @@ void OrganizeView::_add_mode_rows()
     mode_group->setExclusive(true);
     mode_group->addButton(ext_radio, 0);
     mode_group->addButton(cat_radio, 1);
+    date_radio = new QRadioButton(QStringLiteral("Por fecha"));
+    show_source_description(date_radio, QStringLiteral("Una carpeta para cada año y, dentro, una para cada mes"));
+    mode_group->addButton(date_radio, 2);
+    photo_date_check = new QCheckBox(QStringLiteral("Fecha de la foto"));
+    show_source_description(photo_date_check,
+                            QStringLiteral("Usa la fecha en que se tomó la foto; si no la tiene, la de modificación"));
+    categories_btn = new QPushButton(QStringLiteral("Categorías…"));
+    show_source_description(categories_btn, QStringLiteral("Edita las categorías y sus extensiones"));
     mode_row->addWidget(ext_radio);
     mode_row->addWidget(cat_radio);
+    mode_row->addWidget(categories_btn);
+    mode_row->addWidget(date_radio);
+    mode_row->addWidget(photo_date_check);
     mode_row->addStretch();
     editor_rows()->addLayout(mode_row);
 }
@@ -110,6 +133,15 @@ void OrganizeView::_connect_editor()
 {
     connect(mode_group, &QButtonGroup::idClicked, this, &OrganizeView::recompute_preview);
     connect(subfolder_check, &QCheckBox::toggled, this, &OrganizeView::recompute_preview);
+    connect(photo_date_check, &QCheckBox::toggled, this, &OrganizeView::recompute_preview);
+    connect(mode_group, &QButtonGroup::idClicked, this,
+            [this] { photo_date_check->setEnabled(date_radio->isChecked()); });
+    connect(_previews, &PreviewRunner::previewReady, this, [this](const Preview& computed) {
+        if (!files().empty() && !_target_dir.empty())
+            _show_preview(computed);
+    });
+    connect(photo_date_check, &QCheckBox::toggled, this, &OrganizeView::_remember);
+    connect(categories_btn, &QPushButton::clicked, this, &OrganizeView::_edit_categories);
     connect(browse_btn, &QPushButton::clicked, this, &OrganizeView::_choose_target);
     accept_typed_folders(target_input, target_error, [this](const std::filesystem::path& folder) {
         _target_dir = folder;
@@ -124,10 +156,26 @@ void OrganizeView::_connect_editor()
 MoveOperation OrganizeView::build_operation() const
 {
     MoveOperation operation;
-    operation.mode = ext_radio->isChecked() ? "extension" : "category";
+    operation.mode = date_radio->isChecked() ? "date" : ext_radio->isChecked() ? "extension" : "category";
     operation.target_dir = _target_dir;
     operation.create_subfolders = subfolder_check->isChecked();
+    operation.photo_date = photo_date_check->isChecked();
+    operation.categories = _categories;
     return operation;
+}
+
+void OrganizeView::set_categories(const CategoryMap& map)
+{
+    _categories = std::make_shared<const CategoryMap>(map);
+    remember(QString::fromLatin1(SETTINGS_GROUP), QStringLiteral("categories"), QString::fromStdString(map.to_text()));
+    recompute_preview();
+}
+
+void OrganizeView::_edit_categories()
+{
+    CategoryMapDialog dialog(*_categories, this);
+    if (dialog.exec() == QDialog::Accepted)
+        set_categories(dialog.map());
 }
 
 void OrganizeView::set_target_dir(const std::filesystem::path& folder)
@@ -149,8 +197,26 @@ void OrganizeView::recompute_preview()
             show_validation(NO_TARGET_TEXT);
         return;
     }
-    const PathPairs pairs = engine().preview_organize(files(), build_operation());
-    preview->set_preview(pairs);
+    if (_facts_files != shared_files()) {
+        _facts = std::make_shared<FileFactsCache>();
+        _facts_files = shared_files();
+    }
+    const MoveOperation operation = build_operation();
+    if (!FileEngine::organize_fact_needs(operation).photo) {
+        _previews->drop();
+        _show_preview(engine().preview_organize_with_rules(files(), operation, _facts.get()));
+        return;
+    }
+    // Photo metadata takes far longer to read than a listing: never on this thread.
+    _previews->request([files = shared_files(), operation, facts = _facts] {
+        return FileEngine().preview_organize_with_rules(*files, operation, facts.get());
+    });
+}
+
+void OrganizeView::_show_preview(const Preview& shown)
+{
+    const PathPairs& pairs = shown.pairs;
+    preview->set_preview(shown);
     set_apply_ready(!pairs.empty());
     if (pairs.empty())
         show_validation(NO_CHANGE_TEXT);

@@ -1,5 +1,6 @@
 #include "ui/views/rename_view.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "engine/files/rename_order.h"
+#include "engine/files/rename_rules.h"
+#include "engine/text/regex.h"
 #include "ui/i18n.h"
 #include "ui/views/page_parts.h"
 #include "ui/views/preview_runner.h"
@@ -17,6 +21,9 @@
 namespace brisolt {
 
 const char* const RenameView::MODES[5] = {"prefix", "suffix", "replace", "number", "custom"};
+const char* const RenameView::ORDERS[4] = {"listed", "name", "modified", "size"};
+const char* const RenameView::CASES[5] = {"keep", "lower", "upper", "title", "sentence"};
+const char* const RenameView::TARGETS[3] = {"name", "extension", "both"};
 const char* const RenameView::NO_CHANGE_TEXT =
     "Configura un cambio válido; los nombres vacíos, sin cambios o no permitidos se omiten.";
 
@@ -39,6 +46,33 @@ QSpinBox* spin_box(int minimum, int maximum, int value)
     return spin;
 }
 
+QComboBox* combo_box(std::initializer_list<const char*> items, const char* description)
+{
+    auto* combo = new QComboBox();
+    for (const char* item : items)
+        combo->addItem(QString::fromUtf8(item));
+    // These share a row with other settings: at the smallest window the longest item is
+    // cut rather than the row pushed out of the page.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    show_source_description(combo, QString::fromUtf8(description));
+    return combo;
+}
+
+QCheckBox* check_box(const char* text, const char* description)
+{
+    auto* check = new QCheckBox(QString::fromUtf8(text));
+    show_source_description(check, QString::fromUtf8(description));
+    return check;
+}
+
+/// The item of `values` that `combo` shows.
+const char* value_of(const QComboBox* combo, const char* const* values, int count)
+{
+    const int index = combo->currentIndex();
+    return values[index >= 0 && index < count ? index : 0];
+}
+
 std::string text_of(const QLineEdit* input)
 {
     return input->text().toStdString();
@@ -52,6 +86,8 @@ RenameView::RenameView(QWidget* parent)
 {
     _add_mode_row();
     editor_rows()->addWidget(_build_options());
+    editor_rows()->addWidget(regex_error = make_field_error(nullptr));
+    editor_rows()->addWidget(_build_extras());
     finish_editor(QStringLiteral("Aplicar renombrado"));
     show_source_description(clear_btn, QStringLiteral("Vacía la lista de archivos"));
     show_source_description(apply_btn,
@@ -90,6 +126,19 @@ QWidget* RenameView::_build_options()
     show_source_description(padding_spin,
                             QStringLiteral("Cifras de cada número, completadas con ceros a la izquierda"));
     pattern_input = _line_edit("{name}_{number}{ext}");
+    regex_check =
+        check_box("Expresión regular", "Busca con una expresión regular; $1 en el reemplazo es el primer grupo");
+    applies_combo = combo_box({"Nombre", "Extensión", "Nombre y extensión"}, "Parte del nombre donde se busca");
+    step_spin = spin_box(1, 9999, 1);
+    show_source_description(step_spin, QStringLiteral("Cuánto aumenta el número de un archivo al siguiente"));
+    per_folder_check = check_box("Por carpeta", "La numeración empieza de nuevo en cada carpeta");
+    date_tokens_check = check_box("Fechas", "El patrón también acepta {date} y {photo}");
+    show_source_tooltip(
+        pattern_input,
+        QStringLiteral(
+            "{name}: nombre · {ext}: extensión · {number}: número · {index}: posición. "
+            "Con «Fechas»: {date} fecha de modificación, {photo} fecha de la foto (o de modificación); "
+            "formato opcional: {date:%Y-%m-%d_%H%M%S} (%Y año, %m mes, %d día, %H hora, %M minuto, %S segundo)"));
     auto* hint = text_label("{name}, {number}, {ext}, {index}");
     hint->setObjectName(QStringLiteral("muted"));
     hint->setStyleSheet(QStringLiteral("font-size: 11px;"));
@@ -101,13 +150,30 @@ QWidget* RenameView::_build_options()
     align_labels(first_labels);
     options_stack->addWidget(_option_page({first_labels[1], prefix_input}));
     options_stack->addWidget(_option_page({first_labels[2], suffix_input}));
-    options_stack->addWidget(_option_page({first_labels[3], find_input, text_label("Reemplazar:"), replace_input}));
-    options_stack->addWidget(_option_page({first_labels[4], start_number, text_label("Relleno:"), padding_spin}, true));
-    options_stack->addWidget(_option_page({first_labels[5], pattern_input, hint}));
+    options_stack->addWidget(_option_page({first_labels[3], find_input, text_label("Reemplazar:"), replace_input,
+                                           regex_check, text_label("En:"), applies_combo}));
+    options_stack->addWidget(_option_page({first_labels[4], start_number, text_label("Relleno:"), padding_spin,
+                                           text_label("Paso:"), step_spin, per_folder_check},
+                                          true));
+    options_stack->addWidget(_option_page({first_labels[5], pattern_input, hint, date_tokens_check}));
     // Only the page shown counts for the height: the numbering page is shorter than the
     // text pages, and the stack must not jump when the mode changes.
     options_stack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return options_stack;
+}
+
+QWidget* RenameView::_build_extras()
+{
+    order_combo = combo_box({"Como en la lista", "Nombre", "Fecha de modificación", "Tamaño"},
+                            "Orden de los archivos antes de numerarlos");
+    descending_check = check_box("Descendente", "Invierte el orden de numeración");
+    case_combo = combo_box({"Sin cambios", "minúsculas", "MAYÚSCULAS", "Tipo Título", "Tipo oración"},
+                           "Mayúsculas y minúsculas del nombre nuevo");
+    case_target_combo = combo_box({"Nombre", "Extensión", "Nombre y extensión"}, "Parte del nombre que cambia");
+    auto* page = _option_page({text_label("Orden:"), order_combo, descending_check, text_label("Mayúsculas:"),
+                               case_combo, text_label("En:"), case_target_combo},
+                              true);
+    return page;
 }
 
 QWidget* RenameView::_option_page(std::initializer_list<QWidget*> widgets, bool trailing_stretch)
@@ -144,8 +210,12 @@ void RenameView::_connect_editor()
     });
     for (QLineEdit* input : {prefix_input, suffix_input, find_input, replace_input, pattern_input})
         connect(input, &QLineEdit::textChanged, this, &RenameView::recompute_preview);
-    for (QSpinBox* spin : {start_number, padding_spin})
+    for (QSpinBox* spin : {start_number, padding_spin, step_spin})
         connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, &RenameView::recompute_preview);
+    for (QComboBox* combo : {applies_combo, order_combo, case_combo, case_target_combo})
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &RenameView::recompute_preview);
+    for (QCheckBox* check : {regex_check, per_folder_check, date_tokens_check, descending_check})
+        connect(check, &QCheckBox::toggled, this, &RenameView::recompute_preview);
     connect(apply_btn, &QPushButton::clicked, this, [this] { Q_EMIT renameRequested(files(), build_operation()); });
     connect(_previews, &PreviewRunner::previewReady, this, [this](const Preview& computed) {
         // A list emptied meanwhile ("Limpiar", its last row removed) shows the drop page.
@@ -175,6 +245,15 @@ RenameOperation RenameView::build_operation() const
     operation.start_number = start_number->value();
     operation.padding = padding_spin->value();
     operation.custom_pattern = text_of(pattern_input);
+    operation.use_regex = regex_check->isChecked();
+    operation.applies_to = value_of(applies_combo, TARGETS, 3);
+    operation.step = step_spin->value();
+    operation.number_per_folder = per_folder_check->isChecked();
+    operation.date_tokens = date_tokens_check->isChecked();
+    operation.order = value_of(order_combo, ORDERS, 4);
+    operation.descending = descending_check->isChecked();
+    operation.letter_case = value_of(case_combo, CASES, 5);
+    operation.case_applies_to = value_of(case_target_combo, TARGETS, 3);
     return operation;
 }
 
@@ -185,17 +264,43 @@ bool RenameView::preview_pending() const
 
 void RenameView::recompute_preview()
 {
+    _show_regex_error();
     if (files().empty())
         return;
-    if (files().size() <= INLINE_PREVIEW_FILES) {
+    if (_facts_files != shared_files()) {
+        // Another list, or the same files after a run: times read before may be stale.
+        _facts = std::make_shared<FileFactsCache>();
+        _facts_files = shared_files();
+    }
+    const RenameOperation operation = build_operation();
+    // Photo metadata takes far longer to read than a listing: never on this thread.
+    if (files().size() <= INLINE_PREVIEW_FILES && !rename_fact_needs(operation).photo) {
         _previews->drop(); // a longer list's preview still running is out of date
-        _show_preview(engine().preview_rename_with_refusals(files(), build_operation()));
+        _show_preview(engine().preview_rename_with_refusals(files(), operation, _facts.get()));
         return;
     }
-    _previews->request([files = shared_files(), operation = build_operation()] {
+    _previews->request([files = shared_files(), operation, facts = _facts] {
         // An engine of the runner's thread; previews keep no state in it.
-        return FileEngine().preview_rename_with_refusals(*files, operation);
+        return FileEngine().preview_rename_with_refusals(*files, operation, facts.get());
     });
+}
+
+void RenameView::_show_regex_error()
+{
+    QString error;
+    if (mode_combo->currentIndex() == 2 && regex_check->isChecked() && !find_input->text().isEmpty()) {
+        const Regex regex(text_of(find_input));
+        if (!regex.ok())
+            error = QString::fromStdString(regex_refusal(regex.error()));
+        else if (const auto refused = regex.check_replacement(text_of(replace_input)))
+            error = QString::fromStdString(replacement_refusal(*refused));
+    }
+    if (error.isEmpty()) {
+        regex_error->hide();
+        return;
+    }
+    show_engine_text(regex_error, error);
+    regex_error->show();
 }
 
 void RenameView::_show_preview(const Preview& shown)

@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 
 #include "engine/core/operation_model.h"
+#include "engine/files/file_facts.h"
 #include "ui/views/file_batch_page.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +57,22 @@ public:
     QSpinBox* start_number = nullptr;
     QSpinBox* padding_spin = nullptr;
     QLineEdit* pattern_input = nullptr;
+    QCheckBox* regex_check = nullptr;   ///< find_input is a regular expression
+    QComboBox* applies_combo = nullptr; ///< what the replace acts on: name, extension, both
+    QLabel* regex_error = nullptr;      ///< why the expression cannot be used; hidden otherwise
+    QSpinBox* step_spin = nullptr;      ///< added to the number from file to file
+    QCheckBox* per_folder_check = nullptr;
+    QCheckBox* date_tokens_check = nullptr; ///< the pattern also fills {date} and {photo}
+    QComboBox* order_combo = nullptr;       ///< numbering order
+    QCheckBox* descending_check = nullptr;
+    QComboBox* case_combo = nullptr; ///< letter case applied last
+    QComboBox* case_target_combo = nullptr;
+
+    /// The RenameOperation values of the items of order_combo, case_combo and the two
+    /// "applies to" combos, in item order.
+    static const char* const ORDERS[4];
+    static const char* const CASES[5];
+    static const char* const TARGETS[3];
 
 Q_SIGNALS:
     /// "Aplicar renombrado": the whole list and the operation built at that moment.
@@ -71,6 +90,13 @@ private:
     QLineEdit* _line_edit(const char* placeholder);
     void _connect_editor();
     void _show_preview(const Preview& preview);
+    QWidget* _build_extras();
+    void _show_regex_error();
+
+    /// Facts of the listed files read by earlier previews (times, photo dates), shared with
+    /// previews on the runner's thread; replaced when the list changes.
+    std::shared_ptr<FileFactsCache> _facts = std::make_shared<FileFactsCache>();
+    std::shared_ptr<const PathList> _facts_files; ///< the list _facts belongs to
 
     PreviewRunner* _previews = nullptr; ///< owned through the Qt parent chain
     QLabel* _mode_label = nullptr;      ///< "Modo de renombrado:" (owned through the Qt parent chain)

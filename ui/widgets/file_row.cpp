@@ -129,6 +129,16 @@ void FileRow::show_refusal(const QString& reason)
     refusal_label->setToolTip(plain_tool_tip(refusal_label->text()));
 }
 
+void FileRow::show_note(const QString& note)
+{
+    if (note_label == nullptr) {
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        note_label = styled_label(QString(), "font-size: 11px; color: #5f6b7a;", this);
+        row->insertWidget(row->count() - 1, note_label);
+    }
+    show_engine_text(note_label, note);
+}
+
 void FileRow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && refusal_label != nullptr)

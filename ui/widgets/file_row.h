@@ -31,6 +31,9 @@ public:
     /// Shows, where a new name would be, why the file will not be changed (plain text, as
     /// given). For a row built without a new path.
     void show_refusal(const QString& reason);
+    /// Shows an engine remark on the row (how the file was placed, a value taken from
+    /// elsewhere), muted, before the remove button, in the window's language.
+    void show_note(const QString& note);
 
     const std::filesystem::path& file_path() const { return _file_path; }
     const std::optional<std::filesystem::path>& new_path() const { return _new_path; }
@@ -43,6 +46,7 @@ public:
     QLabel* new_name_label = nullptr;
     QLabel* new_path_label = nullptr;
     QLabel* refusal_label = nullptr; ///< null until show_refusal()
+    QLabel* note_label = nullptr;    ///< null until show_note()
     QPushButton* remove_btn = nullptr;
 
 Q_SIGNALS:

@@ -85,7 +85,7 @@ void OperationPreview::_menu_from_keyboard()
 
 void OperationPreview::set_preview(const PathPairs& operations)
 {
-    set_preview(Preview{operations, {}});
+    set_preview(Preview{operations, {}, {}});
 }
 
 void OperationPreview::set_preview(const Preview& preview)
@@ -101,6 +101,10 @@ void OperationPreview::set_preview(const Preview& preview)
     _shown.assign(operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(shown));
     const std::size_t refused = std::min(preview.refused.size(), limit - shown);
     _refused.assign(preview.refused.begin(), preview.refused.begin() + static_cast<std::ptrdiff_t>(refused));
+    _notes.clear();
+    for (const PairNote& note : preview.notes)
+        if (note.first < shown)
+            _notes.push_back(note);
     const std::size_t rows = shown + refused;
     _rows.assign(rows, nullptr);
     const int height = rows == 0 ? 0 : static_cast<int>(rows) * (_row_height() + ROW_SPACING) - ROW_SPACING;
@@ -122,6 +126,7 @@ void OperationPreview::clear()
     _rows.clear();
     _shown.clear();
     _refused.clear();
+    _notes.clear();
     list_container->setMinimumHeight(0);
     list_container->setMaximumHeight(0);
     _has_preview = false;
@@ -170,6 +175,10 @@ FileRow* OperationPreview::_build_row(std::size_t index)
     FileRow* built = nullptr;
     if (index < _shown.size()) {
         built = new FileRow(_shown[index].first, _shown[index].second, list_container);
+        const auto note = std::lower_bound(_notes.begin(), _notes.end(), index,
+                                           [](const PairNote& held, std::size_t at) { return held.first < at; });
+        if (note != _notes.end() && note->first == index)
+            built->show_note(QString::fromStdString(note->second));
     } else {
         const RefusedFile& refused = _refused[index - _shown.size()];
         built = new FileRow(refused.first, std::nullopt, list_container);

@@ -36,7 +36,8 @@ public:
 
     /// Shows the pairs in the order given, replacing whatever was shown.
     void set_preview(const PathPairs& operations);
-    /// Shows the pairs, then a row for each refused file with its reason; the count says
+    /// Shows the pairs (each with its note, if any), then a row for each refused file with
+    /// its reason; the count says
     /// how many files will change and how many cannot.
     void set_preview(const Preview& preview);
     /// Removes every row (deferred deletion) and empties the count text; keeps the title.
@@ -86,6 +87,7 @@ private:
     bool _has_preview = false;         ///< set_preview was called since the last clear()
     PathPairs _shown;                  ///< the pairs the list holds, in order
     std::vector<RefusedFile> _refused; ///< the refused files the list holds after the pairs
+    std::vector<PairNote> _notes;      ///< remarks on shown pairs, by increasing position
     std::vector<FileRow*> _rows;       ///< one slot per shown pair; null until built
     int _row_height_cache = 0;         ///< height of one row, measured on the first built row
 };

@@ -44,5 +44,36 @@ TEST(FileCategories, CategorizeExtension)
         EXPECT_EQ(categorize_extension(c.ext), c.category) << c.ext;
 }
 
+TEST(CategoryMapTest, StartsAsTheTableAndRoundTripsAsText)
+{
+    const CategoryMap defaults = CategoryMap::defaults();
+    ASSERT_EQ(defaults.rows().size(), FILE_CATEGORIES.size());
+    for (const char* extension : {".jpg", ".PDF", ".rs", ".woff2", ".xyz", ""})
+        EXPECT_EQ(defaults.categorize(extension), categorize_extension(extension)) << extension;
+    EXPECT_EQ(CategoryMap::from_text(defaults.to_text()), defaults);
+
+    CategoryMap edited = defaults;
+    ASSERT_TRUE(edited.add_category("ebooks"));
+    ASSERT_TRUE(edited.add_extension("ebooks", " Epub "));
+    ASSERT_TRUE(edited.add_extension("images", "pdf"));
+    EXPECT_EQ(edited.categorize(".EPUB"), "ebooks");
+    EXPECT_EQ(edited.categorize(".pdf"), "images") << "an extension belongs to one category";
+    EXPECT_EQ(CategoryMap::from_text(edited.to_text()), edited);
+    EXPECT_FALSE(edited == defaults);
+}
+
+TEST(CategoryMapTest, RefusesNamesAndExtensionsThatCannotBeUsed)
+{
+    CategoryMap map = CategoryMap::defaults();
+    for (const char* name : {"", "images", "other", "a/b", "..", "dots.", "x:y"})
+        EXPECT_FALSE(map.add_category(name)) << name;
+    for (const char* extension : {"", ".", "a b", "tar.gz", "a/b"})
+        EXPECT_FALSE(map.add_extension("images", extension)) << extension;
+    EXPECT_FALSE(map.add_extension("missing", ".x"));
+    EXPECT_EQ(map, CategoryMap::defaults());
+    for (const char* text : {"no colon here", "images: .jpg\nimages: .png", "a/b: .x", "x: a/b"})
+        EXPECT_FALSE(CategoryMap::from_text(text)) << text;
+}
+
 } // namespace
 } // namespace brisolt

@@ -87,3 +87,53 @@ INSTANTIATE_TEST_SUITE_P(Texts, TrimWhiteSpaceTest, ::testing::ValuesIn(kTrimCas
 
 } // namespace
 } // namespace brisolt
+
+namespace brisolt {
+namespace {
+
+struct CaseChange
+{
+    const char* name;
+    const char* text;
+    const char* upper;
+    const char* title;
+    const char* sentence;
+};
+
+const CaseChange kCaseChanges[] = {
+    {"ascii", "mi FOTO de-2024_final", "MI FOTO DE-2024_FINAL", "Mi Foto De-2024_Final", "Mi foto de-2024_final"},
+    {"accents", "ÉTÉ à paris", "ÉTÉ À PARIS", "Été À Paris", "Été à paris"},
+    {"greek_final_sigma", "σοφίας", "ΣΟΦΊΑΣ", "Σοφίας", "Σοφίας"},
+    {"apostrophe_keeps_word", "l'été d'or", "L'ÉTÉ D'OR", "L'été D'or", "L'été d'or"},
+    {"digits_keep_word", "2pac img10x", "2PAC IMG10X", "2pac Img10x", "2pac img10x"},
+    {"sharp_s_stays", "straße", "STRAßE", "Straße", "Straße"},
+    {"kelvin_round_trip", "k", "K", "K", "K"},
+    {"stray_bytes_kept",
+     "a\xff"
+     "b",
+     "A\xff"
+     "B",
+     "A\xff"
+     "b",
+     "A\xff"
+     "b"},
+    {"empty", "", "", "", ""},
+};
+
+class CaseChangeTest : public ::testing::TestWithParam<CaseChange>
+{
+};
+
+TEST_P(CaseChangeTest, ChangesLettersOnly)
+{
+    const CaseChange& c = GetParam();
+    EXPECT_EQ(uppercase(c.text), c.upper);
+    EXPECT_EQ(title_case(c.text), c.title);
+    EXPECT_EQ(sentence_case(c.text), c.sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CaseChangeTest, ::testing::ValuesIn(kCaseChanges),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+} // namespace
+} // namespace brisolt

@@ -1,11 +1,13 @@
 #include "engine/files/file_engine.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
+#include "tests/support/exif_jpeg.h"
 #include "tests/support/move_hook.h"
 #include "tests/support/operation_summary.h"
 #include "tests/support/progress_log.h"
@@ -292,6 +294,70 @@ TEST_F(FileEngineOrganizeTest, FileSavedOverWhileMovingAcrossVolumesFailsAndKeep
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), test::NEWER_VERSION);
     EXPECT_EQ(list_tree(), (std::vector<std::string>{"D/"}));
     EXPECT_EQ(names_in(other.root()), (std::vector<std::string>{"notes.txt"}));
+}
+
+TEST_F(FileEngineOrganizeTest, ByDateIntoYearAndMonthWithTheRuleOfEachFile)
+{
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const fs::path old = write_file("src/old.txt");
+    const fs::path far = write_file("src/far.txt");
+    const fs::path photo = write_file("src/photo.jpg", test::jpeg_taken_at("2019:07:14 10:20:30"));
+    const fs::path plain = write_file("src/plain.jpg", "no metadata");
+    const struct timespec before_1970[2] = {{-86'400 * 200, 0}, {-86'400 * 200, 0}}; // 1969-06
+    const struct timespec after_2100[2] = {{4'200'000'000, 0}, {4'200'000'000, 0}};  // 2103-02
+    const struct timespec march_2024[2] = {{1'710'000'000, 0}, {1'710'000'000, 0}};  // 2024-03
+    for (const auto& [file, times] :
+         {std::pair{old, before_1970}, {far, after_2100}, {photo, march_2024}, {plain, march_2024}})
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    MoveOperation operation = into(path("dest"), "date");
+    const std::vector<fs::path> files = {old, far, photo, plain};
+    Preview preview = engine.preview_organize_with_rules(files, operation);
+    EXPECT_EQ(preview.pairs, (PathPairs{{old, path("dest/1969/06/old.txt")},
+                                        {far, path("dest/2103/02/far.txt")},
+                                        {photo, path("dest/2024/03/photo.jpg")},
+                                        {plain, path("dest/2024/03/plain.jpg")}}));
+    EXPECT_EQ(preview.notes,
+              (std::vector<PairNote>{
+                  {0, "Modified 1969-06"}, {1, "Modified 2103-02"}, {2, "Modified 2024-03"}, {3, "Modified 2024-03"}}));
+
+    operation.photo_date = true;
+    FileFactsCache facts;
+    preview = engine.preview_organize_with_rules({photo, plain}, operation, &facts);
+    EXPECT_EQ(preview.pairs,
+              (PathPairs{{photo, path("dest/2019/07/photo.jpg")}, {plain, path("dest/2024/03/plain.jpg")}}));
+    EXPECT_EQ(preview.notes,
+              (std::vector<PairNote>{{0, "Photo taken 2019-07"}, {1, "No photo date: Modified 2024-03"}}));
+
+    const OperationResult result = engine.execute_organize({photo, plain}, operation);
+    EXPECT_EQ(result.operations, preview.pairs);
+    EXPECT_TRUE(fs::exists(path("dest/2019/07/photo.jpg")));
+}
+
+TEST_F(FileEngineOrganizeTest, AnEditedCategoryMapPlacesFilesAndNamesTheRule)
+{
+    auto map = std::make_shared<CategoryMap>(CategoryMap::defaults());
+    ASSERT_TRUE(map->add_category("ebooks"));
+    ASSERT_TRUE(map->add_extension("ebooks", "EPUB"));
+    ASSERT_TRUE(map->add_extension("ebooks", ".pdf")); // taken out of "documents"
+    const fs::path book = write_file("src/libro.epub");
+    const fs::path paper = write_file("src/paper.PDF");
+    const fs::path sheet = write_file("src/cuentas.ods");
+    MoveOperation operation = into(path("dest"), "category");
+    operation.categories = map;
+    const Preview preview = engine.preview_organize_with_rules({book, paper, sheet}, operation);
+    EXPECT_EQ(preview.pairs, (PathPairs{{book, path("dest/ebooks/libro.epub")},
+                                        {paper, path("dest/ebooks/paper.PDF")},
+                                        {sheet, path("dest/documents/cuentas.ods")}}));
+    EXPECT_EQ(preview.notes,
+              (std::vector<PairNote>{
+                  {0, "Category ebooks (.epub)"}, {1, "Category ebooks (.pdf)"}, {2, "Category documents (.ods)"}}));
+    const OperationResult result = engine.execute_organize({book, paper, sheet}, operation);
+    EXPECT_EQ(result.operations, preview.pairs);
+    // Without a map the built-in table decides.
+    operation.categories = nullptr;
+    EXPECT_EQ(FileEngine::placement_for("x/paper.pdf", operation, nullptr).subfolder, "documents");
 }
 
 } // namespace

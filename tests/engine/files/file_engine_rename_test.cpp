@@ -1,15 +1,18 @@
 #include "engine/files/file_engine.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "tests/support/exif_jpeg.h"
 #include "tests/support/operation_summary.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -318,6 +321,192 @@ TEST_F(FileEngineRenameTest, CountsAreGroupedByThousands)
     EXPECT_EQ(result.failed, 1233);
     EXPECT_EQ(log.reports,
               (std::vector<Report>{{999, 1234, "Renombrando 1,000 de 1,234 · foto.jpg"}, {1234, 1234, ""}}));
+}
+
+/// Sets the modification time of `file` to `seconds` since 1970 (negative before).
+void set_modified(const fs::path& file, std::time_t seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+/// The rename tests below read local times: a fixed zone keeps their names the same on
+/// every machine.
+class RenameOptionsTest : public FileEngineRenameTest
+{
+protected:
+    void SetUp() override
+    {
+        FileEngineRenameTest::SetUp();
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+
+    /// The new names of a preview, in its order ("a.txt>b.txt").
+    std::vector<std::string> preview_names(const std::vector<std::string>& names, const RenameOperation& operation)
+    {
+        std::vector<std::string> shown;
+        for (const auto& [from, to] : engine.preview_rename_with_refusals(paths(names), operation).pairs)
+            shown.push_back(from.filename().string() + ">" + to.filename().string());
+        return shown;
+    }
+};
+
+TEST_F(RenameOptionsTest, NumbersFollowTheChosenOrderInPreviewAndRun)
+{
+    make_tree({}, {"img10.jpg", "img2.jpg", "img1.jpg"});
+    RenameOperation operation;
+    operation.mode = "custom";
+    operation.custom_pattern = "foto_{number}{ext}";
+    operation.order = "name";
+    const std::vector<std::string> names = {"img10.jpg", "img2.jpg", "img1.jpg"};
+    EXPECT_EQ(preview_names(names, operation),
+              (std::vector<std::string>{"img1.jpg>foto_01.jpg", "img2.jpg>foto_02.jpg", "img10.jpg>foto_03.jpg"}));
+    operation.descending = true;
+    EXPECT_EQ(preview_names(names, operation),
+              (std::vector<std::string>{"img10.jpg>foto_01.jpg", "img2.jpg>foto_02.jpg", "img1.jpg>foto_03.jpg"}));
+
+    operation.order = "size";
+    write_file("img2.jpg", std::string(300, 'x'));
+    write_file("img1.jpg", std::string(20, 'x'));
+    log.attach(engine);
+    const OperationResult result = engine.execute_rename(paths(names), operation);
+    EXPECT_EQ(result.operations,
+              pairs({{"img2.jpg", "foto_01.jpg"}, {"img1.jpg", "foto_02.jpg"}, {"img10.jpg", "foto_03.jpg"}}));
+    EXPECT_EQ(log.reports.front(), (Report{0, 3, "Renombrando 1 de 3 · img2.jpg"}));
+}
+
+TEST_F(RenameOptionsTest, StepAndNumberingPerFolder)
+{
+    make_tree({"a", "b"}, {"a/x.txt", "b/y.txt", "a/z.txt"});
+    RenameOperation operation;
+    operation.mode = "number";
+    operation.start_number = 10;
+    operation.step = 5;
+    const std::vector<std::string> names = {"a/x.txt", "b/y.txt", "a/z.txt"};
+    EXPECT_EQ(preview_names(names, operation),
+              (std::vector<std::string>{"x.txt>x_10.txt", "y.txt>y_15.txt", "z.txt>z_20.txt"}));
+    operation.number_per_folder = true;
+    EXPECT_EQ(preview_names(names, operation),
+              (std::vector<std::string>{"x.txt>x_10.txt", "y.txt>y_10.txt", "z.txt>z_15.txt"}));
+}
+
+TEST_F(RenameOptionsTest, RegularExpressionReplaceWithGroupsAndItsStatuses)
+{
+    make_tree({}, {"IMG_2024_0001.jpg", "notes.txt"});
+    RenameOperation operation;
+    operation.mode = "replace";
+    operation.use_regex = true;
+    operation.find_text = "^IMG_(\\d{4})_(\\d+)$";
+    operation.replace_text = "$1-$2";
+    const Preview preview = engine.preview_rename_with_refusals(paths({"IMG_2024_0001.jpg", "notes.txt"}), operation);
+    EXPECT_EQ(preview.pairs, pairs({{"IMG_2024_0001.jpg", "2024-0001.jpg"}}));
+    EXPECT_EQ(preview.refused, (std::vector<RefusedFile>{{path("notes.txt"), "Regular expression matches nothing"}}));
+
+    // A run passes over the file the expression does not match.
+    const OperationResult result = engine.execute_rename(paths({"IMG_2024_0001.jpg", "notes.txt"}), operation);
+    EXPECT_EQ(summary(result), "total=2 successful=1 failed=0 skipped=1 cancelled=0");
+
+    operation.find_text = "(unclosed";
+    const Preview invalid = engine.preview_rename_with_refusals(paths({"notes.txt"}), operation);
+    ASSERT_EQ(invalid.refused.size(), 1u);
+    EXPECT_EQ(invalid.refused[0].second.rfind("Invalid regular expression: ", 0), 0u) << invalid.refused[0].second;
+    const OperationResult refused = engine.execute_rename(paths({"notes.txt"}), operation);
+    EXPECT_EQ(refused.failed, 1);
+    EXPECT_EQ(list_tree(), (std::vector<std::string>{"2024-0001.jpg", "notes.txt"}));
+}
+
+TEST_F(RenameOptionsTest, ANestedRepetitionOnALongNameStaysQuick)
+{
+    const std::string stem(200, 'a');
+    make_tree({}, {stem + "!.txt"});
+    RenameOperation operation;
+    operation.mode = "replace";
+    operation.use_regex = true;
+    operation.find_text = "(a+)+$";
+    const Preview preview = engine.preview_rename_with_refusals(paths({stem + "!.txt"}), operation);
+    EXPECT_TRUE(preview.pairs.empty());
+    EXPECT_EQ(preview.refused.size(), 1u);
+}
+
+TEST_F(RenameOptionsTest, DateTokensAndWhatTheValidationRefuses)
+{
+    make_tree({}, {"old.txt", "far.txt", "photo.jpg", "plain.jpg"});
+    set_modified(path("old.txt"), -86'400 * 365);               // 1969
+    set_modified(path("far.txt"), 4'102'444'800 + 86'400 * 40); // 2100-02-10
+    write_file("photo.jpg", test::jpeg_taken_at("2019:07:14 10:20:30"));
+    set_modified(path("photo.jpg"), 0);
+    set_modified(path("plain.jpg"), 86'400);
+    RenameOperation operation;
+    operation.mode = "custom";
+    operation.custom_pattern = "{date}_{name}{ext}";
+    EXPECT_EQ(preview_names({"old.txt"}, operation), (std::vector<std::string>{"old.txt>{date}_old.txt"}))
+        << "braces are copied as they are unless date tokens are asked for";
+    operation.date_tokens = true;
+    EXPECT_EQ(preview_names({"old.txt", "far.txt"}, operation),
+              (std::vector<std::string>{"old.txt>1969-01-01_old.txt", "far.txt>2100-02-10_far.txt"}));
+
+    operation.custom_pattern = "{photo:%Y%m%d_%H%M%S} {date:%y}{ext}";
+    const Preview preview = engine.preview_rename_with_refusals(paths({"photo.jpg", "plain.jpg"}), operation);
+    EXPECT_EQ(preview.pairs, pairs({{"photo.jpg", "20190714_102030 70.jpg"}, {"plain.jpg", "19700102_000000 70.jpg"}}));
+    EXPECT_EQ(preview.notes, (std::vector<PairNote>{{1, "No photo date: modification date used"}}));
+
+    // A format that writes a colon gives a name the validation refuses; braces that are no
+    // token stay as they are.
+    operation.custom_pattern = "{date:%H:%M}{ext}";
+    EXPECT_EQ(engine.preview_rename_with_refusals(paths({"old.txt"}), operation).refused,
+              (std::vector<RefusedFile>{{path("old.txt"), "Generated name contains invalid characters"}}));
+    operation.custom_pattern = "{dated}{date{ext}";
+    EXPECT_EQ(preview_names({"old.txt"}, operation), (std::vector<std::string>{"old.txt>{dated}{date.txt"}));
+
+    operation.custom_pattern = "{photo}{ext}";
+    const OperationResult result = engine.execute_rename(paths({"photo.jpg"}), operation);
+    EXPECT_EQ(result.operations, pairs({{"photo.jpg", "2019-07-14.jpg"}}));
+}
+
+TEST_F(RenameOptionsTest, ATokenWithoutAValueRefusesTheFile)
+{
+    // The time of a file that vanished between the listing and its turn cannot be read.
+    const fs::path gone = path("gone.txt");
+    RenameOperation operation = custom("{date}{ext}");
+    operation.date_tokens = true;
+    NameContext context;
+    FileFacts unreadable;
+    context.facts = &unreadable;
+    const GeneratedName name = generate_name(gone, operation, context);
+    EXPECT_EQ(name.refusal, "Token {date} has no value");
+}
+
+TEST_F(RenameOptionsTest, LetterCaseAndWhatAModeAppliesTo)
+{
+    make_tree({}, {"Mi Foto.JPEG", "README"});
+    RenameOperation operation;
+    operation.mode = "replace";
+    operation.find_text = "JPEG"; // the case is changed after the replace
+    operation.replace_text = "JPG";
+    operation.applies_to = "extension";
+    operation.letter_case = "lower";
+    operation.case_applies_to = "extension";
+    EXPECT_EQ(preview_names({"Mi Foto.JPEG", "README"}, operation),
+              (std::vector<std::string>{"Mi Foto.JPEG>Mi Foto.jpg"}));
+
+    operation.mode = "suffix";
+    operation.suffix = ".bak";
+    operation.applies_to = "both";
+    operation.letter_case = "upper";
+    operation.case_applies_to = "name";
+    // ".bak" has become the extension when the case is applied to the name.
+    EXPECT_EQ(preview_names({"README"}, operation), (std::vector<std::string>{"README>README.bak"}));
+
+    operation.mode = "prefix";
+    operation.prefix = "";
+    operation.applies_to = "name";
+    operation.letter_case = "title";
+    operation.case_applies_to = "both";
+    EXPECT_EQ(preview_names({"Mi Foto.JPEG"}, operation), (std::vector<std::string>{"Mi Foto.JPEG>Mi Foto.Jpeg"}));
+    operation.letter_case = "sentence";
+    operation.case_applies_to = "name";
+    EXPECT_EQ(preview_names({"Mi Foto.JPEG"}, operation), (std::vector<std::string>{"Mi Foto.JPEG>Mi foto.JPEG"}));
 }
 
 } // namespace
