@@ -1,12 +1,12 @@
 #include "engine/files/file_facts.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include "tests/support/exif_jpeg.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace brisolt {
 namespace {
