@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -108,6 +110,30 @@ bool take_gallery(brisolt::MainWindow& window, const QString& prefix, const fs::
     window.navigate(Section::RENAME);
     window.rename_view->prefix_input->setText(QStringLiteral("2024_"));
     gallery.shoot(&window, "rename");
+    // The other modes with what they add: a regular expression (and the error of one that
+    // is not valid), numbering in an order, a pattern with a date token.
+    brisolt::RenameView& rename = *window.rename_view;
+    rename.mode_combo->setCurrentIndex(2);
+    rename.regex_check->setChecked(true);
+    rename.find_input->setText(QStringLiteral("IMG_(\\d+"));
+    rename.replace_input->setText(QStringLiteral("foto_$1"));
+    gallery.shoot(&window, "rename-regex-error");
+    rename.find_input->setText(QStringLiteral("IMG_(\\d+)"));
+    rename.case_combo->setCurrentIndex(2);
+    gallery.shoot(&window, "rename-regex");
+    rename.case_combo->setCurrentIndex(0);
+    rename.mode_combo->setCurrentIndex(3);
+    rename.order_combo->setCurrentIndex(3);
+    rename.descending_check->setChecked(true);
+    rename.step_spin->setValue(10);
+    gallery.shoot(&window, "rename-numbering");
+    rename.order_combo->setCurrentIndex(0);
+    rename.descending_check->setChecked(false);
+    rename.mode_combo->setCurrentIndex(4);
+    rename.date_tokens_check->setChecked(true);
+    rename.pattern_input->setText(QStringLiteral("{photo:%Y-%m-%d}_{name}{ext}"));
+    gallery.shoot(&window, "rename-pattern");
+    rename.mode_combo->setCurrentIndex(0);
 
     window.organize_view->add_files(files_of(samples / "Descargas"));
     window.navigate(Section::ORGANIZE);

@@ -41,10 +41,11 @@ cp "$samples/Descargas/notas.txt" "$samples/Documentos/notas.txt"
 status=0
 for size in 1040x680 1440x900; do
     for language in es en pt; do
-        # A fresh home for each run: the window starts as on a first launch.
-        rm -rf "$work/home" && mkdir -p "$work/home"
+        # A fresh home for each run, so that the window starts as on a first launch, and
+        # fresh sample files: each run renames the photos.
+        rm -rf "$work/home" "$work/run" && mkdir -p "$work/home" && cp -a "$samples" "$work/run"
         HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-            SCREEN=1600x1000x24 "$here/with-x-server.sh" "$driver" "$output" "$language" "$size" "$samples" ||
+            SCREEN=1600x1000x24 "$here/with-x-server.sh" "$driver" "$output" "$language" "$size" "$work/run" ||
             status=1
     done
 done

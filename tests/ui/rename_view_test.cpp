@@ -411,6 +411,9 @@ TEST_F(RenameViewTest, OrderCaseAndRegularExpressionReachThePreviewAndTheRequest
 
 TEST_F(RenameViewTest, PhotoTokensArePreviewedOffTheWindowThread)
 {
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.add_files(make_files({"a.jpg"}));
     view.mode_combo->setCurrentIndex(4);
     view.date_tokens_check->click();
@@ -420,6 +423,8 @@ TEST_F(RenameViewTest, PhotoTokensArePreviewedOffTheWindowThread)
     ASSERT_EQ(view.preview->row_count(), 1u);
     ASSERT_NE(view.preview->row(0)->note_label, nullptr);
     EXPECT_EQ(view.preview->row(0)->note_label->text(), QStringLiteral("Sin fecha de foto: se usa la de modificación"));
+    QApplication::processEvents();
+    EXPECT_GT(view.preview->row(0)->note_label->width(), 100) << "the note has room to be read";
 }
 
 } // namespace

@@ -148,10 +148,20 @@ QWidget* RenameView::_build_options()
     QList<QLabel*> first_labels{_mode_label,           text_label("Prefijo:"),        text_label("Sufijo:"),
                                 text_label("Buscar:"), text_label("Número inicial:"), text_label("Patrón:")};
     align_labels(first_labels);
+    // The replace page's second row has no label of its own: an empty one keeps its place.
+    auto* replace_gap = new QLabel();
+    replace_gap->setMinimumWidth(first_labels[3]->minimumWidth());
     options_stack->addWidget(_option_page({first_labels[1], prefix_input}));
     options_stack->addWidget(_option_page({first_labels[2], suffix_input}));
-    options_stack->addWidget(_option_page({first_labels[3], find_input, text_label("Reemplazar:"), replace_input,
-                                           regex_check, text_label("En:"), applies_combo}));
+    // Two rows, so that both texts get room at the smallest window.
+    applies_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* replace_page = new QWidget();
+    auto* replace_rows = new QVBoxLayout(replace_page);
+    replace_rows->setContentsMargins(0, 0, 0, 0);
+    replace_rows->setSpacing(OPTION_SPACING);
+    replace_rows->addWidget(_option_page({first_labels[3], find_input, text_label("Reemplazar:"), replace_input}));
+    replace_rows->addWidget(_option_page({replace_gap, regex_check, text_label("En:"), applies_combo}, true));
+    options_stack->addWidget(replace_page);
     options_stack->addWidget(_option_page({first_labels[4], start_number, text_label("Relleno:"), padding_spin,
                                            text_label("Paso:"), step_spin, per_folder_check},
                                           true));
@@ -170,9 +180,16 @@ QWidget* RenameView::_build_extras()
     case_combo = combo_box({"Sin cambios", "minúsculas", "MAYÚSCULAS", "Tipo Título", "Tipo oración"},
                            "Mayúsculas y minúsculas del nombre nuevo");
     case_target_combo = combo_box({"Nombre", "Extensión", "Nombre y extensión"}, "Parte del nombre que cambia");
-    auto* page = _option_page({text_label("Orden:"), order_combo, descending_check, text_label("Mayúsculas:"),
-                               case_combo, text_label("En:"), case_target_combo},
-                              true);
+    // Two rows, each as wide as its items: in one row the longer items of some languages
+    // were cut at the smallest window.
+    for (QComboBox* combo : {order_combo, case_combo, case_target_combo})
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* page = new QWidget();
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(OPTION_SPACING);
+    rows->addWidget(_option_page({text_label("Orden:"), order_combo, descending_check}, true));
+    rows->addWidget(_option_page({text_label("Mayúsculas:"), case_combo, text_label("En:"), case_target_combo}, true));
     return page;
 }
 

@@ -134,15 +134,21 @@ void FileRow::show_note(const QString& note)
     if (note_label == nullptr) {
         auto* row = static_cast<QHBoxLayout*>(layout());
         note_label = styled_label(QString(), "font-size: 11px; color: #5f6b7a;", this);
-        row->insertWidget(row->count() - 1, note_label);
+        // A share of the row, as the names have: a shortening label gets no room of its own.
+        row->insertWidget(row->count() - 1, note_label, 1);
     }
     show_engine_text(note_label, note);
+    note_label->setToolTip(plain_tool_tip(note_label->text()));
 }
 
 void FileRow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange && refusal_label != nullptr)
-        refusal_label->setToolTip(plain_tool_tip(refusal_label->text()));
+    if (event->type() == QEvent::LanguageChange) {
+        for (QLabel* label : {refusal_label, note_label}) {
+            if (label != nullptr)
+                label->setToolTip(plain_tool_tip(label->text()));
+        }
+    }
     QFrame::changeEvent(event);
 }
 
