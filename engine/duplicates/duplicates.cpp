@@ -31,11 +31,6 @@ bool extension_wanted(std::string_view name, const std::set<std::string>& extens
     return extensions.empty() || extensions.count(lowercase(extension_of(name))) > 0;
 }
 
-std::optional<EntryStat> measure_path(const NamedEntry& entry)
-{
-    return EntrySizer::measure_path(entry.path());
-}
-
 bool is_folder(const fs::path& path)
 {
     std::error_code ec;
@@ -321,12 +316,11 @@ bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOpti
         ++count;
         if (is_enumeration_report(count))
             _report_progress(count, 0, "Enumerando archivos… " + format_count(count));
-        // The extension test needs no query, so it comes first; the outcome is the same.
-        if (!extension_wanted(entry.name, options.extensions))
+        // The walk measured the files of a wanted extension (see measure_only below): a
+        // file it did not measure has another.
+        if (entry.measured == nullptr)
             return true;
-        const auto found = entry.measured  ? *entry.measured
-                           : entry.listing ? entry.listing->measure(entry.name.data())
-                                           : measure_path(entry);
+        const std::optional<EntryStat>& found = *entry.measured;
         if (!found || !found->is_regular || found->size < options.min_size)
             return true;
         result.total_size_scanned += found->size;
