@@ -26,20 +26,35 @@ GeneratedName new_name_for(const fs::path& file, const RenameOperation& operatio
     return result;
 }
 
-/// A batch in the order its numbers follow, with what each file's name needs.
+/// A batch in the order its numbers follow, with what each file's name needs. Refers to
+/// the listed files rather than copying them: a preview builds one on every keystroke.
 struct OrderedBatch
 {
-    std::vector<fs::path> files;            ///< in numbering order
-    std::vector<FileFacts> facts;           ///< one per file when the settings need any, else empty
-    std::vector<std::int64_t> number_steps; ///< the position each file's number counts
-    std::optional<Regex> regex;             ///< find_text compiled, for use_regex
+    const std::vector<fs::path>* listed = nullptr; ///< the files as given
+    std::vector<std::size_t> order;                ///< positions in `listed`, in numbering order
+    std::vector<FileFacts> facts;                  ///< per listed file when the settings need any, else empty
+    std::vector<std::int64_t> number_steps;        ///< the position each file's number counts
+    std::optional<Regex> regex;                    ///< find_text compiled, for use_regex
+
+    std::size_t size() const { return order.size(); }
+    const fs::path& file(std::size_t position) const { return (*listed)[order[position]]; }
+
+    /// The files in numbering order, as a list of their own.
+    std::vector<fs::path> ordered_files() const
+    {
+        std::vector<fs::path> files;
+        files.reserve(order.size());
+        for (const std::size_t position : order)
+            files.push_back((*listed)[position]);
+        return files;
+    }
 
     NameContext context(std::size_t position) const
     {
         NameContext context;
         context.index = static_cast<std::int64_t>(position);
         context.number_position = number_steps[position];
-        context.facts = facts.empty() ? nullptr : &facts[position];
+        context.facts = facts.empty() ? nullptr : &facts[order[position]];
         context.regex = regex ? &*regex : nullptr;
         return context;
     }
@@ -49,33 +64,28 @@ struct OrderedBatch
 OrderedBatch order_batch(const std::vector<fs::path>& files, const RenameOperation& operation, FileFactsCache* cache)
 {
     OrderedBatch batch;
+    batch.listed = &files;
     if (operation.mode == "replace" && operation.use_regex && !operation.find_text.empty())
         batch.regex.emplace(operation.find_text);
     const FactNeeds needs = rename_fact_needs(operation);
-    std::vector<FileFacts> facts;
     if (needs.any() && cache != nullptr) {
-        facts = cache->get_all(files, needs);
+        batch.facts = cache->get_all(files, needs);
     } else if (needs.any()) {
-        facts.reserve(files.size());
+        batch.facts.reserve(files.size());
         for (const fs::path& file : files)
-            facts.push_back(read_file_facts(file, needs));
+            batch.facts.push_back(read_file_facts(file, needs));
     }
-    const std::vector<std::size_t> order = rename_order(files, operation, facts);
-    batch.files.reserve(files.size());
-    for (const std::size_t position : order) {
-        batch.files.push_back(files[position]);
-        if (!facts.empty())
-            batch.facts.push_back(std::move(facts[position]));
-    }
+    batch.order = rename_order(files, operation, batch.facts);
     std::unordered_map<std::string, std::int64_t> per_folder;
     batch.number_steps.reserve(files.size());
-    for (std::size_t position = 0; position < batch.files.size(); ++position) {
+    for (std::size_t position = 0; position < batch.size(); ++position) {
         if (!operation.number_per_folder) {
             batch.number_steps.push_back(static_cast<std::int64_t>(position));
             continue;
         }
-        const std::string& whole = batch.files[position].native();
-        const std::string folder = whole.substr(0, whole.size() - file_name_of(batch.files[position]).size());
+        const fs::path& file = batch.file(position);
+        const std::string& whole = file.native();
+        const std::string folder = whole.substr(0, whole.size() - file_name_of(file).size());
         batch.number_steps.push_back(per_folder[folder]++);
     }
     return batch;
@@ -99,14 +109,13 @@ Preview preview_of(const std::vector<fs::path>& listed, const RenameOperation& o
                    bool full)
 {
     const OrderedBatch batch = order_batch(listed, operation, cache);
-    const std::vector<fs::path>& files = batch.files;
     Preview preview;
     PathPairs& pairs = preview.pairs;
-    pairs.reserve(files.size());
-    UsedTargets used = UsedTargets::for_preview(files.size());
+    pairs.reserve(batch.size());
+    UsedTargets used = UsedTargets::for_preview(batch.size());
     PresenceProbe& sources = used.probe();
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        const fs::path& file = files[index];
+    for (std::size_t index = 0; index < batch.size(); ++index) {
+        const fs::path& file = batch.file(index);
         if (!sources.present(file)) {
             if (full)
                 preview.refused.emplace_back(file, FILE_NOT_FOUND);
@@ -148,7 +157,7 @@ Preview FileEngine::preview_rename_with_refusals(const std::vector<fs::path>& fi
 OperationResult FileEngine::execute_rename(const std::vector<fs::path>& files, const RenameOperation& operation)
 {
     const OrderedBatch batch = order_batch(files, operation, nullptr);
-    return _run_batch(batch.files,
+    return _run_batch(batch.ordered_files(),
                       [&](const fs::path& file, std::size_t index, UsedTargets& used, OperationResult& result) {
                           _rename_one(file, index, files.size(), operation, batch.context(index), used, result);
                       });

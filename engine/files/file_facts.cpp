@@ -1,11 +1,16 @@
 #include "engine/files/file_facts.h"
 
+#include <thread>
+
 #include "engine/files/photo_metadata.h"
 
 #include <sys/stat.h>
 
 namespace brisolt {
 namespace {
+
+/// Batches with at least this many files to read are read on two threads.
+constexpr std::size_t SHARED_READ_FROM = 512;
 
 void read_status(const std::filesystem::path& file, FileFacts& facts)
 {
@@ -46,6 +51,11 @@ FileFacts FileFactsCache::get(const std::filesystem::path& file, FactNeeds needs
     // who reads them first.
     const FileFacts facts = read_file_facts(file, needs);
     const std::lock_guard lock(_mutex);
+    return _keep(file, facts, needs);
+}
+
+const FileFacts& FileFactsCache::_keep(const std::filesystem::path& file, const FileFacts& facts, FactNeeds needs)
+{
     Entry& entry = _entries[file.native()];
     if (needs.any()) {
         const bool photo_kept = entry.facts.photo_read;
@@ -79,8 +89,24 @@ std::vector<FileFacts> FileFactsCache::get_all(const std::vector<std::filesystem
                 missing.push_back(i);
         }
     }
-    for (const std::size_t i : missing)
-        all[i] = get(files[i], needs);
+    // The first preview of a batch reads every file: the status queries wait on the
+    // system, so a second thread takes half of them.
+    std::vector<FileFacts> read(missing.size());
+    const auto read_range = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            read[k] = read_file_facts(files[missing[k]], needs);
+    };
+    if (missing.size() < SHARED_READ_FROM || std::thread::hardware_concurrency() < 2) {
+        read_range(0, missing.size());
+    } else {
+        const std::size_t half = missing.size() / 2;
+        std::thread helper(read_range, half, missing.size());
+        read_range(0, half);
+        helper.join();
+    }
+    const std::lock_guard lock(_mutex);
+    for (std::size_t k = 0; k < missing.size(); ++k)
+        all[missing[k]] = _keep(files[missing[k]], read[k], needs);
     return all;
 }
 

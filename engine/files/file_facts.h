@@ -44,7 +44,8 @@ public:
     /// The facts of `file` for `needs`, read now for what is not kept yet.
     FileFacts get(const std::filesystem::path& file, FactNeeds needs);
     /// get() of every file of `files`, in order, under one lock for the files already
-    /// kept (a preview after every keystroke asks for thousands).
+    /// kept (a preview after every keystroke asks for thousands); what is not kept yet is
+    /// read on two threads when there is much of it.
     std::vector<FileFacts> get_all(const std::vector<std::filesystem::path>& files, FactNeeds needs);
     /// Forgets everything (the batch's files changed on disk or in the list).
     void clear();
@@ -53,6 +54,9 @@ private:
     /// Whether a kept entry answers `needs`.
     struct Entry;
     static bool _answers(const Entry& entry, FactNeeds needs);
+    /// Keeps what was read of `file` (a photo date read earlier stays when `facts` has
+    /// none) and returns the kept facts. The caller holds the lock.
+    const FileFacts& _keep(const std::filesystem::path& file, const FileFacts& facts, FactNeeds needs);
 
     struct Entry
     {

@@ -47,5 +47,32 @@ TEST_F(FileFactsTest, TheCacheReadsEachFileOnceUntilCleared)
     EXPECT_EQ(cache.get(photo, status).modified_ns, 3'000'000'000'000);
 }
 
+TEST_F(FileFactsTest, ALargeBatchGetsEachFilesOwnFactsInItsOrder)
+{
+    // Enough files for the reading to be shared between threads, some kept already, one
+    // missing in the middle.
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 1'500; ++i) {
+        files.push_back(write_file("f" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'x')));
+        set_modified(files.back(), 10'000 + i);
+    }
+    files[700] = path("gone");
+    FileFactsCache cache;
+    const FactNeeds status{true, false};
+    cache.get(files[3], status);
+    set_modified(files[3], 1);
+    const std::vector<FileFacts> facts = cache.get_all(files, status);
+    ASSERT_EQ(facts.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i == 700) {
+            EXPECT_FALSE(facts[i].stated);
+            continue;
+        }
+        ASSERT_TRUE(facts[i].stated) << i;
+        EXPECT_EQ(facts[i].modified_ns, (10'000 + static_cast<std::int64_t>(i)) * 1'000'000'000) << i;
+        EXPECT_EQ(facts[i].size, i % 7) << i;
+    }
+}
+
 } // namespace
 } // namespace brisolt

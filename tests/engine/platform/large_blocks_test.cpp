@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -54,6 +55,27 @@ TEST(LargeBlocksTest, ALargeBlockIsAdvisedForLargePagesAndHoldsWhatIsWritten)
     large.shrink_to_fit();
     EXPECT_EQ(small[15], 7);
     EXPECT_EQ(many[999].size(), 100u);
+}
+
+TEST(LargeBlocksTest, FreedSmallBlocksStayWithTheProgramForTheNextOnes)
+{
+    if (!allocates_large_blocks_for_large_pages())
+        GTEST_SKIP() << "a sanitizer build keeps the sanitizer's allocation";
+    ::malloc_trim(0);
+    constexpr std::size_t BLOCK = 3500;
+    constexpr std::size_t HELD = std::size_t{14} << 20;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    blocks.reserve(HELD / BLOCK);
+    for (std::size_t held = 0; held < HELD; held += BLOCK) {
+        blocks.push_back(std::make_unique<char[]>(BLOCK));
+        blocks.back()[BLOCK - 1] = 1;
+    }
+    const std::size_t heap_in_use = ::mallinfo2().arena;
+    while (!blocks.empty())
+        blocks.pop_back();
+    // 14 MiB freed at the top of the heap: kept for the next allocations, not given back.
+    EXPECT_GE(::mallinfo2().arena + (std::size_t{1} << 20), heap_in_use);
+    EXPECT_GE(heap_in_use, HELD);
 }
 
 } // namespace
