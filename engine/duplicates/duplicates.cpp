@@ -85,9 +85,13 @@ void read_group_sizes(std::vector<DuplicateGroup>& groups)
 /// default, and a link kept while every real copy goes would keep nothing. Files of one
 /// digest have one size, so each size bucket (`bucket_ends` as in CandidateSet) is grouped
 /// on its own: many small sorts instead of one over every candidate.
-std::vector<DuplicateGroup> build_groups(const std::vector<HashCandidate>& list, const PathStore& paths,
+///
+/// The groups are first worked out as where their files lie; the list and the digests are
+/// then let go, before the paths are made: a path object costs hundreds of bytes, and a
+/// scan of a million files may find a hundred thousand copies.
+std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate> list, const PathStore& paths,
                                          const std::vector<std::size_t>& bucket_ends,
-                                         const std::vector<std::optional<Sha256Digest>>& digests)
+                                         std::vector<std::optional<Sha256Digest>> digests)
 {
     // Candidates with a digest, sorted by it within their bucket (candidate order among
     // equals): runs of two or more are the groups. Sorting indices costs far less memory
@@ -121,19 +125,29 @@ std::vector<DuplicateGroup> build_groups(const std::vector<HashCandidate>& list,
         }
     }
     std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return order[a.first] < order[b.first]; });
-    std::vector<DuplicateGroup> groups;
-    groups.reserve(runs.size());
-    for (const auto& [run_begin, run_end] : runs) {
+    std::vector<DuplicateGroup> groups(runs.size());
+    std::vector<PathRef> members; // every group's files in their final order, group after group
+    members.reserve(order.size());
+    for (std::size_t g = 0; g < runs.size(); ++g) {
+        const auto [run_begin, run_end] = runs[g];
         const Sha256Digest& digest = *digests[order[run_begin]];
-        DuplicateGroup group{to_hex(digest.data(), digest.size()), {}, 0};
-        group.files.reserve(run_end - run_begin);
+        groups[g].hash_value = to_hex(digest.data(), digest.size());
         for (const bool links : {false, true}) {
             for (std::size_t k = run_begin; k < run_end; ++k) {
                 if (list[order[k]].through_link == links)
-                    group.files.emplace_back(paths.path(list[order[k]].path()));
+                    members.push_back(list[order[k]].path());
             }
         }
-        groups.push_back(std::move(group));
+    }
+    std::vector<HashCandidate>().swap(list);
+    std::vector<std::optional<Sha256Digest>>().swap(digests);
+    std::vector<std::uint32_t>().swap(order);
+    std::size_t next = 0;
+    for (std::size_t g = 0; g < runs.size(); ++g) {
+        const std::size_t count = runs[g].second - runs[g].first;
+        groups[g].files.reserve(count);
+        for (const std::size_t end = next + count; next < end; ++next)
+            groups[g].files.emplace_back(paths.path(members[next]));
     }
     read_group_sizes(groups);
     return groups;
@@ -258,7 +272,7 @@ DuplicateScanResult DuplicateDetector::scan(const DuplicateScanOptions& options)
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");
-    result.groups = build_groups(list, paths, candidates.bucket_ends, hashed.digests);
+    result.groups = build_groups(std::move(list), paths, candidates.bucket_ends, std::move(hashed.digests));
     return result;
 }
 
@@ -278,16 +292,16 @@ DuplicateScanResult DuplicateDetector::find_duplicates(const std::vector<fs::pat
     }
 
     const CandidateSet candidates = select_candidates(kept);
-    const std::vector<HashCandidate> list = hash_list(kept, candidates);
+    std::vector<HashCandidate> list = hash_list(kept, candidates);
     const auto total = static_cast<std::int64_t>(list.size());
     std::int64_t finished_before = 0;
-    const HashingOutcome hashed = _hash(list, paths, candidates, [&](std::size_t i) {
+    HashingOutcome hashed = _hash(list, paths, candidates, [&](std::size_t i) {
         _report_progress(finished_before++, total, std::string(paths.name_of(list[i].path())));
     });
     if (hashed.cancelled)
         return cancelled(std::move(result));
     _report_progress(total, total, "");
-    result.groups = build_groups(list, paths, candidates.bucket_ends, hashed.digests);
+    result.groups = build_groups(std::move(list), paths, candidates.bucket_ends, std::move(hashed.digests));
     return result;
 }
 
