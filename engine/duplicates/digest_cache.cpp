@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "engine/core/two_threads.h"
 #include "engine/files/file_hash.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/file_range_reader.h"
@@ -302,9 +303,19 @@ DigestCache::Found DigestCache::find_all(const std::vector<ContentStamp>& stamps
     std::vector<Key> keys(stamps.size());
     for (std::size_t i = 0; i < stamps.size(); ++i)
         keys[i] = {stamps[i].identity.device, stamps[i].identity.inode, i};
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const auto by_identity = [](const Key& a, const Key& b) {
         return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-    });
+    };
+    // A rescan of a large tree sorts a million keys: two threads sort a half each.
+    constexpr std::size_t SHARED_FROM = 65'536;
+    if (keys.size() < SHARED_FROM) {
+        std::sort(keys.begin(), keys.end(), by_identity);
+    } else {
+        const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
+        side_by_side([&] { std::sort(middle, keys.end(), by_identity); },
+                     [&] { std::sort(keys.begin(), middle, by_identity); });
+        std::inplace_merge(keys.begin(), middle, keys.end(), by_identity);
+    }
     std::vector<std::size_t> met;
     auto key = keys.cbegin();
     std::size_t number = 0;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
 #include "engine/core/progress_cadence.h"
 #include "engine/core/text_format.h"
+#include "engine/core/two_threads.h"
 #include "engine/duplicates/cached_reading.h"
 #include "engine/duplicates/digest_cache.h"
 #include "engine/duplicates/duplicate_candidates.h"
@@ -56,27 +56,6 @@ std::vector<HashCandidate> hash_list(const std::vector<KeptFile>& kept, const Ca
         list.push_back({file.name, file.folder, file.through_link, file.size});
     }
     return list;
-}
-
-/// Gives each group the size of its first file as it is now (0 when it cannot be read).
-/// Tens of thousands of groups take a size query each: a second thread takes half of them.
-void read_group_sizes(std::vector<DuplicateGroup>& groups)
-{
-    const auto read = [&groups](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const auto first = identify_file(groups[i].files.front());
-            groups[i].size_bytes = first ? first->size : 0;
-        }
-    };
-    constexpr std::size_t SHARED_FROM = 1024;
-    if (groups.size() < SHARED_FROM || std::thread::hardware_concurrency() < 2) {
-        read(0, groups.size());
-        return;
-    }
-    const std::size_t half = groups.size() / 2;
-    std::thread helper(read, half, groups.size());
-    read(0, half);
-    helper.join();
 }
 
 /// One group per digest that two or more candidates share, in order of each digest's first
@@ -142,14 +121,23 @@ std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate> list, const 
     std::vector<HashCandidate>().swap(list);
     std::vector<std::optional<Sha256Digest>>().swap(digests);
     std::vector<std::uint32_t>().swap(order);
-    std::size_t next = 0;
-    for (std::size_t g = 0; g < runs.size(); ++g) {
-        const std::size_t count = runs[g].second - runs[g].first;
-        groups[g].files.reserve(count);
-        for (const std::size_t end = next + count; next < end; ++next)
-            groups[g].files.emplace_back(paths.path(members[next]));
-    }
-    read_group_sizes(groups);
+    std::vector<std::size_t> starts(runs.size() + 1); // each group's first place in `members`
+    for (std::size_t g = 0; g < runs.size(); ++g)
+        starts[g + 1] = starts[g] + (runs[g].second - runs[g].first);
+    // Each group's paths, and the size of its first file as it is now (0 when it cannot be
+    // read). Tens of thousands of groups take a few allocations and a size query each: a
+    // second thread takes half of them.
+    constexpr std::size_t SHARED_FROM = 1024;
+    in_two_halves(groups.size(), SHARED_FROM, [&](std::size_t from, std::size_t to) {
+        for (std::size_t g = from; g < to; ++g) {
+            DuplicateGroup& group = groups[g];
+            group.files.reserve(starts[g + 1] - starts[g]);
+            for (std::size_t m = starts[g]; m < starts[g + 1]; ++m)
+                group.files.emplace_back(paths.path(members[m]));
+            const auto first = identify_file(group.files.front());
+            group.size_bytes = first ? first->size : 0;
+        }
+    });
     return groups;
 }
 
@@ -247,9 +235,13 @@ DuplicateScanResult DuplicateDetector::scan(const DuplicateScanOptions& options)
     result.total_files_scanned = static_cast<std::int64_t>(kept.size()) - candidates.repeated_files;
     result.total_size_scanned -= candidates.repeated_bytes;
     std::vector<ContentStamp> stamps;
-    if (!options.cache_file.empty())
-        stamps = stamps_of(kept, candidates);
-    std::vector<HashCandidate> list = hash_list(kept, candidates);
+    std::vector<HashCandidate> list;
+    side_by_side(
+        [&] {
+            if (!options.cache_file.empty())
+                stamps = stamps_of(kept, candidates);
+        },
+        [&] { list = hash_list(kept, candidates); });
     // Only the buckets are needed from here on: the kept files and their order go.
     std::vector<KeptFile>().swap(kept);
     std::vector<std::size_t>().swap(candidates.files);

@@ -1,7 +1,6 @@
 #include "engine/files/file_facts.h"
 
-#include <thread>
-
+#include "engine/core/two_threads.h"
 #include "engine/files/photo_metadata.h"
 
 #include <sys/stat.h>
@@ -92,18 +91,10 @@ std::vector<FileFacts> FileFactsCache::get_all(const std::vector<std::filesystem
     // The first preview of a batch reads every file: the status queries wait on the
     // system, so a second thread takes half of them.
     std::vector<FileFacts> read(missing.size());
-    const auto read_range = [&](std::size_t from, std::size_t to) {
+    in_two_halves(missing.size(), SHARED_READ_FROM, [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
             read[k] = read_file_facts(files[missing[k]], needs);
-    };
-    if (missing.size() < SHARED_READ_FROM || std::thread::hardware_concurrency() < 2) {
-        read_range(0, missing.size());
-    } else {
-        const std::size_t half = missing.size() / 2;
-        std::thread helper(read_range, half, missing.size());
-        read_range(0, half);
-        helper.join();
-    }
+    });
     const std::lock_guard lock(_mutex);
     for (std::size_t k = 0; k < missing.size(); ++k)
         all[missing[k]] = _keep(files[missing[k]], read[k], needs);

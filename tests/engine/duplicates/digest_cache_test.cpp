@@ -82,6 +82,35 @@ TEST_F(DigestCacheTest, KeepsDigestsPrivatelyForTheStampTheyWereTakenWith)
     EXPECT_EQ(DigestCache().find_all(stamps).whole.size(), stamps.size());
 }
 
+TEST_F(DigestCacheTest, ALargeLookupInAnyOrderFindsEachFilesOwnDigest)
+{
+    // Enough files for the keys to be sorted in two halves and merged; kept for the odd
+    // inodes only, asked for in a scrambled order with some files twice.
+    constexpr std::uint64_t FILES = 80'000;
+    {
+        DigestCache cache = DigestCache::load(file());
+        cache.reserve_notes(FILES);
+        for (std::uint64_t inode = 1; inode < FILES; inode += 2)
+            cache.note(stamp(inode), {digest_of(static_cast<unsigned char>(inode % 251)), std::nullopt});
+        ASSERT_FALSE(cache.save(file()));
+    }
+    std::vector<ContentStamp> stamps;
+    for (std::uint64_t k = 0; k < FILES; ++k)
+        stamps.push_back(stamp((k * 48'271) % FILES));
+    stamps.push_back(stamp(3));
+    stamps.push_back(stamp(FILES - 2));
+    DigestCache cache = DigestCache::load(file());
+    const DigestCache::Found found = cache.find_all(stamps);
+    ASSERT_EQ(found.whole.size(), stamps.size());
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        const std::uint64_t inode = stamps[i].identity.inode;
+        if (inode % 2 == 1)
+            ASSERT_EQ(found.whole[i], digest_of(static_cast<unsigned char>(inode % 251))) << i;
+        else
+            ASSERT_FALSE(found.whole[i]) << i;
+    }
+}
+
 TEST_F(DigestCacheTest, ANewNoteOfAFileReplacesTheOldOne)
 {
     save_two();
