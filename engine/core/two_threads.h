@@ -12,8 +12,7 @@ namespace brisolt {
 
 /// Runs `first()` on a helper thread and `second()` on the calling thread, and returns once
 /// both are done; on a machine with one core, both run on the calling thread.
-template <typename First, typename Second>
-void side_by_side(const First& first, const Second& second)
+template <typename First, typename Second> void side_by_side(const First& first, const Second& second)
 {
     if (std::thread::hardware_concurrency() < 2) {
         first();
@@ -41,8 +40,7 @@ void side_by_side(const First& first, const Second& second)
 
 /// Calls `work(begin, end)` for [0, count): in two halves, the second on a helper thread,
 /// when `count` is at least `shared_from`; else once, on the calling thread.
-template <typename Work>
-void in_two_halves(std::size_t count, std::size_t shared_from, const Work& work)
+template <typename Work> void in_two_halves(std::size_t count, std::size_t shared_from, const Work& work)
 {
     if (count < shared_from) {
         work(std::size_t{0}, count);

@@ -16,6 +16,30 @@ void put32(std::string& out, std::uint32_t value)
     put16(out, value >> 16);
 }
 
+/// `value` as four big-endian bytes, as the boxes of a HEIF file hold numbers.
+std::string big32(std::uint32_t value)
+{
+    return {static_cast<char>(value >> 24), static_cast<char>((value >> 16) & 0xFF),
+            static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+}
+
+std::string big16(std::uint32_t value)
+{
+    return {static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+}
+
+/// A box: its size, its type and what it holds.
+std::string box(const char* type, const std::string& content)
+{
+    return big32(static_cast<std::uint32_t>(8 + content.size())) + type + content;
+}
+
+/// A box with a version and flags (all zero but `version`).
+std::string full_box(const char* type, std::uint8_t version, const std::string& content)
+{
+    return box(type, std::string(1, static_cast<char>(version)) + std::string(3, '\0') + content);
+}
+
 } // namespace
 
 std::string tiff_block(const DateEntry& entry)
@@ -46,6 +70,25 @@ std::string jpeg_with(const std::string& tiff)
     jpeg.push_back(static_cast<char>((length >> 8) & 0xFF));
     jpeg.push_back(static_cast<char>(length & 0xFF));
     return jpeg + payload + "\xFF\xD9";
+}
+
+std::string heic_with(const std::string& tiff)
+{
+    const std::string ftyp = box("ftyp", std::string("heic") + big32(0) + "mif1heic");
+    const std::string hdlr = full_box("hdlr", 0, big32(0) + "pict" + std::string(12, '\0') + '\0');
+    // One item, number 1, of type Exif.
+    const std::string iinf = full_box("iinf", 0, big16(1) + full_box("infe", 2, big16(1) + big16(0) + "Exif" + '\0'));
+    // The item's data: four-byte offsets and lengths, one extent, placed after the boxes.
+    const std::string item = std::string(4, '\0') + big32(6) + std::string("Exif\0\0", 6) + tiff;
+    const auto iloc_for = [&](std::uint32_t offset) {
+        return full_box("iloc", 0,
+                        std::string("\x44\x00", 2) + big16(1) + big16(1) + big16(0) + big16(1) + big32(offset) +
+                            big32(static_cast<std::uint32_t>(item.size())));
+    };
+    const std::size_t meta_size = box("meta", std::string(4, '\0') + hdlr + iinf + iloc_for(0)).size();
+    const auto item_at = static_cast<std::uint32_t>(ftyp.size() + meta_size + 8);
+    const std::string meta = full_box("meta", 0, hdlr + iinf + iloc_for(item_at));
+    return ftyp + meta + box("mdat", item);
 }
 
 std::string jpeg_taken_at(const std::string& exif_time)

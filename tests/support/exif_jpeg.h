@@ -20,6 +20,10 @@ std::string tiff_block(const DateEntry& entry);
 /// A JPEG holding only an APP1 Exif segment with `tiff`, then the end marker.
 std::string jpeg_with(const std::string& tiff);
 
+/// A HEIF image file ("heic" brand) whose only item is an Exif block holding `tiff`, with
+/// no picture: what a photo metadata reader needs of it.
+std::string heic_with(const std::string& tiff);
+
 /// A JPEG taken at `exif_time` ("YYYY:MM:DD HH:MM:SS").
 std::string jpeg_taken_at(const std::string& exif_time);
 

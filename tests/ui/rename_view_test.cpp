@@ -409,6 +409,28 @@ TEST_F(RenameViewTest, OrderCaseAndRegularExpressionReachThePreviewAndTheRequest
     EXPECT_FALSE(operation.date_tokens);
 }
 
+TEST_F(RenameViewTest, EachTextModeChangesThePartChosenOnItsOwnPage)
+{
+    view.add_files(make_files({"nota.txt"}));
+    view.prefix_input->setText(QStringLiteral("x"));
+    view.prefix_applies_combo->setCurrentIndex(1); // extension
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"nota.xtxt"}));
+
+    // The suffix page keeps its own choice: the name, as it starts.
+    view.mode_combo->setCurrentIndex(1);
+    view.suffix_input->setText(QStringLiteral("_v2"));
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"nota_v2.txt"}));
+    view.suffix_applies_combo->setCurrentIndex(1);
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"nota.txt_v2"}));
+
+    view.mode_combo->setCurrentIndex(2); // replace: its own choice again
+    view.find_input->setText(QStringLiteral("t"));
+    view.replace_input->setText(QStringLiteral("T"));
+    EXPECT_EQ(shown_new_names(), (std::vector<std::string>{"noTa.txt"}));
+    view.mode_combo->setCurrentIndex(0);
+    EXPECT_EQ(view.build_operation().applies_to, "extension");
+}
+
 TEST_F(RenameViewTest, PhotoTokensArePreviewedOffTheWindowThread)
 {
     view.resize(1000, 700);

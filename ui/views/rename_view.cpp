@@ -129,6 +129,10 @@ QWidget* RenameView::_build_options()
     regex_check =
         check_box("Expresión regular", "Busca con una expresión regular; $1 en el reemplazo es el primer grupo");
     applies_combo = combo_box({"Nombre", "Extensión", "Nombre y extensión"}, "Parte del nombre donde se busca");
+    prefix_applies_combo =
+        combo_box({"Nombre", "Extensión", "Nombre y extensión"}, "Parte del nombre que recibe el prefijo");
+    suffix_applies_combo =
+        combo_box({"Nombre", "Extensión", "Nombre y extensión"}, "Parte del nombre que recibe el sufijo");
     step_spin = spin_box(1, 9999, 1);
     show_source_description(step_spin, QStringLiteral("Cuánto aumenta el número de un archivo al siguiente"));
     per_folder_check = check_box("Por carpeta", "La numeración empieza de nuevo en cada carpeta");
@@ -151,10 +155,11 @@ QWidget* RenameView::_build_options()
     // The replace page's second row has no label of its own: an empty one keeps its place.
     auto* replace_gap = new QLabel();
     replace_gap->setMinimumWidth(first_labels[3]->minimumWidth());
-    options_stack->addWidget(_option_page({first_labels[1], prefix_input}));
-    options_stack->addWidget(_option_page({first_labels[2], suffix_input}));
+    for (QComboBox* combo : {applies_combo, prefix_applies_combo, suffix_applies_combo})
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    options_stack->addWidget(_option_page({first_labels[1], prefix_input, text_label("En:"), prefix_applies_combo}));
+    options_stack->addWidget(_option_page({first_labels[2], suffix_input, text_label("En:"), suffix_applies_combo}));
     // Two rows, so that both texts get room at the smallest window.
-    applies_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* replace_page = new QWidget();
     auto* replace_rows = new QVBoxLayout(replace_page);
     replace_rows->setContentsMargins(0, 0, 0, 0);
@@ -229,7 +234,8 @@ void RenameView::_connect_editor()
         connect(input, &QLineEdit::textChanged, this, &RenameView::recompute_preview);
     for (QSpinBox* spin : {start_number, padding_spin, step_spin})
         connect(spin, qOverload<int>(&QSpinBox::valueChanged), this, &RenameView::recompute_preview);
-    for (QComboBox* combo : {applies_combo, order_combo, case_combo, case_target_combo})
+    for (QComboBox* combo :
+         {applies_combo, prefix_applies_combo, suffix_applies_combo, order_combo, case_combo, case_target_combo})
         connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &RenameView::recompute_preview);
     for (QCheckBox* check : {regex_check, per_folder_check, date_tokens_check, descending_check})
         connect(check, &QCheckBox::toggled, this, &RenameView::recompute_preview);
@@ -263,7 +269,9 @@ RenameOperation RenameView::build_operation() const
     operation.padding = padding_spin->value();
     operation.custom_pattern = text_of(pattern_input);
     operation.use_regex = regex_check->isChecked();
-    operation.applies_to = value_of(applies_combo, TARGETS, 3);
+    // Each text mode has its own choice of the part it changes.
+    const QComboBox* target = index == 0 ? prefix_applies_combo : index == 1 ? suffix_applies_combo : applies_combo;
+    operation.applies_to = value_of(target, TARGETS, 3);
     operation.step = step_spin->value();
     operation.number_per_folder = per_folder_check->isChecked();
     operation.date_tokens = date_tokens_check->isChecked();

@@ -57,10 +57,12 @@ public:
     QSpinBox* start_number = nullptr;
     QSpinBox* padding_spin = nullptr;
     QLineEdit* pattern_input = nullptr;
-    QCheckBox* regex_check = nullptr;   ///< find_input is a regular expression
-    QComboBox* applies_combo = nullptr; ///< what the replace acts on: name, extension, both
-    QLabel* regex_error = nullptr;      ///< why the expression cannot be used; hidden otherwise
-    QSpinBox* step_spin = nullptr;      ///< added to the number from file to file
+    QCheckBox* regex_check = nullptr;          ///< find_input is a regular expression
+    QComboBox* applies_combo = nullptr;        ///< what the replace acts on: name, extension, both
+    QComboBox* prefix_applies_combo = nullptr; ///< what the prefix goes in front of: name, extension, both
+    QComboBox* suffix_applies_combo = nullptr; ///< what the suffix goes after: name, extension, both
+    QLabel* regex_error = nullptr;             ///< why the expression cannot be used; hidden otherwise
+    QSpinBox* step_spin = nullptr;             ///< added to the number from file to file
     QCheckBox* per_folder_check = nullptr;
     QCheckBox* date_tokens_check = nullptr; ///< the pattern also fills {date} and {photo}
     QComboBox* order_combo = nullptr;       ///< numbering order

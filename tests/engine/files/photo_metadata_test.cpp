@@ -26,6 +26,8 @@ TEST_F(PhotoMetadataTest, ReadsTheDateTheJpegWasTaken)
     EXPECT_EQ(read_photo_time(photo), (CalendarTime{2019, 7, 14, 10, 20, 30}));
     // Same bytes as a TIFF file of their own.
     EXPECT_EQ(read_photo_time(write_file("b.tif", tiff_block({}))), (CalendarTime{2019, 7, 14, 10, 20, 30}));
+    EXPECT_EQ(read_photo_time(write_file("c.HEIC", test::heic_with(tiff_block({})))),
+              (CalendarTime{2019, 7, 14, 10, 20, 30}));
 }
 
 TEST_F(PhotoMetadataTest, DatesOutsideTheUsualRangeAreKept)
@@ -42,6 +44,9 @@ TEST_F(PhotoMetadataTest, DatesOutsideTheUsualRangeAreKept)
 TEST_F(PhotoMetadataTest, BrokenOrHostileMetadataGivesNoDate)
 {
     const std::string good = jpeg_with(tiff_block({}));
+    const std::string good_heic = test::heic_with(tiff_block({}));
+    std::string heic_far_item = good_heic; // the item's offset points far beyond the file
+    heic_far_item.replace(heic_far_item.find("iloc") + 18, 4, "\x7F\xFF\xFF\x00");
     DateEntry wrong_type;
     wrong_type.type = 4; // LONG instead of text
     wrong_type.count = 5;
@@ -67,6 +72,8 @@ TEST_F(PhotoMetadataTest, BrokenOrHostileMetadataGivesNoDate)
         {"other_tag.jpg", jpeg_with(tiff_block(other_tag))},
         {"loop.tif", std::string("II*\0\x08\0\0\0\x01\0\x69\x87\x04\0\x01\0\0\0\x08\0\0\0\0\0\0\0", 26)},
         {"garbage.heic", std::string(4096, '\xAB')},
+        {"truncated.heic", good_heic.substr(0, good_heic.size() / 2)},
+        {"item_beyond_end.heic", heic_far_item},
         {"text.cr2", "not a raw file"},
     };
     for (const auto& [name, bytes] : cases)
