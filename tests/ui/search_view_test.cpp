@@ -1,5 +1,7 @@
 #include "ui/views/search_view.h"
 
+#include <ctime>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/core/calendar_time.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui/support/app_state.h"
@@ -214,6 +217,73 @@ TEST_F(SearchViewTest, CriteriaTravelExactlyAsTyped)
     EXPECT_EQ(criteria.extension, " JPG ");
     EXPECT_EQ(criteria.min_size_kb, 3);
     EXPECT_EQ(criteria.max_size_mb, 7);
+}
+
+TEST_F(SearchViewTest, AddedFiltersTravelInTheCriteria)
+{
+    view.set_folder(root());
+    view.regex_check->setChecked(true);
+    view.case_check->setChecked(true);
+    view.hidden_check->setChecked(true);
+    view.name_input->setText(QStringLiteral(" ^a"));
+    view.exclude_folder(root() / "build");
+    view.exclude_folder(root() / "build"); // once only
+    const auto midnight = [](int year, int month, int day) {
+        return local_seconds(CalendarTime{year, month, day, 0, 0, 0});
+    };
+    view.from_date->setDate(QDate(2024, 2, 28));
+    view.to_date->setDate(QDate(2024, 2, 29));
+
+    view.date_filter->setCurrentIndex(static_cast<int>(SearchView::DateFilter::BETWEEN));
+    EXPECT_FALSE(view.from_date->isHidden());
+    EXPECT_FALSE(view.to_date->isHidden());
+    SearchCriteria c = view.criteria();
+    EXPECT_EQ(c.name_pattern, " ^a") << "an expression is taken as typed";
+    EXPECT_TRUE(c.name_is_regex && c.ignore_case && c.skip_hidden);
+    EXPECT_EQ(c.excluded_folders, std::vector<std::filesystem::path>{root() / "build"});
+    EXPECT_EQ(c.modified_after, midnight(2024, 2, 28));
+    EXPECT_EQ(c.modified_before, midnight(2024, 3, 1)) << "the last day counts whole";
+
+    view.date_filter->setCurrentIndex(static_cast<int>(SearchView::DateFilter::BEFORE));
+    c = view.criteria();
+    EXPECT_FALSE(c.modified_after);
+    EXPECT_EQ(c.modified_before, midnight(2024, 2, 29));
+
+    view.date_filter->setCurrentIndex(static_cast<int>(SearchView::DateFilter::LAST_DAYS));
+    view.days->setValue(3);
+    c = view.criteria();
+    EXPECT_NEAR(static_cast<double>(*c.modified_after), static_cast<double>(std::time(nullptr) - 3 * 86400), 5.0);
+    EXPECT_TRUE(view.from_date->isHidden());
+
+    // The date fields cannot hold a day outside 1970 to 2100.
+    view.from_date->setDate(QDate(1969, 12, 31));
+    EXPECT_EQ(view.from_date->date(), QDate(1970, 1, 1)) << "a date out of range is held at the edge";
+    view.to_date->setDate(QDate(2101, 1, 1));
+    EXPECT_EQ(view.to_date->date(), QDate(2100, 12, 31));
+    EXPECT_EQ(view.from_date->minimumDate(), QDate(1970, 1, 1));
+    EXPECT_EQ(view.to_date->maximumDate(), QDate(2100, 12, 31));
+
+    view.clear_excluded_btn->click();
+    EXPECT_TRUE(view.criteria().excluded_folders.empty());
+    EXPECT_TRUE(view.excluded_label->isHidden());
+}
+
+TEST_F(SearchViewTest, AnInvalidExpressionSaysWhyUnderTheFieldAndStartsNothing)
+{
+    view.set_folder(root());
+    QSignalSpy requested(&view, &SearchView::searchRequested);
+    view.name_input->setText(QStringLiteral("(a"));
+    EXPECT_TRUE(view.pattern_error->isHidden()) << "as a wildcard any text is fine";
+    view.regex_check->setChecked(true);
+    EXPECT_FALSE(view.pattern_error->isHidden());
+    EXPECT_EQ(view.pattern_error->text(), QStringLiteral("Expresión regular no válida: missing ): (a"));
+    view.scan_btn->click();
+    QTest::keyClick(view.name_input, Qt::Key_Return);
+    EXPECT_EQ(requested.count(), 0);
+    view.name_input->setText(QStringLiteral("(a)"));
+    EXPECT_TRUE(view.pattern_error->isHidden());
+    view.scan_btn->click();
+    EXPECT_EQ(requested.count(), 1);
 }
 
 TEST_F(SearchViewTest, BusyStateLocksTheCriteriaAndRunsThePanel)

@@ -51,7 +51,9 @@ template <typename Less> void sort_rows(std::vector<std::uint32_t>& order, bool 
 
 } // namespace
 
-SearchResultsModel::SearchResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+SearchResultsModel::SearchResultsModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 void SearchResultsModel::set_results(PathList files, std::vector<std::int64_t> sizes,
                                      std::vector<std::int64_t> modified_ns)

@@ -384,7 +384,7 @@ void SearchView::_search_now()
 void SearchView::_criteria_changed()
 {
     _update_pattern_error();
-    if (!live_check->isChecked() || folder().empty() || (blocked() && !_searching)) {
+    if (!live_check->isChecked() || folder().empty() || (blocked() && !_searching) || !pattern_error->isHidden()) {
         typing_timer->stop();
         return;
     }
