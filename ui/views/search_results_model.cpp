@@ -20,11 +20,10 @@ constexpr std::int64_t NS_PER_SECOND = 1000000000;
 /// The headers' Spanish source texts, by column.
 const char* const HEADERS[] = {"Nombre", "Carpeta", "Tamaño", "Modificado"};
 
-std::uint32_t name_start_of(const fs::path& file)
+std::uint32_t name_start_of(std::string_view path)
 {
-    const std::string& text = file.native();
-    const std::size_t slash = text.rfind(fs::path::preferred_separator);
-    return static_cast<std::uint32_t>(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t slash = path.rfind(fs::path::preferred_separator);
+    return static_cast<std::uint32_t>(slash == std::string_view::npos ? 0 : slash + 1);
 }
 
 /// A time of the last change in the user's zone, the same in every language.
@@ -49,27 +48,55 @@ template <typename Less> void sort_rows(std::vector<std::uint32_t>& order, bool 
         std::stable_sort(order.begin(), order.end(), [&less](std::uint32_t a, std::uint32_t b) { return less(b, a); });
 }
 
+/// Sorts row numbers by a number per row, in either direction, equal numbers in row-number
+/// order: the numbers are gathered next to their rows first, so the sort reads memory in
+/// order instead of looking each number up.
+void sort_rows_by_number(std::vector<std::uint32_t>& order, bool ascending, const std::vector<std::int64_t>& numbers)
+{
+    std::vector<std::pair<std::int64_t, std::uint32_t>> keyed(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        keyed[i] = {numbers[order[i]], order[i]};
+    if (ascending)
+        std::sort(keyed.begin(), keyed.end());
+    else
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = keyed[i].second;
+}
+
 } // namespace
 
 SearchResultsModel::SearchResultsModel(QObject* parent) : QAbstractTableModel(parent)
 {
 }
 
-void SearchResultsModel::set_results(PathList files, std::vector<std::int64_t> sizes,
+void SearchResultsModel::set_results(const PathList& files, std::vector<std::int64_t> sizes,
                                      std::vector<std::int64_t> modified_ns)
 {
     beginResetModel();
-    _files = std::move(files);
+    std::size_t bytes = 0;
+    for (const fs::path& file : files)
+        bytes += file.native().size();
+    _text.clear();
+    _text.reserve(bytes);
+    _start.resize(files.size() + 1);
+    _name_start.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i].native();
+        _start[i] = _text.size();
+        _name_start[i] = name_start_of(path);
+        _text.append(path);
+    }
+    _start[files.size()] = _text.size();
     _sizes = std::move(sizes);
     _modified_ns = std::move(modified_ns);
-    _sizes.resize(_files.size(), 0);
-    _modified_ns.resize(_files.size(), 0);
-    _name_start.resize(_files.size());
-    std::transform(_files.begin(), _files.end(), _name_start.begin(), name_start_of);
+    _sizes.resize(files.size(), 0);
+    _modified_ns.resize(files.size(), UNKNOWN_TIME);
     _total_size = std::accumulate(_sizes.begin(), _sizes.end(), std::int64_t{0});
     _largest = _sizes.empty() ? 0 : *std::max_element(_sizes.begin(), _sizes.end());
-    _order.resize(_files.size());
-    std::iota(_order.begin(), _order.end(), 0U);
+    _order.resize(files.size());
     _sort_rows();
     endResetModel();
 }
@@ -80,15 +107,21 @@ void SearchResultsModel::remove(const PathList& removed)
     PathList files;
     std::vector<std::int64_t> sizes;
     std::vector<std::int64_t> times;
-    for (std::size_t i = 0; i < _files.size(); ++i) {
-        if (gone.count(_files[i]) != 0)
+    for (std::uint32_t i = 0; i < count(); ++i) {
+        fs::path file(_path(i));
+        if (gone.count(file) != 0)
             continue;
-        files.push_back(_files[i]);
+        files.push_back(std::move(file));
         sizes.push_back(_sizes[i]);
         times.push_back(_modified_ns[i]);
     }
-    if (files.size() != _files.size())
-        set_results(std::move(files), std::move(sizes), std::move(times));
+    if (files.size() != count())
+        set_results(files, std::move(sizes), std::move(times));
+}
+
+fs::path SearchResultsModel::path_at(int row) const
+{
+    return fs::path(_path(_order[static_cast<std::size_t>(row)]));
 }
 
 PathList SearchResultsModel::paths_in_row_order() const
@@ -96,7 +129,16 @@ PathList SearchResultsModel::paths_in_row_order() const
     PathList paths;
     paths.reserve(_order.size());
     for (const std::uint32_t index : _order)
-        paths.push_back(_files[index]);
+        paths.emplace_back(_path(index));
+    return paths;
+}
+
+PathList SearchResultsModel::files() const
+{
+    PathList paths;
+    paths.reserve(count());
+    for (std::uint32_t i = 0; i < count(); ++i)
+        paths.emplace_back(_path(i));
     return paths;
 }
 
@@ -107,7 +149,7 @@ void SearchResultsModel::retranslate()
 
 int SearchResultsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(_files.size());
+    return parent.isValid() ? 0 : static_cast<int>(count());
 }
 
 int SearchResultsModel::columnCount(const QModelIndex& parent) const
@@ -120,14 +162,13 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const std::uint32_t i = _order[static_cast<std::size_t>(index.row())];
-    const std::string& text = _files[i].native();
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
         case NAME:
-            return path_text(fs::path(text.substr(_name_start[i])));
+            return path_text(fs::path(_name(i)));
         case FOLDER:
-            return path_text(_files[i].parent_path());
+            return path_text(fs::path(_path(i)).parent_path());
         case SIZE:
             return size_text(_sizes[i]);
         case MODIFIED:
@@ -136,7 +177,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
             return {};
         }
     case Qt::ToolTipRole:
-        return plain_tool_tip(path_text(_files[i]));
+        return plain_tool_tip(path_text(fs::path(_path(i))));
     case Qt::TextAlignmentRole:
         if (index.column() == SIZE)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -191,10 +232,8 @@ void SearchResultsModel::_sort_rows()
 {
     std::iota(_order.begin(), _order.end(), 0U);
     const bool ascending = _sort_order == Qt::AscendingOrder;
-    const auto name = [this](std::uint32_t i) { return std::string_view(_files[i].native()).substr(_name_start[i]); };
-    const auto folder = [this](std::uint32_t i) {
-        return std::string_view(_files[i].native()).substr(0, _name_start[i]);
-    };
+    const auto name = [this](std::uint32_t i) { return _name(i); };
+    const auto folder = [this](std::uint32_t i) { return _folder(i); };
     switch (_sort_column) {
     case NAME:
         sort_rows(_order, ascending, [&name](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
@@ -206,11 +245,10 @@ void SearchResultsModel::_sort_rows()
         });
         break;
     case SIZE:
-        sort_rows(_order, ascending, [this](std::uint32_t a, std::uint32_t b) { return _sizes[a] < _sizes[b]; });
+        sort_rows_by_number(_order, ascending, _sizes);
         break;
     case MODIFIED:
-        sort_rows(_order, ascending,
-                  [this](std::uint32_t a, std::uint32_t b) { return _modified_ns[a] < _modified_ns[b]; });
+        sort_rows_by_number(_order, ascending, _modified_ns);
         break;
     default: // not sorted: the search's order
         break;

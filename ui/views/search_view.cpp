@@ -335,7 +335,7 @@ QString SearchView::criteria_problem() const
     return problem ? QString::fromStdString(*problem) : QString();
 }
 
-const PathList& SearchView::results() const
+PathList SearchView::results() const
 {
     return results_model->files();
 }

@@ -74,7 +74,7 @@ public:
     QString criteria_problem() const;
 
     /// The results on show, in the search's order.
-    const PathList& results() const;
+    PathList results() const;
     /// The files of the table's rows, in row order (as sorted now).
     PathList shown_paths() const;
     /// The engine paths of the selected rows, in row order.
