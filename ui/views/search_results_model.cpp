@@ -49,21 +49,37 @@ template <typename Less> void sort_rows(std::vector<std::uint32_t>& order, bool 
 }
 
 /// Sorts row numbers by a number per row, in either direction, equal numbers in row-number
-/// order: the numbers are gathered next to their rows first, so the sort reads memory in
-/// order instead of looking each number up.
+/// order. A least-significant-byte-first radix sort: stable, so the rows' own order settles
+/// ties; a byte that is the same for every row costs no pass. A million rows take a few
+/// passes over two arrays instead of twenty rounds of comparisons.
 void sort_rows_by_number(std::vector<std::uint32_t>& order, bool ascending, const std::vector<std::int64_t>& numbers)
 {
-    std::vector<std::pair<std::int64_t, std::uint32_t>> keyed(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        keyed[i] = {numbers[order[i]], order[i]};
-    if (ascending)
-        std::sort(keyed.begin(), keyed.end());
-    else
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first > b.first : a.second < b.second;
-        });
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = keyed[i].second;
+    const std::size_t n = order.size();
+    std::vector<std::uint64_t> keys(n);
+    std::vector<std::uint64_t> keys_out(n);
+    std::vector<std::uint32_t> rows_out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // Signed order as unsigned order; the reverse order for descending.
+        const std::uint64_t key = static_cast<std::uint64_t>(numbers[i]) ^ (std::uint64_t{1} << 63);
+        keys[i] = ascending ? key : ~key;
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::size_t counts[257] = {};
+        for (const std::uint64_t key : keys)
+            ++counts[((key >> shift) & 0xff) + 1];
+        if (std::find(std::begin(counts), std::end(counts), n) != std::end(counts))
+            continue; // every row has the same byte here
+        for (std::size_t b = 1; b < 257; ++b)
+            counts[b] += counts[b - 1];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = counts[(keys[i] >> shift) & 0xff]++;
+            keys_out[to] = keys[i];
+            rows_out[to] = order[i];
+        }
+        keys.swap(keys_out);
+        order.swap(rows_out);
+    }
 }
 
 } // namespace
