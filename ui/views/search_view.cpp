@@ -101,6 +101,10 @@ SearchView::SearchView(QWidget* parent) : ScanPage(TEXTS, parent)
                      {"days", days},
                      {"skip_hidden", hidden_check},
                      {"as_you_type", live_check}});
+    // The start row, the last of the card, takes the as-you-type switch at its left.
+    if (QLayoutItem* start_row = settings_rows()->itemAt(settings_rows()->count() - 1);
+        start_row != nullptr && start_row->layout() != nullptr)
+        static_cast<QBoxLayout*>(start_row->layout())->insertWidget(0, live_check);
     add_results(_build_results());
     _update_date_fields();
     _update_pattern_error();
@@ -230,6 +234,7 @@ void SearchView::_build_criteria()
     leave_out->addWidget(exclude_btn);
     leave_out->addWidget(excluded_label, 1);
     leave_out->addWidget(clear_excluded_btn);
+    leave_out->addStretch(); // takes the room while no folder is left out
     layout->addLayout(leave_out);
     _show_excluded();
 
