@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -32,6 +33,7 @@
 #include "ui/views/duplicates_view.h"
 #include "ui/views/organize_view.h"
 #include "ui/views/rename_view.h"
+#include "ui/views/search_results_model.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
 
@@ -151,6 +153,25 @@ bool take_gallery(brisolt::MainWindow& window, const QString& prefix, const fs::
     window.search_view->name_input->setText(QStringLiteral("*.jpg"));
     gallery.run_scan(window.search_view, samples);
     gallery.shoot(&window, "search");
+    // The added criteria, the table sorted by size, then an expression that is not valid.
+    brisolt::SearchView& search = *window.search_view;
+    search.name_input->clear();
+    search.regex_check->setChecked(true);
+    search.case_check->setChecked(true);
+    search.date_filter->setCurrentIndex(static_cast<int>(brisolt::SearchView::DateFilter::LAST_DAYS));
+    search.hidden_check->setChecked(true);
+    search.exclude_folder(samples / "Documentos" / "Copias");
+    gallery.run_scan(window.search_view, samples);
+    search.results_table->sortByColumn(brisolt::SearchResultsModel::SIZE, Qt::DescendingOrder);
+    gallery.shoot(&window, "search-filters");
+    search.name_input->setText(QStringLiteral("(img"));
+    gallery.shoot(&window, "search-regex-error");
+    search.name_input->clear();
+    search.regex_check->setChecked(false);
+    search.case_check->setChecked(false);
+    search.date_filter->setCurrentIndex(0);
+    search.hidden_check->setChecked(false);
+    search.clear_excluded_btn->click();
 
     // The History panel after the photos were renamed twice: the first rename cannot be
     // undone before the second, and the panel says why.

@@ -13,6 +13,7 @@
 
 #include "engine/core/operation_model.h"
 #include "engine/history/history.h"
+#include "engine/search/search.h"
 #include "engine/workers/worker_data.h"
 #include "ui/outcome_text.h"
 #include "ui/path_list.h"
@@ -44,7 +45,6 @@ class SignalBridge;
 class StorageView;
 struct DeleteResult;
 struct HardLinkResult;
-struct SearchCriteria;
 enum class ProgressState;
 
 /// The process's history store: history.json in the per-user application-data folder,
@@ -200,6 +200,8 @@ private:
     void _delete_files(const PathList& files, ScanPage* from);
     void _start_storage_scan(const std::filesystem::path& directory);
     void _start_search(const SearchCriteria& criteria);
+    /// Starts the search asked for while the last one ran, if any; true when it did.
+    bool _start_next_search();
     /// Starts `operation` when none runs; otherwise says that another one runs and
     /// returns false.
     bool _begin_operation(Operation operation);
@@ -274,6 +276,8 @@ private:
     SignalBridge* _signal_bridge = nullptr; ///< owned by the window (Qt parent)
     std::optional<Operation> _operation;    ///< the running operation; empty while none runs
     bool _cancel_requested = false;         ///< the user asked to cancel the running operation
+    /// Criteria that arrived while a search ran: it is being cancelled to make way for them.
+    std::optional<SearchCriteria> _next_search;
     /// What "Abrir resultado" / "Abrir carpeta" open (an engine path); empty: nothing.
     std::filesystem::path _result_path;
     /// The destination of the running organize run; empty for other operations.

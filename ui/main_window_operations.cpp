@@ -187,10 +187,29 @@ void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
 
 void MainWindow::_start_search(const SearchCriteria& criteria)
 {
+    // New criteria while a search runs replace it: it is cancelled, and the new one starts
+    // once it has ended, so only one search ever writes to the results.
+    if (_operation == Operation::SEARCH) {
+        _next_search = criteria;
+        if (_worker)
+            _worker->cancel();
+        return;
+    }
     if (!_begin_operation(Operation::SEARCH))
         return;
     search_view->set_busy(true);
+    search_view->set_searching(true);
     _run_worker(SearchWorker::create(criteria));
+}
+
+bool MainWindow::_start_next_search()
+{
+    if (!_next_search)
+        return false;
+    const SearchCriteria next = std::move(*_next_search);
+    _next_search.reset();
+    _start_search(next);
+    return true;
 }
 
 bool MainWindow::_begin_operation(Operation operation)
@@ -392,7 +411,9 @@ void MainWindow::_on_completed(const WorkerData& result)
         progress->hide();
     } else if (const auto* found = std::get_if<SearchResults>(&result)) {
         search_view->set_busy(false);
-        search_view->show_results(found->files, found->unreadable_folders);
+        if (_start_next_search())
+            return; // these results are already out of date
+        search_view->show_search_results(*found);
         progress->hide();
     } else if (const auto* deleted = std::get_if<DeleteResult>(&result))
         _handle_delete_result(*deleted, false);
@@ -483,7 +504,13 @@ void MainWindow::_handle_delete_result(const DeleteResult& result, bool cancelle
 void MainWindow::_on_error(const QString& message)
 {
     const bool deleting = _operation == Operation::TRASH;
+    const bool searching = _operation == Operation::SEARCH;
     _end_operation();
+    if (searching && _next_search) {
+        search_view->set_busy(false);
+        _start_next_search(); // the newer criteria may well work
+        return;
+    }
     _render_progress(QString(),
                      [this, message] { progress->update_progress(0, tr_message(message), ProgressState::FAILED); });
     _reset_view_states();
@@ -495,6 +522,11 @@ void MainWindow::_on_cancelled(const WorkerData& partial)
 {
     const Operation finished = _operation.value_or(Operation::RENAME);
     _end_operation();
+    if (finished == Operation::SEARCH && _next_search) {
+        search_view->set_busy(false);
+        _start_next_search(); // cancelled to make way for newer criteria
+        return;
+    }
     // What was done before the cancel is shown as done: files renamed, moved, trashed,
     // linked or restored stay so, and the lists follow them.
     if (const auto* operation = std::get_if<OperationResult>(&partial))
@@ -534,6 +566,7 @@ void MainWindow::_cancel_operation()
 {
     if (!_operation)
         return;
+    _next_search.reset(); // the user wants no search now
     _cancel_requested = true;
     _render_progress(QString(), [this] { progress->set_cancelling(); });
     if (ScanPage* page = _active_scan_page())

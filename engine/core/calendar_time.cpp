@@ -62,6 +62,22 @@ std::optional<CalendarTime> local_calendar_time(std::time_t seconds)
                         local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+std::optional<std::int64_t> local_seconds(const CalendarTime& time)
+{
+    std::tm local{};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1; // the platform knows whether daylight saving applies then
+    std::time_t seconds = 0;
+    if (!from_local_time(local, seconds))
+        return std::nullopt;
+    return static_cast<std::int64_t>(seconds);
+}
+
 std::string format_calendar_time(const CalendarTime& time, std::string_view format)
 {
     std::string out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct CalendarTime
 /// `seconds` since 1970 (negative before) as local calendar time; nullopt when the
 /// platform cannot convert it.
 std::optional<CalendarTime> local_calendar_time(std::time_t seconds);
+
+/// The moment at which the user's clock shows `time`, in seconds since 1970 (negative
+/// before); nullopt when the platform cannot convert it.
+std::optional<std::int64_t> local_seconds(const CalendarTime& time);
 
 /// `time` written by `format`, in which %Y is the year (at least four digits), %y its last
 /// two, %m the month, %d the day, %H the hour, %M the minute, %S the second (all two

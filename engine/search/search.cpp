@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "engine/core/letter_case.h"
 #include "engine/core/name_parts.h"
@@ -9,6 +10,7 @@
 #include "engine/core/text_format.h"
 #include "engine/platform/entry_size.h"
 #include "engine/search/wildcard.h"
+#include "engine/text/regex.h"
 #include "engine/walk/enumerated_tree.h"
 #include "engine/walk/scanning.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr std::int64_t KIB = 1024;
 constexpr std::int64_t MIB = 1024 * 1024;
+constexpr std::int64_t NS_PER_SECOND = 1000000000;
 
 bool is_folder(const fs::path& path)
 {
@@ -26,97 +29,232 @@ bool is_folder(const fs::path& path)
     return fs::is_directory(path, error);
 }
 
+bool is_hidden(std::string_view name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+/// `path` made absolute and resolved as far as it exists, without a closing separator.
+std::string resolved(const fs::path& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error)
+        absolute = path;
+    fs::path canonical = fs::weakly_canonical(absolute, error);
+    if (error)
+        canonical = absolute.lexically_normal();
+    std::string text = canonical.string();
+    while (text.size() > 1 && text.back() == fs::path::preferred_separator)
+        text.pop_back();
+    return text;
+}
+
+/// `seconds` as nanoseconds, held inside the range a file time can have.
+std::int64_t to_ns(std::int64_t seconds)
+{
+    constexpr std::int64_t LIMIT = INT64_MAX / NS_PER_SECOND;
+    return std::clamp(seconds, -LIMIT, LIMIT) * NS_PER_SECOND;
+}
+
+/// Tells the folders of a walk that were chosen to be left out: folders met are compared,
+/// resolved, with the resolved excluded folders.
+class FolderExclusions
+{
+public:
+    FolderExclusions(const fs::path& root, const std::vector<fs::path>& excluded)
+    {
+        for (const fs::path& folder : excluded)
+            if (!folder.empty())
+                _excluded.insert(resolved(folder));
+        if (_excluded.empty())
+            return;
+        _root_prefix = path_prefix_of(root);
+        _resolved_prefix = path_prefix_of(resolved(root));
+        // Walked folders lie below the root, and links to folders are never entered, so the
+        // resolved root followed by the rest of a walked path is that folder resolved.
+        for (fs::path folder(resolved(root));; folder = folder.parent_path()) {
+            if (_excluded.count(folder.string()) != 0)
+                _root_excluded = true;
+            if (folder == folder.parent_path())
+                break;
+        }
+    }
+
+    bool any() const { return !_excluded.empty(); }
+    /// The root itself is, or lies in, an excluded folder.
+    bool root_excluded() const { return _root_excluded; }
+
+    /// Whether the folder handed out as `entry` is excluded.
+    bool excludes(const NamedEntry& entry) const
+    {
+        if (_excluded.empty() || entry.prefix.size() < _root_prefix.size())
+            return false;
+        _scratch.assign(_resolved_prefix).append(entry.prefix.substr(_root_prefix.size())).append(entry.name);
+        return _excluded.count(_scratch) != 0;
+    }
+
+private:
+    std::set<std::string> _excluded;
+    std::string _root_prefix;
+    std::string _resolved_prefix;
+    bool _root_excluded = false;
+    mutable std::string _scratch;
+};
+
 } // namespace
+
+std::optional<std::string> criteria_error(const SearchCriteria& criteria)
+{
+    if (!criteria.name_is_regex)
+        return std::nullopt;
+    const Regex regex(criteria.name_pattern, criteria.ignore_case);
+    if (regex.ok())
+        return std::nullopt;
+    return regex.error();
+}
 
 /// The criteria in the form the matching phase tests.
 struct SearchEngine::Filter
 {
     std::optional<WildcardPattern> pattern;
+    std::optional<Regex> regex;
+    bool ignore_case = false;
+    bool skip_hidden = false;
     std::string extension;      // lowercased with its dot; empty = any
     std::int64_t min_bytes = 0; // 0 = no bound
     std::int64_t max_bytes = 0; // 0 = no bound
+    std::optional<std::int64_t> after_ns;
+    std::optional<std::int64_t> before_ns;
 
     explicit Filter(const SearchCriteria& criteria)
+        : ignore_case(criteria.ignore_case), skip_hidden(criteria.skip_hidden)
     {
-        const std::string name_pattern(trim_white_space(criteria.name_pattern));
-        if (!name_pattern.empty())
-            pattern.emplace(name_pattern);
+        if (criteria.name_is_regex) {
+            if (!criteria.name_pattern.empty())
+                regex.emplace(criteria.name_pattern, criteria.ignore_case);
+        } else {
+            const std::string name_pattern(trim_white_space(criteria.name_pattern));
+            if (!name_pattern.empty())
+                pattern.emplace(ignore_case ? lowercase(name_pattern) : name_pattern);
+        }
         extension = lowercase(trim_white_space(criteria.extension));
         if (!extension.empty() && extension.front() != '.')
             extension.insert(extension.begin(), '.');
         // Bounds so large that they overflow bytes cannot exclude anything either way.
         min_bytes = std::clamp<std::int64_t>(criteria.min_size_kb, 0, INT64_MAX / KIB) * KIB;
         max_bytes = std::clamp<std::int64_t>(criteria.max_size_mb, 0, INT64_MAX / MIB) * MIB;
+        if (criteria.modified_after)
+            after_ns = to_ns(*criteria.modified_after);
+        if (criteria.modified_before)
+            before_ns = to_ns(*criteria.modified_before);
     }
 
+    /// Whether a file of this name is a candidate. Safe from several threads at once.
     bool name_passes(std::string_view name) const
     {
-        if (pattern && !pattern->matches(name))
+        if (skip_hidden && is_hidden(name))
+            return false;
+        // A stray byte of a name that is not UTF-8 is one character to the expression, as
+        // it is to a wildcard.
+        if (regex && !regex->search(is_valid_utf8(name) ? std::string_view(name) : display_text(name)))
+            return false;
+        if (pattern && !pattern->matches(ignore_case ? std::string_view(lowercase(name)) : name))
             return false;
         return extension.empty() || lowercase(extension_of(name)) == extension;
     }
 
-    bool size_passes(std::int64_t size) const
+    bool stat_passes(const EntryStat& stat) const
     {
-        return !(min_bytes > 0 && size < min_bytes) && !(max_bytes > 0 && size > max_bytes);
+        if ((min_bytes > 0 && stat.size < min_bytes) || (max_bytes > 0 && stat.size > max_bytes))
+            return false;
+        return !(after_ns && stat.modified_ns < *after_ns) && !(before_ns && stat.modified_ns >= *before_ns);
     }
+};
+
+/// What the walk measured of one candidate file (one that passed the name tests).
+struct SearchEngine::Measured
+{
+    std::size_t file = 0;          // its number in the enumerated tree
+    std::optional<EntryStat> stat; // nothing when it could not be measured
 };
 
 SearchResults SearchEngine::search(const SearchCriteria& criteria)
 {
+    if (criteria_error(criteria))
+        return {};
     const Filter filter(criteria);
     if (!is_folder(criteria.directory))
         return {};
+    const FolderExclusions exclusions(criteria.directory, criteria.excluded_folders);
+    if (exclusions.root_excluded())
+        return {};
 
     EnumeratedTree tree(criteria.directory);
+    std::vector<Measured> measured;
+    std::vector<char> enter_folder{1}; // by folder number; the root is entered
     std::int64_t count = 0;
-    const std::size_t unreadable =
-        for_each_entry(criteria.directory, true, _cancel_event, [&](const NamedEntry& entry) {
-            if (_cancel_event->is_set())
-                return false;
-            if (!entry.is_file)
-                return true;
-            tree.add_file(entry);
-            if (is_enumeration_report(++count))
-                _report(count, 0, "Enumerando archivos… " + format_count(count));
+    const auto visit = [&](const NamedEntry& entry) {
+        if (_cancel_event->is_set())
+            return false;
+        if (!entry.is_file) {
+            enter_folder.push_back(!(filter.skip_hidden && is_hidden(entry.name)) && !exclusions.excludes(entry));
             return true;
-        });
+        }
+        if (filter.skip_hidden && is_hidden(entry.name))
+            return true;
+        // The walk measured exactly the files whose names pass (see measure_only below).
+        if (entry.measured != nullptr)
+            measured.push_back({tree.file_count(), *entry.measured});
+        tree.add_file(entry);
+        if (is_enumeration_report(++count))
+            _report(count, 0, "Enumerando archivos… " + format_count(count));
+        return true;
+    };
+    WalkOptions walk;
+    if (filter.skip_hidden || exclusions.any())
+        walk.enter = [&enter_folder](std::size_t number) {
+            return number >= enter_folder.size() || enter_folder[number] != 0;
+        };
+    walk.measure_files = true;
+    walk.measure_only = [&filter](std::string_view name) { return filter.name_passes(name); };
+    const std::size_t unreadable = for_each_entry(criteria.directory, walk, _cancel_event, visit);
     if (_cancel_event->is_set()) // the enumeration ends silently on a cancel
         return {};
 
     const auto total = static_cast<std::int64_t>(tree.file_count());
     _report(0, total, "Buscando en " + format_count(total) + " archivos…");
-    return {_match(tree, filter), static_cast<std::int64_t>(unreadable)};
+    SearchResults results;
+    results.unreadable_folders = static_cast<std::int64_t>(unreadable);
+    if (!_match(tree, measured, filter, results))
+        return {};
+    return results;
 }
 
-std::vector<fs::path> SearchEngine::_match(const EnumeratedTree& tree, const Filter& filter) const
+bool SearchEngine::_match(const EnumeratedTree& tree, const std::vector<Measured>& measured, const Filter& filter,
+                          SearchResults& results) const
 {
     const auto total = static_cast<std::int64_t>(tree.file_count());
     const std::string of_total = " de " + format_count(total) + " · ";
-    std::vector<fs::path> results;
-    EntrySizer sizer;
-    std::optional<std::uint32_t> sizer_folder;
+    auto candidate = measured.begin();
     for (std::size_t i = 0; i < tree.file_count(); ++i) {
         if (_cancel_event->is_set())
-            return {};
+            return false;
         const auto number = static_cast<std::int64_t>(i) + 1;
-        const std::string_view name = tree.file_name(i);
         if (is_item_report(number, total))
-            _report(number, total, "Buscando " + format_count(number) + of_total + display_text(name));
-        if (!filter.name_passes(name))
+            _report(number, total, "Buscando " + format_count(number) + of_total + display_text(tree.file_name(i)));
+        if (candidate == measured.end() || candidate->file != i)
+            continue; // its name did not pass
+        // A file that could not be measured (a broken link, a file gone meanwhile) is not a
+        // result.
+        const std::optional<EntryStat>& stat = (candidate++)->stat;
+        if (!stat || !filter.stat_passes(*stat))
             continue;
-        // Every candidate is measured, bounds or not: a file that cannot be measured (a
-        // broken link, a file gone meanwhile) is not a result.
-        if (sizer_folder != tree.file_parent(i)) { // files of one folder come together
-            sizer_folder = tree.file_parent(i);
-            sizer.set_folder(tree.parent_path(*sizer_folder));
-        }
-        const auto stat = sizer.measure(name.data());
-        if (!stat || !filter.size_passes(stat->size))
-            continue;
-        results.push_back(tree.file_path(i));
+        results.files.push_back(tree.file_path(i));
+        results.sizes.push_back(stat->size);
+        results.modified_ns.push_back(stat->modified_ns);
     }
-    return results;
+    return true;
 }
 
 } // namespace brisolt

@@ -1,5 +1,7 @@
 #include "tools/brisolt-scan/scan_arguments.h"
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace brisolt::scan {
@@ -28,6 +30,23 @@ TEST(ScanArgumentsTest, EachCommandWithItsOptions)
     EXPECT_EQ(request.extension, "JPG");
     EXPECT_EQ(request.min_kb, 1);
     EXPECT_EQ(request.max_mb, 2);
+
+    request = parse_arguments({"search", "d", "--regex", "^a(b|c)$", "--ignore-case", "--no-hidden", "--exclude", "x",
+                               "--exclude=/y z", "--newer", "1970-01-02", "--older=2100-12-31"});
+    EXPECT_EQ(request.name_pattern, "^a(b|c)$");
+    EXPECT_TRUE(request.name_is_regex);
+    EXPECT_TRUE(request.ignore_case);
+    EXPECT_TRUE(request.skip_hidden);
+    EXPECT_EQ(request.excluded_folders, (std::vector<std::filesystem::path>{"x", "/y z"}));
+    // Local midnights, whatever the zone: within 14 hours of UTC's.
+    EXPECT_NEAR(static_cast<double>(*request.newer), 86400.0, 14 * 3600.0);
+    EXPECT_NEAR(static_cast<double>(*request.older), 4133894400.0, 14 * 3600.0);
+    EXPECT_FALSE(parse_arguments({"search", "d", "--no-hidden", "--hidden"}).skip_hidden) << "the last one counts";
+
+    const auto now = static_cast<double>(std::time(nullptr));
+    request = parse_arguments({"search", "d", "--newer", "7", "--older", "0"});
+    EXPECT_NEAR(static_cast<double>(*request.newer), now - 7 * 86400.0, 5.0);
+    EXPECT_NEAR(static_cast<double>(*request.older), now, 5.0);
 
     request = parse_arguments({"hash", "a", "--", "-b", "c\xff"});
     EXPECT_EQ(request.command, Command::HASH);
@@ -127,6 +146,31 @@ const BadCase BAD_CASES[] = {
      {"duplicates", "d", "--keep-in", "k", "--keep", "oldest"},
      "options --keep and --keep-in cannot be used together"},
     {"keep_for_storage", {"storage", "d", "--keep", "newest"}, "unknown option --keep for storage"},
+    {"name_and_regex",
+     {"search", "d", "--regex", "a", "--name", "b"},
+     "options --name and --regex cannot be used together"},
+    {"invalid_regex", {"search", "d", "--regex", "(a"}, "option --regex: missing ): (a"},
+    {"regex_for_storage", {"storage", "d", "--regex", "a"}, "unknown option --regex for storage"},
+    {"hidden_for_duplicates", {"duplicates", "d", "--no-hidden"}, "unknown option --no-hidden for duplicates"},
+    {"exclude_empty_folder", {"search", "d", "--exclude="}, "option --exclude needs a folder"},
+    {"date_before_1970",
+     {"search", "d", "--newer", "1969-12-31"},
+     "option --newer needs a date from 1970-01-01 to 2100-12-31 (YYYY-MM-DD) or a number of days, not '1969-12-31'"},
+    {"date_after_2100",
+     {"search", "d", "--older", "2101-01-01"},
+     "option --older needs a date from 1970-01-01 to 2100-12-31 (YYYY-MM-DD) or a number of days, not '2101-01-01'"},
+    {"not_a_date",
+     {"search", "d", "--older", "2024-02-30"},
+     "option --older needs a date from 1970-01-01 to 2100-12-31 (YYYY-MM-DD) or a number of days, not '2024-02-30'"},
+    {"words",
+     {"search", "d", "--newer=yesterday"},
+     "option --newer needs a date from 1970-01-01 to 2100-12-31 (YYYY-MM-DD) or a number of days, not 'yesterday'"},
+    {"negative_days",
+     {"search", "d", "--newer=-3"},
+     "option --newer needs a date from 1970-01-01 to 2100-12-31 (YYYY-MM-DD) or a number of days, not '-3'"},
+    {"too_many_days",
+     {"search", "d", "--newer", "99999999"},
+     "option --newer needs a whole number from 0 to 36600, not '99999999'"},
 };
 
 class ScanArgumentsBadTest : public ::testing::TestWithParam<BadCase>

@@ -1,6 +1,7 @@
 #include "tools/brisolt-scan/scan_commands.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -145,6 +146,38 @@ TEST_F(ScanCommandsTest, SearchAsJson)
     EXPECT_EQ(output()["count"], 1);
     ASSERT_EQ(run({"search", path("tree").string(), "--name", "?.txt"}), EXIT_OK);
     EXPECT_EQ(output()["count"], 2);
+}
+
+TEST_F(ScanCommandsTest, SearchFiltersAsJson)
+{
+    write_file("tree/.hidden/c.txt");
+    write_file("tree/.d.txt");
+    write_file("tree/old.TXT");
+    const timespec old_times[2] = {{946728000, 0}, {946728000, 0}}; // 2000-01-01 12:00 UTC
+    ASSERT_EQ(::utimensat(AT_FDCWD, path("tree/old.TXT").c_str(), old_times, 0), 0);
+    const std::string tree = path("tree").string();
+    const auto found = [this](const std::vector<std::string>& args) {
+        EXPECT_EQ(run(args), EXIT_OK) << err.str();
+        const json document = output();
+        std::set<std::string> names;
+        for (const auto& result : document["results"])
+            names.insert(fs::path(result.get<std::string>()).lexically_relative(path("tree")).string());
+        EXPECT_EQ(document["count"], names.size());
+        return names;
+    };
+    using Names = std::set<std::string>;
+    EXPECT_EQ(found({"search", tree, "--regex", "^[a-c]\\.txt$"}), (Names{"a.txt", "sub/b.txt", ".hidden/c.txt"}));
+    EXPECT_EQ(found({"search", tree, "--regex", "\\.txt$", "--ignore-case", "--no-hidden"}),
+              (Names{"a.txt", "sub/b.txt", "old.TXT"}));
+    EXPECT_EQ(found({"search", tree, "--name", "*.txt", "--ignore-case", "--exclude", path("tree/sub").string(),
+                     "--exclude", path("tree/.hidden").string()}),
+              (Names{"a.txt", ".d.txt", "old.TXT"}));
+    EXPECT_EQ(found({"search", tree, "--ext", "txt", "--older", "2001-01-01"}), (Names{"old.TXT"}));
+    EXPECT_EQ(found({"search", tree, "--ext", "txt", "--newer", "2001-01-01", "--no-hidden"}),
+              (Names{"a.txt", "sub/b.txt"}));
+    EXPECT_EQ(found({"search", tree, "--ext", "txt", "--newer", "3", "--hidden"}),
+              (Names{"a.txt", "sub/b.txt", ".hidden/c.txt", ".d.txt"}));
+    EXPECT_EQ(found({"search", tree, "--older", "3650", "--newer", "2100-01-01"}), Names{});
 }
 
 /// The keys of a JSON object in the order written.

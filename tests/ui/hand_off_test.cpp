@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -82,6 +83,37 @@ void right_click(QWidget* widget)
     QApplication::sendEvent(widget, &event);
 }
 
+/// Sends a context-menu request to row `row` of a table, as a right click on it would.
+void right_click_row(QTableView* table, int row)
+{
+    const QPoint at = table->visualRect(table->model()->index(row, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &event);
+}
+
+/// Clicks row `row` of a table with `modifiers`, on its name.
+void click_row(QTableView* table, std::size_t row, Qt::KeyboardModifiers modifiers = {})
+{
+    table->scrollTo(table->model()->index(static_cast<int>(row), 0));
+    const QPoint at = table->visualRect(table->model()->index(static_cast<int>(row), 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+/// Clicks row `index` of a list of row widgets with `modifiers`.
+void click_row(RowSelection* selection, std::size_t index, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* row = selection->row(index);
+    ASSERT_NE(row, nullptr);
+    // On the name, as a user would; the click reaches the row.
+    QWidget* name = row->findChild<QLabel*>();
+    QTest::mouseClick(name, Qt::LeftButton, modifiers, name->rect().center());
+}
+
+bool row_selected(QTableView* table, std::size_t row)
+{
+    return table->selectionModel()->isRowSelected(static_cast<int>(row), {});
+}
+
 /// Answers the next modal message box with `button`, recording its text.
 void answer_next_box(QMessageBox::StandardButton button, QString* text = nullptr)
 {
@@ -112,7 +144,6 @@ protected:
         window->search_view->set_folder(folder);
         window->search_view->scan_btn->click();
         ASSERT_TRUE(wait_until_idle());
-        window->search_view->show_all_rows();
     }
 
     /// Runs a storage analysis of `folder`.
@@ -122,16 +153,6 @@ protected:
         window->storage_view->set_folder(folder);
         window->storage_view->scan_btn->click();
         ASSERT_TRUE(wait_until_idle());
-    }
-
-    /// Clicks row `index` of a selectable list with `modifiers`.
-    static void click_row(RowSelection* selection, std::size_t index, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* row = selection->row(index);
-        ASSERT_NE(row, nullptr);
-        // On the name, as a user would; the click reaches the row.
-        QWidget* name = row->findChild<QLabel*>();
-        QTest::mouseClick(name, Qt::LeftButton, modifiers, name->rect().center());
     }
 
     /// The index of `file` among the search rows.
@@ -154,23 +175,23 @@ TEST_F(HandOffTest, SelectedSearchResultsSentToRenameBecomeItsList)
     EXPECT_FALSE(view->send_btn->isEnabled()) << "nothing selected yet";
 
     // A click selects one row, Ctrl+click adds one, Shift+click selects a range.
-    click_row(view->selection(), search_row(a));
-    click_row(view->selection(), search_row(c), Qt::ControlModifier);
+    click_row(view->results_table, search_row(a));
+    click_row(view->results_table, search_row(c), Qt::ControlModifier);
     EXPECT_EQ(view->selected_paths().size(), 2U);
-    EXPECT_TRUE(view->selection()->row(search_row(c))->property("selected").toBool()) << "drawn as selected";
-    EXPECT_FALSE(view->selection()->row(search_row(b))->property("selected").toBool());
-    click_row(view->selection(), search_row(a), Qt::ControlModifier);
+    EXPECT_TRUE(row_selected(view->results_table, search_row(c))) << "drawn as selected";
+    EXPECT_FALSE(row_selected(view->results_table, search_row(b)));
+    click_row(view->results_table, search_row(a), Qt::ControlModifier);
     EXPECT_EQ(view->selected_paths(), PathList{c}) << "Ctrl+click takes a selected row out";
-    click_row(view->selection(), 0);
-    click_row(view->selection(), 2, Qt::ShiftModifier);
+    click_row(view->results_table, 0);
+    click_row(view->results_table, 2, Qt::ShiftModifier);
     EXPECT_EQ(view->selected_paths(),
               (PathList{view->shown_paths()[0], view->shown_paths()[1], view->shown_paths()[2]}));
 
-    click_row(view->selection(), search_row(b));
-    click_row(view->selection(), search_row(c), Qt::ControlModifier);
+    click_row(view->results_table, search_row(b));
+    click_row(view->results_table, search_row(c), Qt::ControlModifier);
     ASSERT_TRUE(view->send_btn->isEnabled());
     // The menu of a row outside the selection acts on that row alone.
-    right_click(view->selection()->row(search_row(a)));
+    right_click_row(view->results_table, static_cast<int>(search_row(a)));
     ASSERT_TRUE(choose(QStringLiteral("Copiar ruta")));
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
               QByteArray::fromStdString(a.string()));
@@ -199,7 +220,7 @@ TEST_F(HandOffTest, KeysOnTheResultsSelectEveryRowOrMoveTheSelection)
     SearchView* view = window->search_view;
     const PathList shown = view->shown_paths();
     ASSERT_EQ(shown.size(), 3U);
-    click_row(view->selection(), 1);
+    click_row(view->results_table, 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view->selected_paths(), shown);
 
@@ -280,10 +301,10 @@ TEST_F(HandOffTest, SearchResultsSentToTheTrashShowTheRunOnSearchAndLeaveTheResu
     const fs::path b = write_file("docs/b.txt", "bb");
     search(path("docs"));
     SearchView* view = window->search_view;
-    click_row(view->selection(), search_row(a));
+    click_row(view->results_table, search_row(a));
 
     answer_next_box(QMessageBox::Yes);
-    right_click(view->selection()->row(search_row(a)));
+    right_click_row(view->results_table, static_cast<int>(search_row(a)));
     ASSERT_TRUE(choose(QStringLiteral("Enviar a la papelera")));
     // Started, not yet reported: the run shows on the page the file was chosen on.
     ASSERT_TRUE(window->operation_active());
@@ -305,7 +326,7 @@ TEST_F(HandOffTest, AVanishedFileIsNamedAndTheOthersGoOn)
     const fs::path also = write_file("docs/also.txt", "a");
     search(path("docs"));
     SearchView* view = window->search_view;
-    view->selection()->select_all();
+    view->results_table->selectAll();
     fs::remove(gone);
 
     // To Rename: the list takes the files that are still there, the notice names the other.
@@ -369,7 +390,7 @@ TEST_F(HandOffTest, EachListOffersItsOwnTargets)
     open_menu()->close();
 
     search(path("docs"));
-    right_click(window->search_view->selection()->row(0));
+    right_click_row(window->search_view->results_table, 0);
     ASSERT_NE(open_menu(), nullptr);
     const QStringList everywhere =
         common + QStringList{"Enviar a Renombrar", "Enviar a Organizar", "Enviar a la papelera"};
@@ -397,7 +418,7 @@ TEST_F(HandOffTest, EachListOffersItsOwnTargets)
     operation.prefix = "z_";
     Q_EMIT window->rename_view->renameRequested(many, operation);
     ASSERT_TRUE(window->operation_active());
-    right_click(window->search_view->selection()->row(0));
+    right_click_row(window->search_view->results_table, 0);
     ASSERT_NE(open_menu(), nullptr);
     EXPECT_EQ(action_texts(open_menu(), true), common);
     open_menu()->close();
@@ -417,7 +438,7 @@ TEST_F(HandOffTest, MenuKeysOpenTheMenuOfTheSelection)
     write_file("docs/b.txt", "b");
     search(path("docs"));
     show_active();
-    click_row(window->search_view->selection(), 1);
+    click_row(window->search_view->results_table, 1);
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
                                          std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -433,8 +454,8 @@ TEST_F(HandOffTest, CopyPathPutsTheExactBytesOnTheClipboard)
     const fs::path odd = write_file(fs::path("docs") / fs::path(std::string("caf\xe9.txt")), "b");
     search(path("docs"));
     SearchView* view = window->search_view;
-    view->selection()->select_all();
-    right_click(view->selection()->row(0));
+    view->results_table->selectAll();
+    right_click_row(view->results_table, 0);
     ASSERT_TRUE(choose(QStringLiteral("Copiar ruta")));
 
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -460,12 +481,12 @@ TEST_F(HandOffTest, OpenAndOpenFolderUseTheDesktop)
     const auto saved = desktop_opener();
     desktop_opener() = [&opened](const QUrl& url) { opened << url; };
     search(path("docs"));
-    window->search_view->selection()->select_all();
-    right_click(window->search_view->selection()->row(0));
+    window->search_view->results_table->selectAll();
+    right_click_row(window->search_view->results_table, 0);
     ASSERT_TRUE(choose(QStringLiteral("Abrir")));
     EXPECT_EQ(opened.size(), 2);
     opened.clear();
-    right_click(window->search_view->selection()->row(0));
+    right_click_row(window->search_view->results_table, 0);
     ASSERT_TRUE(choose(QStringLiteral("Abrir carpeta")));
     EXPECT_EQ(opened, QList<QUrl>{url_from_path(path("docs"))}) << "each folder once";
     desktop_opener() = saved;
@@ -479,17 +500,17 @@ TEST_F(HandOffTest, OpeningMoreThanAFewFilesAsksFirst)
     const auto saved = desktop_opener();
     desktop_opener() = [&opened](const QUrl& url) { opened << url; };
     search(path("many"));
-    window->search_view->selection()->select_all();
+    window->search_view->results_table->selectAll();
 
     QString asked;
     answer_next_box(QMessageBox::No, &asked);
-    right_click(window->search_view->selection()->row(0));
+    right_click_row(window->search_view->results_table, 0);
     ASSERT_TRUE(choose(QStringLiteral("Abrir")));
     EXPECT_TRUE(asked.contains(QString::number(OPEN_WITHOUT_ASKING + 1))) << asked.toStdString();
     EXPECT_TRUE(opened.isEmpty()) << "No opens nothing";
 
     answer_next_box(QMessageBox::Yes);
-    right_click(window->search_view->selection()->row(0));
+    right_click_row(window->search_view->results_table, 0);
     ASSERT_TRUE(choose(QStringLiteral("Abrir")));
     EXPECT_EQ(opened.size(), static_cast<qsizetype>(OPEN_WITHOUT_ASKING + 1));
     desktop_opener() = saved;

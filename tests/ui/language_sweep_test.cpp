@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "ui/main_window.h"
 #include "ui/views/duplicates_view.h"
 #include "ui/views/rename_view.h"
+#include "ui/views/search_results_model.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_view.h"
 #include "ui/widgets/file_row.h"
@@ -397,13 +399,11 @@ TEST_F(LanguageSweep, NamesLikeWordsOfTheWindowAreNeverTranslated)
         }
         boxes.sort();
         EXPECT_EQ(boxes, QStringList({QStringLiteral("Organizar"), QStringLiteral("Renombrar")})) << code;
-        // A found file's row: its icon, then its name.
+        // The name column of the found files.
         QStringList found;
-        for (const QLabel* label : window->search_view->results_container->findChildren<QLabel*>()) {
-            const QString name = label->text().section(QStringLiteral("  "), -1);
-            if (name == label->text().trimmed() || label->text().contains(QStringLiteral("  ")))
-                found << name;
-        }
+        const QAbstractItemModel* table = window->search_view->results_table->model();
+        for (int row = 0; row < table->rowCount(); ++row)
+            found << table->index(row, SearchResultsModel::NAME).data().toString();
         EXPECT_TRUE(found.contains(QStringLiteral("Renombrar"))) << code << ": " << found.join(", ").toStdString();
         EXPECT_TRUE(found.contains(QStringLiteral("Organizar"))) << code << ": " << found.join(", ").toStdString();
     }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -193,7 +194,7 @@ TEST_F(ScanSectionsTest, StorageFiguresAndCategoryTableOfASmallTree)
     }
 }
 
-TEST_F(ScanSectionsTest, SearchShowsFiveHundredRowsAndTheSummaryForSevenHundredFifty)
+TEST_F(ScanSectionsTest, SearchShowsEveryResultInTheTable)
 {
     make_many("many", 750, 4);
     write_file("many/skip.dat", "x");
@@ -203,10 +204,9 @@ TEST_F(ScanSectionsTest, SearchShowsFiveHundredRowsAndTheSummaryForSevenHundredF
     view->ext_input->setText(QStringLiteral(" TXT "));
     view->scan_btn->click();
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(view->summary_label->text(), QStringLiteral("750 archivos · 2.9 KB · mostrando los primeros 500"));
-    view->show_all_rows();
-    EXPECT_EQ(view->shown_paths().size(), 500u);
-    EXPECT_EQ(view->results_layout->count(), 501) << "500 rows and the closing stretch";
+    EXPECT_EQ(view->summary_label->text(), QStringLiteral("750 archivos · 2.9 KB"));
+    EXPECT_EQ(view->shown_paths().size(), 750u);
+    EXPECT_EQ(view->results_table->model()->rowCount(), 750);
 }
 
 TEST_F(ScanSectionsTest, AVanishedFolderGivesEmptyResultsAndNoDialog)

@@ -1,8 +1,12 @@
 #include "tools/brisolt-scan/scan_arguments.h"
 
 #include <charconv>
+#include <ctime>
 #include <limits>
 #include <map>
+
+#include "engine/core/calendar_time.h"
+#include "engine/text/regex.h"
 
 namespace brisolt::scan {
 
@@ -13,13 +17,19 @@ const char* const USAGE =
     "      [--keep newest|oldest|shortest-path|longest-path | --keep-in DIR] [--reference DIR]...\n"
     "      [--cache | --no-cache]\n"
     "  brisolt-scan storage DIR [--top N]\n"
-    "  brisolt-scan search DIR [--name PATTERN] [--ext EXT] [--min-kb N] [--max-mb N]\n"
+    "  brisolt-scan search DIR [--name PATTERN | --regex EXPR] [--ignore-case] [--ext EXT] [--min-kb N]\n"
+    "      [--max-mb N] [--newer WHEN] [--older WHEN] [--hidden | --no-hidden] [--exclude DIR]...\n"
     "  brisolt-scan hash FILE...\n"
     "Prints the result as JSON on standard output; --progress reports progress on standard error.\n"
     "duplicates: --keep and --keep-in keep one copy of each group and list the others under \"selected\";\n"
     "files inside a --reference folder are never selected. --exclude leaves out folders when PATTERN holds\n"
     "a '/' (\"build/\" by name, \"*/src/gen\" by path) and files by name otherwise (\"*.tmp\").\n"
-    "Digests are kept between scans in $XDG_CACHE_HOME/brisolt-files/ unless --no-cache is given.\n";
+    "Digests are kept between scans in $XDG_CACHE_HOME/brisolt-files/ unless --no-cache is given.\n"
+    "search: --name matches the whole file name with * ? [...]; --regex finds EXPR anywhere in it;\n"
+    "--ignore-case applies to either. --newer and --older take a date (YYYY-MM-DD, local time, 1970 to\n"
+    "2100) or a number of days: --newer 7 keeps files modified in the last 7 days, --older 2024-01-01\n"
+    "those modified before that day. --no-hidden leaves out names beginning with a dot and everything\n"
+    "in hidden folders; --exclude leaves out a folder with everything in it.\n";
 
 namespace {
 
@@ -41,6 +51,25 @@ std::int64_t parse_count(const std::string& option, const std::string& text, std
     return value;
 }
 
+/// A time given to --newer or --older: a date from 1970 to 2100 (its start in local time), or
+/// a number of days before now.
+std::int64_t parse_when(const std::string& option, const std::string& text)
+{
+    constexpr std::int64_t DAY = 86400;
+    constexpr std::int64_t MOST_DAYS = 100 * 366;
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        const std::int64_t days = parse_count(option, text, MOST_DAYS);
+        return static_cast<std::int64_t>(std::time(nullptr)) - days * DAY;
+    }
+    const std::optional<CalendarTime> date = parse_photo_time(text);
+    const std::optional<std::int64_t> seconds =
+        date && date->year >= 1970 && date->year <= 2100 ? local_seconds(*date) : std::nullopt;
+    if (!seconds)
+        throw UsageError("option " + option + " needs a date from 1970-01-01 to 2100-12-31 (YYYY-MM-DD) or a number " +
+                         "of days, not '" + text + "'");
+    return *seconds;
+}
+
 const std::map<std::string, KeepRule> KEEP_RULES = {
     {"newest", KeepRule::NEWEST},
     {"oldest", KeepRule::OLDEST},
@@ -58,7 +87,8 @@ bool takes_value(Command command, const std::string& option)
     case Command::STORAGE:
         return option == "--top";
     case Command::SEARCH:
-        return option == "--name" || option == "--ext" || option == "--min-kb" || option == "--max-mb";
+        return option == "--name" || option == "--regex" || option == "--ext" || option == "--min-kb" ||
+               option == "--max-mb" || option == "--newer" || option == "--older" || option == "--exclude";
     default:
         return false;
     }
@@ -99,10 +129,35 @@ bool apply_duplicates_option(ScanRequest& request, const std::string& option, co
     return true;
 }
 
+bool apply_search_option(ScanRequest& request, const std::string& option, const std::string& value)
+{
+    constexpr std::int64_t BIG = std::numeric_limits<std::int64_t>::max();
+    if (option == "--name" || option == "--regex") {
+        request.name_pattern = value;
+        request.name_is_regex = option == "--regex";
+    } else if (option == "--ext") {
+        request.extension = value;
+    } else if (option == "--min-kb") {
+        request.min_kb = parse_count(option, value, BIG / 1024);
+    } else if (option == "--max-mb") {
+        request.max_mb = parse_count(option, value, BIG / 1048576);
+    } else if (option == "--newer") {
+        request.newer = parse_when(option, value);
+    } else if (option == "--older") {
+        request.older = parse_when(option, value);
+    } else if (option == "--exclude") {
+        if (value.empty())
+            throw UsageError("option --exclude needs a folder");
+        request.excluded_folders.emplace_back(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 /// Applies one option that takes a value; false when the option is unknown to `command`.
 bool apply_valued(ScanRequest& request, const std::string& option, const std::string& value)
 {
-    constexpr std::int64_t BIG = std::numeric_limits<std::int64_t>::max();
     switch (request.command) {
     case Command::DUPLICATES:
         return apply_duplicates_option(request, option, value);
@@ -112,17 +167,7 @@ bool apply_valued(ScanRequest& request, const std::string& option, const std::st
         request.top_n = static_cast<int>(parse_count(option, value, std::numeric_limits<int>::max()));
         return true;
     case Command::SEARCH:
-        if (option == "--name")
-            request.name_pattern = value;
-        else if (option == "--ext")
-            request.extension = value;
-        else if (option == "--min-kb")
-            request.min_kb = parse_count(option, value, BIG / 1024);
-        else if (option == "--max-mb")
-            request.max_mb = parse_count(option, value, BIG / 1048576);
-        else
-            return false;
-        return true;
+        return apply_search_option(request, option, value);
     default:
         return false;
     }
@@ -130,8 +175,12 @@ bool apply_valued(ScanRequest& request, const std::string& option, const std::st
 
 bool is_flag(const ScanRequest& request, const std::string& option)
 {
-    return option == "--progress" || (request.command == Command::DUPLICATES &&
-                                      (option == "--no-recursive" || option == "--cache" || option == "--no-cache"));
+    if (option == "--progress")
+        return true;
+    if (request.command == Command::SEARCH)
+        return option == "--ignore-case" || option == "--hidden" || option == "--no-hidden";
+    return request.command == Command::DUPLICATES &&
+           (option == "--no-recursive" || option == "--cache" || option == "--no-cache");
 }
 
 void apply_flag(ScanRequest& request, const std::string& option)
@@ -140,8 +189,25 @@ void apply_flag(ScanRequest& request, const std::string& option)
         request.progress = true;
     else if (option == "--no-recursive")
         request.recursive = false;
+    else if (option == "--ignore-case")
+        request.ignore_case = true;
+    else if (option == "--hidden" || option == "--no-hidden")
+        request.skip_hidden = option == "--no-hidden";
     else
         request.use_cache = option == "--cache";
+}
+
+/// Checks what only the whole search command line tells: the pattern options given and
+/// whether the expression compiles.
+void check_search(const ScanRequest& request, bool named, bool regex_given)
+{
+    if (named && regex_given)
+        throw UsageError("options --name and --regex cannot be used together");
+    if (request.name_is_regex) {
+        const Regex regex(request.name_pattern, request.ignore_case);
+        if (!regex.ok())
+            throw UsageError("option --regex: " + regex.error());
+    }
 }
 
 void take_positionals(ScanRequest& request, const std::vector<std::string>& positionals, const std::string& name)
@@ -184,6 +250,8 @@ ScanRequest parse_arguments(const std::vector<std::string>& args)
 
     std::vector<std::string> positionals;
     bool options_ended = false;
+    bool named = false; // --name given
+    bool regex_given = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options_ended || arg.size() < 2 || arg[0] != '-') {
@@ -213,8 +281,12 @@ ScanRequest parse_arguments(const std::vector<std::string>& args)
             throw UsageError("option " + option + " needs a value");
         if (!apply_valued(request, option, value))
             throw UsageError("unknown option " + option + " for " + args[0]);
+        named = named || option == "--name";
+        regex_given = regex_given || option == "--regex";
     }
     take_positionals(request, positionals, args[0]);
+    if (request.command == Command::SEARCH)
+        check_search(request, named, regex_given);
     return request;
 }
 

@@ -37,7 +37,13 @@ struct ScanRequest
                                                           // pattern, else a file name pattern
     bool use_cache = true;                                // duplicates: false with --no-cache
     int top_n = 20;                                       // storage: --top
-    std::string name_pattern;                             // search: --name, a wildcard pattern
+    std::string name_pattern;                             // search: --name, a wildcard pattern, or --regex
+    bool name_is_regex = false;                           // search: the pattern came with --regex
+    bool ignore_case = false;                             // search: --ignore-case
+    std::optional<std::int64_t> newer;                    // search: --newer, seconds since 1970
+    std::optional<std::int64_t> older;                    // search: --older, seconds since 1970
+    bool skip_hidden = false;                             // search: --no-hidden (--hidden: false)
+    std::vector<std::filesystem::path> excluded_folders;  // search: --exclude, repeatable
     std::string extension;                                // search: --ext
     std::int64_t min_kb = 0;                              // search: --min-kb, 0 = no lower bound
     std::int64_t max_mb = 0;                              // search: --max-mb, 0 = no upper bound

@@ -109,6 +109,12 @@ int run_search(const ScanRequest& request, JsonWriter& json, std::ostream& err, 
     criteria.extension = request.extension;
     criteria.min_size_kb = request.min_kb;
     criteria.max_size_mb = request.max_mb;
+    criteria.name_is_regex = request.name_is_regex;
+    criteria.ignore_case = request.ignore_case;
+    criteria.modified_after = request.newer;
+    criteria.modified_before = request.older;
+    criteria.skip_hidden = request.skip_hidden;
+    criteria.excluded_folders = request.excluded_folders;
     const auto results = engine.search(criteria);
     // A cancelled search returns nothing; only the flag tells it apart from no match.
     const bool cancelled = flag->is_set();

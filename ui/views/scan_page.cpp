@@ -215,6 +215,12 @@ void ScanPage::set_busy(bool busy)
         live_panel->start(QString::fromUtf8(_texts.live_title), QStringLiteral("Enumerando archivos y carpetas…"));
     else
         live_panel->stop();
+    busy_changed();
+}
+
+const HandOffTargets& ScanPage::hand_off_targets()
+{
+    return TARGETS;
 }
 
 void ScanPage::update_scan_progress(std::int64_t current, std::int64_t total, const QString& message)

@@ -68,6 +68,8 @@ public:
     /// actions (see blocked_changed). False enables them again as the page's state allows.
     void set_blocked(bool blocked);
     bool blocked() const { return _blocked; }
+    /// True while the section's own work runs (see set_busy).
+    bool busy() const { return _busy; }
 
     /// Passes one progress report to the live panel.
     void update_scan_progress(std::int64_t current, std::int64_t total, const QString& message);
@@ -124,6 +126,11 @@ protected:
     virtual void request_scan() = 0;
     /// Called after set_blocked, for a section with starting actions of its own.
     virtual void blocked_changed() {}
+    /// Called at the end of set_busy, for a section whose controls follow the busy state
+    /// in their own way.
+    virtual void busy_changed() {}
+    /// The places files of a section's lists can be sent to, in menu order.
+    static const HandOffTargets& hand_off_targets();
 
 private:
     void _update_start_button();

@@ -27,6 +27,19 @@ TEST(CalendarTimeTest, LocalTimesBefore1970AndAfter2100)
     EXPECT_EQ(local_calendar_time(4'102'444'800 + 3661), (CalendarTime{2100, 1, 1, 1, 1, 1}));
 }
 
+TEST(CalendarTimeTest, LocalSecondsAreTheMomentTheClockShows)
+{
+    ::setenv("TZ", "America/Sao_Paulo", 1); // three hours behind UTC, no daylight saving since 2019
+    ::tzset();
+    EXPECT_EQ(local_seconds({2024, 1, 1, 0, 0, 0}), 1'704'078'000);
+    EXPECT_EQ(local_seconds({1969, 12, 31, 21, 0, 0}), 0);
+    EXPECT_EQ(local_seconds({1969, 12, 31, 20, 59, 59}), -1) << "one second before 1970 is not an error";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    for (const std::time_t seconds : {std::time_t{-2'208'988'800}, std::time_t{0}, std::time_t{4'102'444'800}})
+        EXPECT_EQ(local_seconds(*local_calendar_time(seconds)), seconds);
+}
+
 struct ParseCase
 {
     const char* name;

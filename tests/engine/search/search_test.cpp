@@ -1,7 +1,9 @@
 #include "engine/search/search.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,17 +20,22 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
 
 namespace brisolt {
 namespace {
 
 using test::Report;
 
-SearchCriteria criteria(const fs::path& directory, const std::string& pattern = {})
+SearchCriteria criteria(const fs::path& directory, const std::string& pattern = {}, const std::string& extension = {},
+                        std::int64_t min_kb = 0, std::int64_t max_mb = 0)
 {
     SearchCriteria c;
     c.directory = directory;
     c.name_pattern = pattern;
+    c.extension = extension;
+    c.min_size_kb = min_kb;
+    c.max_size_mb = max_mb;
     return c;
 }
 
@@ -47,7 +54,7 @@ protected:
     {
         log.clear();
         std::vector<std::string> found;
-        for (const fs::path& p : engine.search({root(), pattern, extension, min_kb, max_mb}).files)
+        for (const fs::path& p : engine.search(criteria(root(), pattern, extension, min_kb, max_mb)).files)
             found.push_back(p.lexically_relative(root()).string());
         return found;
     }
@@ -232,6 +239,219 @@ TEST_F(DeepSearchTest, FilesPastThePathLengthLimitAreFound)
     large.min_size_kb = 4;
     EXPECT_THAT(engine.search(large).files, UnorderedElementsAre(twin1, twin2));
     EXPECT_EQ(static_cast<std::int64_t>(engine.search(criteria(top())).files.size()), deep().totals().files);
+}
+
+// ---- Optional filters --------------------------------------------------------------------
+
+/// A tree for the optional filters: names that differ in case, hidden files and folders,
+/// nested folders to leave out, and files of known ages.
+class SearchFilterTest : public SearchTest
+{
+protected:
+    void SetUp() override
+    {
+        SearchTest::SetUp();
+        make_tree({".cache", "sub", "sub/deep", "skip", "skip/inner"},
+                  {"alpha.txt", "Beta.TXT", "notes_2021.md", ".hidden.txt", ".cache/inside.txt", "sub/gamma.log",
+                   "sub/deep/delta.txt", "skip/epsilon.txt", "skip/inner/zeta.txt"});
+        write_file("sub/big.bin", std::string(3000, 'x'));
+        for (const std::string& name : list_files())
+            set_modified(name, AT_2023);
+        set_modified("alpha.txt", AT_2020);
+        set_modified("sub/deep/delta.txt", AT_2020);
+    }
+
+    std::vector<std::string> list_files() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root()))
+            if (entry.is_regular_file())
+                files.push_back(entry.path().lexically_relative(root()).string());
+        return files;
+    }
+
+    void set_modified(const std::string& rel, std::int64_t seconds) const
+    {
+        const timespec times[2] = {{static_cast<std::time_t>(seconds), 0}, {static_cast<std::time_t>(seconds), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path(rel).c_str(), times, 0), 0) << rel;
+    }
+
+    std::vector<std::string> found(const SearchCriteria& c)
+    {
+        std::vector<std::string> names;
+        for (const fs::path& p : engine.search(c).files)
+            names.push_back(p.lexically_relative(root()).string());
+        return names;
+    }
+
+    static constexpr std::int64_t AT_2020 = 1577880000; // 2020-01-01 12:00 UTC
+    static constexpr std::int64_t AT_2023 = 1685620800; // 2023-06-01 12:00 UTC
+    static constexpr std::int64_t AT_2022 = 1640995200; // 2022-01-01 00:00 UTC
+};
+
+TEST_F(SearchFilterTest, EachFilterAndCombinations)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SearchCriteria&)> set;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"regex searches anywhere in the name, case-sensitively",
+         [](SearchCriteria& c) {
+             c.name_pattern = "ta\\.";
+             c.name_is_regex = true;
+         },
+         {"sub/deep/delta.txt", "Beta.TXT", "skip/inner/zeta.txt"}},
+        {"regex anchored",
+         [](SearchCriteria& c) {
+             c.name_pattern = "^[a-d].*\\.txt$";
+             c.name_is_regex = true;
+         },
+         {"alpha.txt", "sub/deep/delta.txt"}},
+        {"regex ignoring case",
+         [](SearchCriteria& c) {
+             c.name_pattern = "^b.*\\.txt$";
+             c.name_is_regex = true;
+             c.ignore_case = true;
+         },
+         {"Beta.TXT"}},
+        {"regex is not trimmed",
+         [](SearchCriteria& c) {
+             c.name_pattern = " ";
+             c.name_is_regex = true;
+         },
+         {}},
+        {"wildcard ignoring case",
+         [](SearchCriteria& c) {
+             c.name_pattern = "*.TXT";
+             c.ignore_case = true;
+             c.skip_hidden = true;
+         },
+         {"alpha.txt", "Beta.TXT", "sub/deep/delta.txt", "skip/epsilon.txt", "skip/inner/zeta.txt"}},
+        {"hidden files and hidden folders' contents left out",
+         [](SearchCriteria& c) {
+             c.extension = "txt";
+             c.skip_hidden = true;
+         },
+         {"alpha.txt", "Beta.TXT", "sub/deep/delta.txt", "skip/epsilon.txt", "skip/inner/zeta.txt"}},
+        {"hidden ones found by default",
+         [](SearchCriteria& c) { c.name_pattern = "*id*.txt"; },
+         {".hidden.txt", ".cache/inside.txt"}},
+        {"excluded folder with its subfolders",
+         [this](SearchCriteria& c) {
+             c.extension = "txt";
+             c.excluded_folders = {path("skip"), path("sub/deep")};
+         },
+         {"alpha.txt", "Beta.TXT", ".hidden.txt", ".cache/inside.txt"}},
+        {"excluded folder spelt another way, and one that does not exist",
+         [this](SearchCriteria& c) {
+             c.extension = "txt";
+             c.excluded_folders = {root() / "sub" / ".." / "skip" / "", path("missing")};
+         },
+         {"alpha.txt", "Beta.TXT", ".hidden.txt", ".cache/inside.txt", "sub/deep/delta.txt"}},
+        {"modified before",
+         [](SearchCriteria& c) { c.modified_before = AT_2022; },
+         {"alpha.txt", "sub/deep/delta.txt"}},
+        {"modified after, bound inclusive",
+         [](SearchCriteria& c) {
+             c.modified_after = AT_2020;
+             c.modified_before = AT_2020 + 1;
+         },
+         {"alpha.txt", "sub/deep/delta.txt"}},
+        {"after later than before finds nothing",
+         [](SearchCriteria& c) {
+             c.modified_after = AT_2023;
+             c.modified_before = AT_2020;
+         },
+         {}},
+        {"dates far outside any file's time",
+         [](SearchCriteria& c) {
+             c.modified_after = INT64_MIN;
+             c.modified_before = INT64_MAX;
+             c.name_pattern = "*.log";
+         },
+         {"sub/gamma.log"}},
+        {"regex, date, size and hidden together",
+         [](SearchCriteria& c) {
+             c.name_pattern = "[a-z]";
+             c.name_is_regex = true;
+             c.modified_after = AT_2022;
+             c.min_size_kb = 2;
+             c.skip_hidden = true;
+         },
+         {"sub/big.bin"}},
+    };
+    for (const Case& test_case : cases) {
+        SearchCriteria c = criteria(root());
+        test_case.set(c);
+        EXPECT_THAT(found(c), UnorderedElementsAreArray(test_case.expected)) << test_case.what;
+    }
+}
+
+TEST_F(SearchFilterTest, LeftOutEntriesAreNeitherCountedNorListed)
+{
+    SearchCriteria c = criteria(root());
+    c.skip_hidden = true;
+    c.excluded_folders = {path("skip")};
+    engine.search(c);
+    // 10 files, less .hidden.txt, .cache/inside.txt and the two under skip/.
+    EXPECT_THAT(log.reports, ::testing::Contains(Report{0, 6, "Buscando en 6 archivos…"}));
+
+    c.excluded_folders = {root().parent_path()};
+    log.clear();
+    EXPECT_THAT(engine.search(c).files, IsEmpty()) << "the root lies in an excluded folder";
+    EXPECT_THAT(log.reports, IsEmpty());
+}
+
+TEST_F(SearchFilterTest, ResultsCarryTheirSizesAndTimes)
+{
+    SearchCriteria c = criteria(root());
+    c.name_pattern = "*.bin";
+    SearchResults results = engine.search(c);
+    ASSERT_THAT(results.files, ElementsAre(path("sub/big.bin")));
+    EXPECT_THAT(results.sizes, ElementsAre(3000));
+    EXPECT_THAT(results.modified_ns, ElementsAre(AT_2023 * 1000000000));
+}
+
+TEST_F(SearchFilterTest, BadOrCostlyExpressions)
+{
+    SearchCriteria c = criteria(root());
+    c.name_is_regex = true;
+    for (const char* invalid : {"(", "[a-", "a{2,1}", "(?<=a)b", "\\"}) {
+        c.name_pattern = invalid;
+        EXPECT_TRUE(criteria_error(c).has_value()) << invalid;
+        log.clear();
+        EXPECT_THAT(engine.search(c).files, IsEmpty()) << invalid;
+        EXPECT_THAT(log.reports, IsEmpty()) << "an invalid expression walks nothing: " << invalid;
+    }
+    c.name_pattern = "(";
+    c.name_is_regex = false;
+    EXPECT_FALSE(criteria_error(c)) << "as a wildcard any text is valid";
+
+    // Nested repetition that backtracking engines take exponential time on.
+    const std::string long_name = std::string(200, 'a') + "!";
+    write_file(long_name);
+    c.name_is_regex = true;
+    c.name_pattern = "^(a+)+$";
+    EXPECT_FALSE(criteria_error(c));
+    EXPECT_THAT(found(c), IsEmpty());
+    c.name_pattern = "^(a|aa)+!$";
+    EXPECT_THAT(found(c), ElementsAre(long_name));
+}
+
+TEST_F(SearchFilterTest, RegexOnNamesThatAreNotUtf8)
+{
+    const std::string name = std::string("bad\xff") + "name.txt";
+    write_file(name);
+    SearchCriteria c = criteria(root());
+    c.name_is_regex = true;
+    c.name_pattern = "^bad.*name";
+    EXPECT_THAT(found(c), ElementsAre(name));
+    c.name_pattern = "^BAD.NAME";
+    c.ignore_case = true;
+    EXPECT_THAT(found(c), ElementsAre(name));
 }
 
 } // namespace
