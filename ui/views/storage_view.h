@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/storage/folder_tree.h"
 #include "engine/storage/storage.h"
 #include "ui/views/scan_page.h"
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -15,6 +17,8 @@ class QTableWidget;
 class QVBoxLayout;
 
 namespace brisolt {
+
+class StorageExplorer;
 
 /// The Storage page: a folder to measure; three figures (files, total size, folders), a
 /// table of usage per file category and the list of the largest files.
@@ -44,6 +48,14 @@ public:
     /// The engine paths of the selected largest files, in list order.
     PathList selected_paths() const { return selected_files(); }
 
+    /// What the sizes of the next analysis count: the bytes the files hold (the default),
+    /// or the space the disk has set aside for them.
+    SizeKind size_kind() const;
+
+    /// Shows where the space of the analysed folder goes (the tree and the map under the
+    /// results); an empty tree hides them.
+    void show_tree(std::shared_ptr<const FolderTree> tree);
+
     /// The value label of a stat card made by _create_stat_card.
     static QLabel* stat_value(const QFrame* card);
 
@@ -56,6 +68,8 @@ public:
     QWidget* large_container = nullptr;
     QVBoxLayout* large_layout = nullptr;
     QPushButton* send_btn = nullptr; ///< "Enviar a…"; enabled while files are selected
+    QComboBox* size_kind_combo = nullptr; ///< "Tamaño de los archivos" / "Espacio ocupado en disco"
+    StorageExplorer* explorer = nullptr;  ///< the folder tree and the map; hidden without a tree
 
 Q_SIGNALS:
     /// The user asked for an analysis of this folder.
@@ -63,6 +77,9 @@ Q_SIGNALS:
 
 private:
     void request_scan() override;
+    void blocked_changed() override;
+    void _build_size_kind_row();
+    void _size_kind_changed();
     QWidget* _build_results();
     void _build_category_table(QWidget* parent);
     QFrame* _create_stat_card(const QString& title, const QString& value);
