@@ -247,8 +247,10 @@ void StorageExplorer::_tree_row_chosen(const QModelIndex& index)
 void StorageExplorer::_show_breadcrumbs()
 {
     while (QLayoutItem* item = _crumb_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     std::vector<FolderIndex> chain;

@@ -69,7 +69,7 @@ std::optional<TreeEntry> StorageTreeModel::entry(const QModelIndex& index) const
 
 QModelIndex StorageTreeModel::index_of(FolderIndex folder) const
 {
-    if (!_tree || _tree->tree().empty() || _tree->removed(folder))
+    if (!_tree || folder >= _tree->tree().folder_count() || _tree->removed(folder))
         return {};
     if (folder == FolderTree::ROOT)
         return createIndex(0, 0, TOP);

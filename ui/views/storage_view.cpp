@@ -222,6 +222,9 @@ void StorageView::request_scan()
 void StorageView::show_results(const StorageScanResult& result)
 {
     _result = result;
+    // The tree goes to the views that show it; the page keeps the statistics only.
+    auto tree = std::make_shared<const FolderTree>(std::move(_result->tree));
+    _result->tree = FolderTree();
     results_frame->show();
     const StorageInfo& info = _result->info;
     stat_value(files_card)->setText(grouped(info.total_files));
@@ -230,6 +233,7 @@ void StorageView::show_results(const StorageScanResult& result)
     show_unreadable_folders(unreadable_label, _result->unreadable_folders);
     _show_categories(info);
     _show_largest(info);
+    explorer->show_tree(std::move(tree));
 }
 
 void StorageView::_show_categories(const StorageInfo& info)

@@ -34,7 +34,8 @@ public:
     explicit StorageView(QWidget* parent = nullptr);
 
     /// Shows a finished analysis, replacing every figure, row and list entry; under the
-    /// figures, the folders the analysis could not read, when there were any.
+    /// figures, the folders the analysis could not read, when there were any; below the
+    /// results, its folder tree and map when the result holds a tree (hidden otherwise).
     void show_results(const StorageScanResult& result);
 
     const std::optional<StorageScanResult>& result() const { return _result; }
