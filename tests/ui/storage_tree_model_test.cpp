@@ -75,15 +75,14 @@ TEST_F(StorageTreeModelTest, ShowsFoldersAndFilesLargestFirstWithSizesCountsAndS
     EXPECT_EQ(model.index(0, StorageTreeModel::SHARE).data(StorageTreeModel::SHARE_ROLE).toDouble(), 1.0);
 
     // Names exactly as found: markup stays text, a stray byte is marked, not dropped.
-    EXPECT_EQ(column_texts(top()),
-              (QStringList{"photos", "notes.txt", q("bad\uFFFD.bin"), "<b>bold.txt", "empty"}));
-    EXPECT_EQ(column_texts(top(), StorageTreeModel::SIZE),
-              (QStringList{"4.9 KB", "2.4 KB", "20 B", "10 B", "0 B"}));
+    EXPECT_EQ(column_texts(top()), (QStringList{"photos", "notes.txt", q("bad\uFFFD.bin"), "<b>bold.txt", "empty"}));
+    EXPECT_EQ(column_texts(top(), StorageTreeModel::SIZE), (QStringList{"4.9 KB", "2.4 KB", "20 B", "10 B", "0 B"}));
     EXPECT_EQ(column_texts(top(), StorageTreeModel::FILES), (QStringList{"2", "", "", "", "1"}))
         << "file counts are for folders";
     const QModelIndex photos = row_named(top(), "photos");
-    EXPECT_NEAR(QModelIndex(photos).siblingAtColumn(StorageTreeModel::SHARE).data(StorageTreeModel::SHARE_ROLE).toDouble(),
-                5000.0 / 7530.0, 1e-12);
+    EXPECT_NEAR(
+        QModelIndex(photos).siblingAtColumn(StorageTreeModel::SHARE).data(StorageTreeModel::SHARE_ROLE).toDouble(),
+        5000.0 / 7530.0, 1e-12);
     EXPECT_TRUE(model.hasChildren(photos));
     EXPECT_FALSE(model.hasChildren(row_named(top(), "notes.txt")));
     EXPECT_EQ(column_texts(photos), (QStringList{"a.jpg", "trip"}));

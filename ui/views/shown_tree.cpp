@@ -18,7 +18,9 @@ std::string_view without_trailing_separators(std::string_view text)
 
 } // namespace
 
-ShownTree::ShownTree(std::shared_ptr<const FolderTree> tree) : _tree(std::move(tree)) {}
+ShownTree::ShownTree(std::shared_ptr<const FolderTree> tree) : _tree(std::move(tree))
+{
+}
 
 std::int64_t ShownTree::size(FolderIndex folder) const
 {
@@ -154,8 +156,8 @@ std::optional<TreeEntry> ShownTree::find(const fs::path& path) const
         rest.remove_prefix(end);
     }
     if (at->is_folder() ? removed(at->folder)
-                        : removed(at->folder) || (_gone_own_files.count(at->folder) > 0 &&
-                                                  _gone_own_files.at(at->folder)[at->file]))
+                        : removed(at->folder) ||
+                              (_gone_own_files.count(at->folder) > 0 && _gone_own_files.at(at->folder)[at->file]))
         return std::nullopt;
     return at;
 }

@@ -82,7 +82,7 @@ private:
     // What left each folder since the scan; empty until something left.
     std::vector<std::int64_t> _gone_bytes;
     std::vector<std::int64_t> _gone_files;
-    std::vector<bool> _gone_folders;                       ///< folders taken out themselves
+    std::vector<bool> _gone_folders;                                    ///< folders taken out themselves
     std::unordered_map<FolderIndex, std::vector<bool>> _gone_own_files; ///< own files taken out, by position
     // Rows worked out so far, and each listed folder's position among its parent's rows.
     mutable std::unordered_map<FolderIndex, std::vector<TreeEntry>> _entries;

@@ -70,7 +70,7 @@ StorageExplorer::StorageExplorer(QWidget* parent) : QFrame(parent)
     // The folder on show is the last crumb: keep it in sight.
     QScrollBar* bar = _crumb_area->horizontalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, bar, [bar](int, int max) { bar->setValue(max); });
-    _crumb_area->setFixedHeight(52);
+    _crumb_area->setFixedHeight(46);
     layout->addWidget(_crumb_area);
 
     splitter = new QSplitter(Qt::Horizontal, this);
@@ -103,7 +103,9 @@ QWidget* StorageExplorer::_build_tree()
     header->setSectionResizeMode(StorageTreeModel::SIZE, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(StorageTreeModel::FILES, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(StorageTreeModel::SHARE, QHeaderView::Fixed);
-    header->resizeSection(StorageTreeModel::SHARE, 120);
+    header->resizeSection(StorageTreeModel::SHARE, 100);
+    header->setMinimumSectionSize(40);
+    tree_view->setMinimumWidth(300);
     show_source_name(tree_view, QStringLiteral("Árbol de carpetas"));
     show_source_description(tree_view, QStringLiteral("Carpetas y archivos por tamaño; elegir una carpeta la muestra "
                                                       "en el mapa"));

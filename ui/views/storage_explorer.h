@@ -54,8 +54,8 @@ public:
     StorageTreeModel* model = nullptr; ///< child QObject
     TreemapWidget* map = nullptr;
     QSplitter* splitter = nullptr;
-    QPushButton* up_btn = nullptr;     ///< "Subir": the folder above the one on show
-    QWidget* breadcrumbs = nullptr;    ///< one button per folder from the root down
+    QPushButton* up_btn = nullptr;  ///< "Subir": the folder above the one on show
+    QWidget* breadcrumbs = nullptr; ///< one button per folder from the root down
 
 Q_SIGNALS:
     /// The user asked to send these files or folders to another section or the trash.

@@ -18,7 +18,9 @@ const char* const HEADERS[StorageTreeModel::COLUMN_COUNT] = {"Nombre", "Tamaño"
 
 } // namespace
 
-StorageTreeModel::StorageTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+StorageTreeModel::StorageTreeModel(QObject* parent) : QAbstractItemModel(parent)
+{
+}
 
 void StorageTreeModel::set_tree(std::shared_ptr<ShownTree> tree)
 {

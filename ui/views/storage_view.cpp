@@ -105,8 +105,8 @@ void StorageView::_build_size_kind_row()
     size_kind_combo->addItem(QStringLiteral("Tamaño de los archivos"));
     size_kind_combo->addItem(QStringLiteral("Espacio ocupado en disco"));
     label->setBuddy(size_kind_combo); // the field's name for screen readers
-    show_source_description(size_kind_combo,
-                            QStringLiteral("Los bytes que guardan los archivos, o el espacio que el disco les reserva"));
+    show_source_description(
+        size_kind_combo, QStringLiteral("Los bytes que guardan los archivos, o el espacio que el disco les reserva"));
     row->addWidget(size_kind_combo);
     row->addStretch();
     settings_rows()->addLayout(row);

@@ -68,7 +68,7 @@ public:
     QTableWidget* category_table = nullptr;
     QWidget* large_container = nullptr;
     QVBoxLayout* large_layout = nullptr;
-    QPushButton* send_btn = nullptr; ///< "Enviar a…"; enabled while files are selected
+    QPushButton* send_btn = nullptr;      ///< "Enviar a…"; enabled while files are selected
     QComboBox* size_kind_combo = nullptr; ///< "Tamaño de los archivos" / "Espacio ocupado en disco"
     StorageExplorer* explorer = nullptr;  ///< the folder tree and the map; hidden without a tree
 

@@ -15,11 +15,13 @@ const QColor TRACK(0xe4, 0xe9, 0xf0);
 const QColor CHUNK(0x08, 0x7f, 0x75);
 const QColor PERCENT(0x0f, 0x76, 0x6e);
 constexpr int BAR_HEIGHT = 9;
-constexpr int PERCENT_WIDTH = 48;
+constexpr int PERCENT_WIDTH = 44;
 
 } // namespace
 
-ShareBarDelegate::ShareBarDelegate(int role, QObject* parent) : QStyledItemDelegate(parent), _role(role) {}
+ShareBarDelegate::ShareBarDelegate(int role, QObject* parent) : QStyledItemDelegate(parent), _role(role)
+{
+}
 
 void ShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -48,7 +50,7 @@ void ShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QFont font = option.font;
     font.setBold(true);
     painter->setFont(font);
-    painter->setPen(PERCENT);
+    painter->setPen(option.state.testFlag(QStyle::State_Selected) ? option.palette.highlightedText().color() : PERCENT);
     painter->drawText(text_rect, Qt::AlignRight | Qt::AlignVCenter,
                       QString::fromStdString(format_fixed(share * 100.0, 1)) + QStringLiteral("%"));
     painter->restore();
@@ -57,7 +59,7 @@ void ShareBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize ShareBarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize hint = QStyledItemDelegate::sizeHint(option, index);
-    hint.setWidth(std::max(hint.width(), 140));
+    hint.setWidth(std::max(hint.width(), 100));
     return hint;
 }
 

@@ -23,8 +23,8 @@ constexpr double MIN_CELL_AREA = 12.0; ///< px²: smaller entries join their fol
 constexpr int MAX_DEPTH = 3;           ///< folders on show nest this many levels below the first
 constexpr double NEST_MIN_WIDTH = 44;  ///< a folder smaller than this is drawn whole
 constexpr double NEST_MIN_HEIGHT = 34;
-constexpr double HEADER = 15;      ///< room for a nested folder's name
-constexpr double PADDING = 2;      ///< between a nested folder's edge and its entries
+constexpr double HEADER = 15;         ///< room for a nested folder's name
+constexpr double PADDING = 2;         ///< between a nested folder's edge and its entries
 constexpr double NAME_MIN_WIDTH = 34; ///< smaller cells carry no name
 constexpr double NAME_MIN_HEIGHT = 14;
 
@@ -214,8 +214,9 @@ void TreemapWidget::_paint_cell(QPainter& painter, const Cell& cell) const
     if (cell.nested)
         ground = NESTED_GROUND;
     else if (!cell.rest)
-        ground = cell.entry.is_folder() ? folder_color()
-                                        : category_color(_tree->tree().file(cell.entry.folder, cell.entry.file).category);
+        ground = cell.entry.is_folder()
+                     ? folder_color()
+                     : category_color(_tree->tree().file(cell.entry.folder, cell.entry.file).category);
     // Thin light seams between neighbours; a rectangle too small for one is drawn flat.
     const bool seams = cell.rect.width() >= 3 && cell.rect.height() >= 3;
     painter.fillRect(seams ? cell.rect.adjusted(0, 0, -1, -1) : cell.rect, ground);

@@ -32,11 +32,11 @@ public:
     /// is the deepest one there.
     struct Cell
     {
-        TreeEntry entry;      ///< what it stands for (meaningless for a rest cell)
-        QRectF rect;          ///< in widget coordinates
-        int depth = 0;        ///< 0 for the entries of the folder on show
-        bool nested = false;  ///< a folder drawn with its own entries inside
-        bool rest = false;    ///< the entries of a folder too small to draw one by one
+        TreeEntry entry;     ///< what it stands for (meaningless for a rest cell)
+        QRectF rect;         ///< in widget coordinates
+        int depth = 0;       ///< 0 for the entries of the folder on show
+        bool nested = false; ///< a folder drawn with its own entries inside
+        bool rest = false;   ///< the entries of a folder too small to draw one by one
         std::int64_t bytes = 0;
     };
 
@@ -98,9 +98,9 @@ private:
     std::shared_ptr<ShownTree> _tree;
     FolderIndex _folder = FolderTree::ROOT;
     std::vector<Cell> _cells;
-    QSizeF _laid_for;       ///< the size _cells were laid out for; empty when they are stale
-    QImage _picture;        ///< the painted cells, without the hover mark
-    int _hovered = -1;      ///< index in _cells of the cell under the mouse
+    QSizeF _laid_for;  ///< the size _cells were laid out for; empty when they are stale
+    QImage _picture;   ///< the painted cells, without the hover mark
+    int _hovered = -1; ///< index in _cells of the cell under the mouse
 };
 
 } // namespace brisolt
