@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -30,8 +30,8 @@ std::map<std::string, std::string> folder_figures(const FolderTree& tree)
         std::string relative = tree.path(i).native().substr(root.size());
         if (!relative.empty() && relative.front() == '/')
             relative.erase(0, 1);
-        figures[relative] = std::to_string(tree.size(i)) + "/" + std::to_string(tree.file_count(i)) +
-                            (tree.unreadable(i) ? "!" : "");
+        figures[relative] =
+            std::to_string(tree.size(i)) + "/" + std::to_string(tree.file_count(i)) + (tree.unreadable(i) ? "!" : "");
     }
     return figures;
 }
@@ -175,8 +175,12 @@ TEST_F(FolderTreeTest, DiskUsageCountsAllocatedBlocks)
         ::close(fd);
     }
     write_file("tiny", "x");
-    struct stat sparse_info {};
-    struct stat tiny_info {};
+    struct stat sparse_info
+    {
+    };
+    struct stat tiny_info
+    {
+    };
     ASSERT_EQ(::stat(sparse.c_str(), &sparse_info), 0);
     ASSERT_EQ(::stat(path("tiny").c_str(), &tiny_info), 0);
     const std::int64_t on_disk = (sparse_info.st_blocks + tiny_info.st_blocks) * 512;
