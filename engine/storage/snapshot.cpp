@@ -196,6 +196,18 @@ fs::path snapshot_root(const fs::path& folder)
     return fs::path(text);
 }
 
+bool snapshot_is_of(const Snapshot& snapshot, const fs::path& folder)
+{
+    const fs::path& a = snapshot.root;
+    const fs::path& b = folder;
+    if (snapshot_root(a) == snapshot_root(b))
+        return true;
+    std::error_code error_a, error_b;
+    const fs::path real_a = fs::weakly_canonical(a, error_a);
+    const fs::path real_b = fs::weakly_canonical(b, error_b);
+    return !error_a && !error_b && real_a == real_b;
+}
+
 std::string write_snapshot(const fs::path& file, const FolderTree& tree, std::int64_t taken)
 {
     if (tree.empty())
@@ -268,9 +280,8 @@ SnapshotRead read_snapshot(const fs::path& file)
         result.error = std::move(problem);
         return result;
     }
-    if (bytes.size() < CHECKSUM_SIZE + MAGIC.size() ||
-        Reader(bytes.substr(bytes.size() - CHECKSUM_SIZE)).fixed() !=
-            checksum_of(bytes.substr(0, bytes.size() - CHECKSUM_SIZE))) {
+    if (bytes.size() < CHECKSUM_SIZE + MAGIC.size() || Reader(bytes.substr(bytes.size() - CHECKSUM_SIZE)).fixed() !=
+                                                           checksum_of(bytes.substr(0, bytes.size() - CHECKSUM_SIZE))) {
         result.error = "The snapshot is damaged or cut short";
         return result;
     }
@@ -399,16 +410,6 @@ std::vector<SnapshotSummary> list_snapshots(const fs::path& folder)
 
 namespace {
 
-bool same_folder(const fs::path& a, const fs::path& b)
-{
-    if (snapshot_root(a) == snapshot_root(b))
-        return true;
-    std::error_code error_a, error_b;
-    const fs::path real_a = fs::weakly_canonical(a, error_a);
-    const fs::path real_b = fs::weakly_canonical(b, error_b);
-    return !error_a && !error_b && real_a == real_b;
-}
-
 /// Walks two trees side by side, folder by folder, gathering the differences.
 class TreeComparer
 {
@@ -425,7 +426,8 @@ public:
         std::vector<std::pair<std::string_view, FolderIndex>> new_children = _children(_after, after);
         std::size_t i = 0, k = 0;
         while (i < old_children.size() || k < new_children.size()) {
-            if (k == new_children.size() || (i < old_children.size() && old_children[i].first < new_children[k].first)) {
+            if (k == new_children.size() ||
+                (i < old_children.size() && old_children[i].first < new_children[k].first)) {
                 const FolderIndex gone = old_children[i++].second;
                 _add(where / std::string(_before.name(gone)), true, SizeChange::went, _before.size(gone), 0);
             } else if (i == old_children.size() || new_children[k].first < old_children[i].first) {
@@ -514,7 +516,7 @@ SnapshotComparison compare_with_snapshot(const Snapshot& earlier, const FolderTr
         return comparison;
     }
     const fs::path later_root(std::string(later.name(FolderTree::ROOT)));
-    if (!same_folder(earlier.root, later_root)) {
+    if (!snapshot_is_of(earlier, later_root)) {
         comparison.error = "The snapshot is of another folder: " + earlier.root.string();
         return comparison;
     }

@@ -18,9 +18,9 @@ namespace brisolt {
 /// A kept scan: which folder, when, and its tree.
 struct Snapshot
 {
-    std::filesystem::path root;   ///< the folder scanned, absolute
-    std::int64_t taken = 0;       ///< when, in seconds since the epoch
-    FolderTree tree;              ///< the tree as it was scanned
+    std::filesystem::path root; ///< the folder scanned, absolute
+    std::int64_t taken = 0;     ///< when, in seconds since the epoch
+    FolderTree tree;            ///< the tree as it was scanned
 };
 
 /// What a snapshot file tells of itself without being read whole (its header).
@@ -45,6 +45,10 @@ struct SnapshotRead
 /// The folder scanned as a snapshot keeps it: absolute, with no "." or ".." steps and no
 /// separator at the end.
 std::filesystem::path snapshot_root(const std::filesystem::path& folder);
+
+/// Whether `snapshot` is of `folder`: the same path once made absolute and plain (see
+/// snapshot_root), or the same folder once links are resolved.
+bool snapshot_is_of(const Snapshot& snapshot, const std::filesystem::path& folder);
 
 /// Writes `tree` (of `snapshot_root(tree's root)`, taken at `taken`) to `file`, atomically:
 /// the file holds the old content or the whole snapshot, whatever fails. Missing folders
