@@ -12,14 +12,18 @@ const char* const USAGE =
     "  brisolt-scan duplicates DIR... [--min-size BYTES] [--no-recursive] [--exclude PATTERN]...\n"
     "      [--keep newest|oldest|shortest-path|longest-path | --keep-in DIR] [--reference DIR]...\n"
     "      [--cache | --no-cache]\n"
-    "  brisolt-scan storage DIR [--top N]\n"
+    "  brisolt-scan storage DIR [--top N] [--tree DEPTH] [--disk-usage] [--snapshot FILE] [--compare FILE]\n"
     "  brisolt-scan search DIR [--name PATTERN] [--ext EXT] [--min-kb N] [--max-mb N]\n"
     "  brisolt-scan hash FILE...\n"
     "Prints the result as JSON on standard output; --progress reports progress on standard error.\n"
     "duplicates: --keep and --keep-in keep one copy of each group and list the others under \"selected\";\n"
     "files inside a --reference folder are never selected. --exclude leaves out folders when PATTERN holds\n"
     "a '/' (\"build/\" by name, \"*/src/gen\" by path) and files by name otherwise (\"*.tmp\").\n"
-    "Digests are kept between scans in $XDG_CACHE_HOME/brisolt-files/ unless --no-cache is given.\n";
+    "Digests are kept between scans in $XDG_CACHE_HOME/brisolt-files/ unless --no-cache is given.\n"
+    "storage: --tree lists under \"folders\" every folder down to DEPTH levels (0: DIR only) with its size and\n"
+    "file count; --disk-usage counts the bytes set aside on disk instead of the files' lengths; --snapshot keeps\n"
+    "the scan in FILE; --compare lists under \"comparison\" what grew, shrank, appeared or went since the scan\n"
+    "kept in FILE (of the same DIR).\n";
 
 namespace {
 
@@ -56,7 +60,7 @@ bool takes_value(Command command, const std::string& option)
         return option == "--min-size" || option == "--keep" || option == "--keep-in" || option == "--reference" ||
                option == "--exclude";
     case Command::STORAGE:
-        return option == "--top";
+        return option == "--top" || option == "--tree" || option == "--snapshot" || option == "--compare";
     case Command::SEARCH:
         return option == "--name" || option == "--ext" || option == "--min-kb" || option == "--max-mb";
     default:
@@ -99,6 +103,24 @@ bool apply_duplicates_option(ScanRequest& request, const std::string& option, co
     return true;
 }
 
+bool apply_storage_option(ScanRequest& request, const std::string& option, const std::string& value)
+{
+    if (option == "--top" || option == "--tree") {
+        const int count = static_cast<int>(parse_count(option, value, std::numeric_limits<int>::max()));
+        if (option == "--top")
+            request.top_n = count;
+        else
+            request.tree_depth = count;
+    } else if (option == "--snapshot" || option == "--compare") {
+        if (value.empty())
+            throw UsageError("option " + option + " needs a file");
+        (option == "--snapshot" ? request.snapshot_file : request.compare_file) = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 /// Applies one option that takes a value; false when the option is unknown to `command`.
 bool apply_valued(ScanRequest& request, const std::string& option, const std::string& value)
 {
@@ -107,10 +129,7 @@ bool apply_valued(ScanRequest& request, const std::string& option, const std::st
     case Command::DUPLICATES:
         return apply_duplicates_option(request, option, value);
     case Command::STORAGE:
-        if (option != "--top")
-            return false;
-        request.top_n = static_cast<int>(parse_count(option, value, std::numeric_limits<int>::max()));
-        return true;
+        return apply_storage_option(request, option, value);
     case Command::SEARCH:
         if (option == "--name")
             request.name_pattern = value;
@@ -130,8 +149,10 @@ bool apply_valued(ScanRequest& request, const std::string& option, const std::st
 
 bool is_flag(const ScanRequest& request, const std::string& option)
 {
-    return option == "--progress" || (request.command == Command::DUPLICATES &&
-                                      (option == "--no-recursive" || option == "--cache" || option == "--no-cache"));
+    return option == "--progress" ||
+           (request.command == Command::DUPLICATES &&
+            (option == "--no-recursive" || option == "--cache" || option == "--no-cache")) ||
+           (request.command == Command::STORAGE && option == "--disk-usage");
 }
 
 void apply_flag(ScanRequest& request, const std::string& option)
@@ -140,6 +161,8 @@ void apply_flag(ScanRequest& request, const std::string& option)
         request.progress = true;
     else if (option == "--no-recursive")
         request.recursive = false;
+    else if (option == "--disk-usage")
+        request.disk_usage = true;
     else
         request.use_cache = option == "--cache";
 }

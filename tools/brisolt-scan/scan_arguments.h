@@ -37,6 +37,10 @@ struct ScanRequest
                                                           // pattern, else a file name pattern
     bool use_cache = true;                                // duplicates: false with --no-cache
     int top_n = 20;                                       // storage: --top
+    std::optional<int> tree_depth;                        // storage: --tree, folder levels to list (0 = the root)
+    bool disk_usage = false;                              // storage: --disk-usage, sizes as allocated bytes
+    std::filesystem::path snapshot_file;                  // storage: --snapshot, where to keep this scan
+    std::filesystem::path compare_file;                   // storage: --compare, a kept scan to compare with
     std::string name_pattern;                             // search: --name, a wildcard pattern
     std::string extension;                                // search: --ext
     std::int64_t min_kb = 0;                              // search: --min-kb, 0 = no lower bound
