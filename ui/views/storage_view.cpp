@@ -20,6 +20,7 @@
 #include "ui/views/page_parts.h"
 #include "ui/views/row_selection.h"
 #include "ui/views/storage_explorer.h"
+#include "ui/views/storage_snapshots.h"
 
 namespace brisolt {
 namespace {
@@ -92,6 +93,8 @@ StorageView::StorageView(QWidget* parent) : ScanPage(TEXTS, parent)
     explorer = new StorageExplorer(column);
     connect(explorer, &StorageExplorer::handOffRequested, this, &ScanPage::handOffRequested);
     layout->addWidget(explorer);
+    snapshots = new StorageSnapshots(column);
+    layout->addWidget(snapshots);
     add_results(column);
 }
 
@@ -134,7 +137,8 @@ void StorageView::blocked_changed()
 
 void StorageView::show_tree(std::shared_ptr<const FolderTree> tree)
 {
-    explorer->show_tree(std::move(tree));
+    explorer->show_tree(tree);
+    snapshots->set_scan(std::move(tree));
 }
 
 QWidget* StorageView::_build_results()
@@ -233,7 +237,8 @@ void StorageView::show_results(const StorageScanResult& result)
     show_unreadable_folders(unreadable_label, _result->unreadable_folders);
     _show_categories(info);
     _show_largest(info);
-    explorer->show_tree(std::move(tree));
+    explorer->show_tree(tree);
+    snapshots->set_scan(std::move(tree));
 }
 
 void StorageView::_show_categories(const StorageInfo& info)

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace brisolt {
 
 class StorageExplorer;
+class StorageSnapshots;
 
 /// The Storage page: a folder to measure; three figures (files, total size, folders), a
 /// table of usage per file category and the list of the largest files.
@@ -68,9 +69,10 @@ public:
     QTableWidget* category_table = nullptr;
     QWidget* large_container = nullptr;
     QVBoxLayout* large_layout = nullptr;
-    QPushButton* send_btn = nullptr;      ///< "Enviar a…"; enabled while files are selected
-    QComboBox* size_kind_combo = nullptr; ///< "Tamaño de los archivos" / "Espacio ocupado en disco"
-    StorageExplorer* explorer = nullptr;  ///< the folder tree and the map; hidden without a tree
+    QPushButton* send_btn = nullptr;       ///< "Enviar a…"; enabled while files are selected
+    QComboBox* size_kind_combo = nullptr;  ///< "Tamaño de los archivos" / "Espacio ocupado en disco"
+    StorageExplorer* explorer = nullptr;   ///< the folder tree and the map; hidden without a tree
+    StorageSnapshots* snapshots = nullptr; ///< kept scans and comparisons; hidden without a tree
 
 Q_SIGNALS:
     /// The user asked for an analysis of this folder.
