@@ -35,6 +35,7 @@
 #include "ui/views/rename_view.h"
 #include "ui/views/search_view.h"
 #include "ui/views/storage_explorer.h"
+#include "ui/views/storage_snapshots.h"
 #include "ui/views/storage_view.h"
 
 namespace {
@@ -166,6 +167,11 @@ bool take_gallery(brisolt::MainWindow& window, const QString& prefix, const fs::
             window.storage_view->explorer->go_to(documents->folder);
         page->ensureWidgetVisible(window.storage_view->explorer, 0, 0);
         gallery.shoot(&window, "storage-drilled");
+        // The scan kept and compared with itself: the list of kept scans and the summary.
+        window.storage_view->snapshots->keep();
+        window.storage_view->snapshots->compare();
+        page->ensureWidgetVisible(window.storage_view->snapshots, 0, 0);
+        gallery.shoot(&window, "storage-snapshots");
     }
 
     window.navigate(Section::SEARCH);

@@ -60,7 +60,8 @@ TEST_F(StorageSnapshotsTest, AKeptScanComparedWithALaterOneShowsTheChangesBigges
     EXPECT_FALSE(panel.compare_btn->isEnabled()) << "nothing kept yet";
     panel.keep();
     ASSERT_EQ(panel.kept().size(), 1U);
-    EXPECT_TRUE(panel.message_label->text().startsWith("Análisis guardado: ")) << panel.message_label->text().toStdString();
+    EXPECT_TRUE(panel.message_label->text().startsWith("Análisis guardado: "))
+        << panel.message_label->text().toStdString();
     EXPECT_TRUE(panel.compare_btn->isEnabled());
 
     write_file("scanned/grows.bin", std::string(3000, 'g'));
@@ -97,9 +98,8 @@ TEST_F(StorageSnapshotsTest, ADamagedKeptScanIsNamedAndNothingElseHappens)
     const auto bytes_before = fs::file_size(file);
 
     panel.compare();
-    EXPECT_EQ(panel.message_label->text(),
-              QString::fromStdString("No se puede usar " + file.filename().string() +
-                                     ": El análisis guardado está dañado o incompleto"))
+    EXPECT_EQ(panel.message_label->text(), QString::fromStdString("No se puede usar " + file.filename().string() +
+                                                                  ": El análisis guardado está dañado o incompleto"))
         << panel.message_label->text().toStdString();
     EXPECT_TRUE(panel.changes_table->isHidden());
     EXPECT_TRUE(panel.summary_label->isHidden());

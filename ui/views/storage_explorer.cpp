@@ -77,10 +77,20 @@ StorageExplorer::StorageExplorer(QWidget* parent) : QFrame(parent)
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(_build_tree());
     splitter->addWidget(_build_map_side());
+    // The map asks for little room, so the tree keeps its names at the smallest window; the
+    // room beyond that is shared.
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     splitter->setMinimumHeight(340);
     layout->addWidget(splitter, 1);
+    // The legend runs under both, where it has the card's whole width.
+    auto* legend = new QWidget(this);
+    _legend = new QGridLayout(legend);
+    _legend->setContentsMargins(0, 0, 0, 0);
+    _legend->setHorizontalSpacing(6);
+    _legend->setVerticalSpacing(2);
+    _fill_legend();
+    layout->addWidget(legend);
     hide();
 }
 
@@ -105,7 +115,7 @@ QWidget* StorageExplorer::_build_tree()
     header->setSectionResizeMode(StorageTreeModel::SHARE, QHeaderView::Fixed);
     header->resizeSection(StorageTreeModel::SHARE, 100);
     header->setMinimumSectionSize(40);
-    tree_view->setMinimumWidth(300);
+    tree_view->setMinimumWidth(320);
     show_source_name(tree_view, QStringLiteral("Árbol de carpetas"));
     show_source_description(tree_view, QStringLiteral("Carpetas y archivos por tamaño; elegir una carpeta la muestra "
                                                       "en el mapa"));
@@ -132,13 +142,6 @@ QWidget* StorageExplorer::_build_map_side()
     map = new TreemapWidget(side);
     map->setObjectName(QStringLiteral("treemap"));
     column->addWidget(map, 1);
-    auto* legend = new QWidget(side);
-    _legend = new QGridLayout(legend);
-    _legend->setContentsMargins(0, 0, 0, 0);
-    _legend->setHorizontalSpacing(6);
-    _legend->setVerticalSpacing(2);
-    _fill_legend();
-    column->addWidget(legend);
     connect(map, &TreemapWidget::folderActivated, this, &StorageExplorer::go_to);
     connect(map, &TreemapWidget::entryMenuRequested, this, &StorageExplorer::show_entry_menu);
     return side;

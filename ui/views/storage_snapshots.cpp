@@ -68,8 +68,8 @@ StorageSnapshots::StorageSnapshots(QWidget* parent) : QFrame(parent), _store(def
     show_source_description(kept_combo, QStringLiteral("Análisis guardados de esta carpeta"));
     row->addWidget(kept_combo, 1);
     compare_btn = new QPushButton(QStringLiteral("Comparar con…"), this);
-    show_source_description(compare_btn,
-                            QStringLiteral("Muestra qué creció, encogió, apareció o desapareció desde el análisis elegido"));
+    show_source_description(
+        compare_btn, QStringLiteral("Muestra qué creció, encogió, apareció o desapareció desde el análisis elegido"));
     row->addWidget(compare_btn);
     layout->addLayout(row);
 
@@ -84,9 +84,8 @@ StorageSnapshots::StorageSnapshots(QWidget* parent) : QFrame(parent), _store(def
     layout->addWidget(summary_label);
 
     changes_table = new QTableWidget(0, 5, this);
-    changes_table->setHorizontalHeaderLabels({QStringLiteral("Cambio"), QStringLiteral("Ruta"),
-                                              QStringLiteral("Antes"), QStringLiteral("Ahora"),
-                                              QStringLiteral("Diferencia")});
+    changes_table->setHorizontalHeaderLabels({QStringLiteral("Cambio"), QStringLiteral("Ruta"), QStringLiteral("Antes"),
+                                              QStringLiteral("Ahora"), QStringLiteral("Diferencia")});
     QHeaderView* header = changes_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -96,8 +95,8 @@ StorageSnapshots::StorageSnapshots(QWidget* parent) : QFrame(parent), _store(def
     changes_table->setMinimumHeight(160);
     changes_table->setMaximumHeight(300);
     show_source_name(changes_table, QStringLiteral("Cambios desde el análisis guardado"));
-    show_source_description(changes_table,
-                            QStringLiteral("Muestra qué creció, encogió, apareció o desapareció desde el análisis elegido"));
+    show_source_description(
+        changes_table, QStringLiteral("Muestra qué creció, encogió, apareció o desapareció desde el análisis elegido"));
     changes_table->hide();
     layout->addWidget(changes_table);
 
@@ -212,7 +211,8 @@ void StorageSnapshots::_show_comparison(const SnapshotSummary& kept, const Snaps
         QString where = path_text(change.path);
         if (change.is_folder)
             where += QLatin1Char('/');
-        changes_table->setItem(row, 0, cell(brisolt::tr(QString::fromUtf8(CHANGE_TEXTS[static_cast<int>(change.change)]))));
+        changes_table->setItem(row, 0,
+                               cell(brisolt::tr(QString::fromUtf8(CHANGE_TEXTS[static_cast<int>(change.change)]))));
         QTableWidgetItem* path_item = cell(where);
         path_item->setToolTip(plain_tool_tip(where));
         changes_table->setItem(row, 1, path_item);
@@ -221,7 +221,8 @@ void StorageSnapshots::_show_comparison(const SnapshotSummary& kept, const Snaps
         changes_table->setItem(row, 4, cell(difference_text(change.difference()), right));
     }
     if (more) {
-        const QString rest = QString::fromStdString(format_count(static_cast<std::int64_t>(differences.size()) - shown));
+        const QString rest =
+            QString::fromStdString(format_count(static_cast<std::int64_t>(differences.size()) - shown));
         changes_table->setItem(shown, 1, cell(fill_args(brisolt::tr(QStringLiteral("y %1 cambios más")), {rest})));
     }
     changes_table->setVisible(!differences.empty());

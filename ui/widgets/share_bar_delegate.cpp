@@ -15,7 +15,7 @@ const QColor TRACK(0xe4, 0xe9, 0xf0);
 const QColor CHUNK(0x08, 0x7f, 0x75);
 const QColor PERCENT(0x0f, 0x76, 0x6e);
 constexpr int BAR_HEIGHT = 9;
-constexpr int PERCENT_WIDTH = 44;
+constexpr int PERCENT_WIDTH = 50;
 
 } // namespace
 

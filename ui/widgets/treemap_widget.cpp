@@ -83,7 +83,7 @@ QColor TreemapWidget::rest_color()
 
 QSize TreemapWidget::sizeHint() const
 {
-    return {420, 320};
+    return {240, 320};
 }
 
 QSize TreemapWidget::minimumSizeHint() const
