@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -198,6 +199,19 @@ TEST_F(StorageExplorerTest, TheFolderScannedOffersNoSendingAndSendingWaitsWhileA
     explorer()->set_blocked(true);
     open_row_menu(path("docs/report.pdf"));
     EXPECT_EQ(enabled_actions(), (QStringList{"Abrir", "Abrir carpeta", "Copiar ruta"}));
+}
+
+TEST_F(StorageExplorerTest, ChoosingDiskUsageAnalysesTheFolderAgainMeasuredSo)
+{
+    EXPECT_EQ(tree().size_kind(), SizeKind::apparent);
+    QComboBox* measure = view()->size_kind_combo;
+    measure->setCurrentIndex(1);
+    Q_EMIT measure->activated(1);
+    ASSERT_TRUE(window->operation_active()) << "the user asked for the other measure: the folder is analysed again";
+    ASSERT_TRUE(wait_until_idle());
+    EXPECT_EQ(tree().size_kind(), SizeKind::allocated);
+    // Whole blocks: each small file takes at least as much room on disk as its bytes.
+    EXPECT_GE(explorer()->shown()->size(FolderTree::ROOT), 11000);
 }
 
 } // namespace
