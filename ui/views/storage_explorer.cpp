@@ -62,7 +62,6 @@ StorageExplorer::StorageExplorer(QWidget* parent) : QFrame(parent)
     _crumb_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _crumb_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     breadcrumbs = new QWidget(_crumb_area);
-    breadcrumbs->setObjectName(QStringLiteral("breadcrumbs"));
     _crumb_layout = new QHBoxLayout(breadcrumbs);
     _crumb_layout->setContentsMargins(0, 0, 0, 0);
     _crumb_layout->setSpacing(2);
@@ -98,7 +97,6 @@ QWidget* StorageExplorer::_build_tree()
 {
     model = new StorageTreeModel(this);
     tree_view = new QTreeView(this);
-    tree_view->setObjectName(QStringLiteral("folderTree"));
     tree_view->setModel(model);
     tree_view->setUniformRowHeights(true);
     tree_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -140,7 +138,6 @@ QWidget* StorageExplorer::_build_map_side()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     map = new TreemapWidget(side);
-    map->setObjectName(QStringLiteral("treemap"));
     column->addWidget(map, 1);
     connect(map, &TreemapWidget::folderActivated, this, &StorageExplorer::go_to);
     connect(map, &TreemapWidget::entryMenuRequested, this, &StorageExplorer::show_entry_menu);
