@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -35,6 +36,8 @@
 #include "ui/views/rename_view.h"
 #include "ui/views/search_results_model.h"
 #include "ui/views/search_view.h"
+#include "ui/views/storage_explorer.h"
+#include "ui/views/storage_snapshots.h"
 #include "ui/views/storage_view.h"
 
 namespace {
@@ -61,6 +64,16 @@ bool wait_for_operation(const brisolt::MainWindow& window)
     }
     settle(400);
     return !window.operation_active();
+}
+
+/// The scroll area that holds `widget`, if any.
+QScrollArea* enclosing_scroll_area(QWidget* widget)
+{
+    for (QWidget* at = widget->parentWidget(); at != nullptr; at = at->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(at))
+            return area;
+    }
+    return nullptr;
 }
 
 struct Gallery
@@ -148,6 +161,20 @@ bool take_gallery(brisolt::MainWindow& window, const QString& prefix, const fs::
     window.navigate(Section::STORAGE);
     gallery.run_scan(window.storage_view, samples);
     gallery.shoot(&window, "storage");
+    // Where the space goes: the tree and the map under the results, then one folder down.
+    if (auto* page = enclosing_scroll_area(window.storage_view->explorer)) {
+        page->ensureWidgetVisible(window.storage_view->explorer, 0, 0);
+        gallery.shoot(&window, "storage-tree");
+        if (const auto documents = window.storage_view->explorer->shown()->find(samples / "Documentos"))
+            window.storage_view->explorer->go_to(documents->folder);
+        page->ensureWidgetVisible(window.storage_view->explorer, 0, 0);
+        gallery.shoot(&window, "storage-drilled");
+        // The scan kept and compared with itself: the list of kept scans and the summary.
+        window.storage_view->snapshots->keep();
+        window.storage_view->snapshots->compare();
+        page->ensureWidgetVisible(window.storage_view->snapshots, 0, 0);
+        gallery.shoot(&window, "storage-snapshots");
+    }
 
     window.navigate(Section::SEARCH);
     window.search_view->name_input->setText(QStringLiteral("*.jpg"));

@@ -182,7 +182,10 @@ void MainWindow::_start_storage_scan(const std::filesystem::path& directory)
     if (!_begin_operation(Operation::STORAGE_SCAN))
         return;
     storage_view->set_busy(true);
-    _run_worker(StorageScanWorker::create(directory));
+    StorageScanOptions options;
+    options.sizes = storage_view->size_kind();
+    options.keep_tree = true;
+    _run_worker(StorageScanWorker::create(directory, options));
 }
 
 void MainWindow::_start_search(const SearchCriteria& criteria)

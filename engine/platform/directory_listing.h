@@ -59,6 +59,10 @@ public:
     /// is gone, is no folder, or is a link that was not to be followed.
     bool unreadable() const { return _unreadable; }
 
+    /// Whether opening failed because the folder, or a folder of its path, is not there
+    /// (any more).
+    bool gone() const { return _gone; }
+
     /// The kind of the entry `name` of this folder, asking the file system; with
     /// `follow_links` a link is judged by its target. UNKNOWN when it cannot be read
     /// (a broken link followed, a vanished entry, no permission).
@@ -74,6 +78,7 @@ private:
     void* _handle = nullptr; // the platform's open listing; owned
     bool _failed = false;
     bool _unreadable = false;
+    bool _gone = false;
 };
 
 } // namespace brisolt

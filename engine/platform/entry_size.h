@@ -13,6 +13,7 @@ namespace brisolt {
 struct EntryStat
 {
     std::int64_t size = 0;        ///< the size the file system reports (0 for most special files)
+    std::int64_t allocated = 0;   ///< the bytes set aside for it on disk (blocks of 512 bytes, as reported)
     bool is_regular = false;      ///< a regular file, or a link that leads to one
     FileIdentity identity;        ///< which file the entry leads to
     std::uint64_t link_count = 0; ///< names (hard links) that file has

@@ -128,7 +128,13 @@ private:
 /// files that may be among the largest.
 struct StorageAnalyzer::Survey
 {
-    Survey(int top_n, const fs::path& root, bool recursive) : largest(top_n), counted(root, recursive) {}
+    Survey(const StorageScanOptions& options, const fs::path& root)
+        : largest(options.top_n), counted(root, options.recursive), allocated(options.sizes == SizeKind::allocated),
+          recursive(options.recursive)
+    {
+        if (options.keep_tree)
+            tree.emplace(root, options.sizes);
+    }
 
     std::uint32_t extension_number(std::string_view name)
     {
@@ -140,13 +146,34 @@ struct StorageAnalyzer::Survey
         return lowered_of_spelling[spelling];
     }
 
+    /// The category index (see FolderFile::category) of lowercased extension `number`.
+    std::uint8_t category_number(std::uint32_t number)
+    {
+        while (category_of_extension.size() <= number) {
+            const std::string name = categorize_extension(extensions[category_of_extension.size()]);
+            std::size_t row = 0;
+            while (row < FILE_CATEGORIES.size() && FILE_CATEGORIES[row].name != name)
+                ++row;
+            category_of_extension.push_back(static_cast<std::uint8_t>(row));
+        }
+        return category_of_extension[number];
+    }
+
     void add_file(const NamedEntry& entry)
     {
-        const std::optional<EntryStat> stat = entry.listing != nullptr ? entry.listing->measure(entry.name.data())
-                                                                       : EntrySizer::measure_path(entry.path());
+        std::optional<EntryStat> own;
+        if (entry.measured == nullptr)
+            own = entry.listing != nullptr ? entry.listing->measure(entry.name.data())
+                                           : EntrySizer::measure_path(entry.path());
+        const std::optional<EntryStat>& stat = entry.measured != nullptr ? *entry.measured : own;
         if (stat && stat->is_regular && counted.counts(*stat, [&] { return entry.path(); })) {
-            files.push_back({stat->size, extension_number(entry.name)});
-            largest.offer(stat->size, [&] { return entry.path(); });
+            const std::int64_t size = allocated ? stat->allocated : stat->size;
+            const std::uint32_t extension = extension_number(entry.name);
+            files.push_back({size, extension});
+            largest.offer(size, [&] { return entry.path(); });
+            if (tree)
+                tree->add_file(static_cast<FolderIndex>(entry.folder_number), entry.name, size,
+                               category_number(extension));
         } else {
             files.push_back({0, NOT_COUNTED});
         }
@@ -157,6 +184,10 @@ struct StorageAnalyzer::Survey
     {
         folder_paths.add(entry.prefix, entry.name);
         folder_had_entries.push_back(false);
+        // In a recursive walk the n-th folder handed out is folder n of the tree; a walk of
+        // one folder hands out links and special files with the folders, and enters none.
+        if (tree && recursive)
+            tree->add_folder(static_cast<FolderIndex>(entry.folder_number), entry.name);
     }
 
     std::deque<FileRecord> files;                   // in enumeration order; grows without copying what it holds
@@ -168,16 +199,28 @@ struct StorageAnalyzer::Survey
     std::vector<bool> folder_had_entries; // by folder: whether anything was found inside it
     LargestFiles largest;
     CountedFiles counted;
+    bool allocated;                                  // sizes are disk usage
+    bool recursive;                                  // the walk enters subfolders
+    std::optional<FolderTreeBuilder> tree;           // when the tree is kept
+    std::vector<std::uint8_t> category_of_extension; // by lowercased extension: its category index
 };
 
 StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, bool recursive, int top_n)
+{
+    StorageScanOptions options;
+    options.recursive = recursive;
+    options.top_n = top_n;
+    return analyze_directory(directory, options);
+}
+
+StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, const StorageScanOptions& options)
 {
     StorageScanResult result;
     if (!is_folder(directory))
         return result;
 
-    Survey survey(top_n, directory, recursive);
-    if (!_enumerate(directory, recursive, survey, result)) {
+    Survey survey(options, directory);
+    if (!_enumerate(directory, options, survey, result)) {
         result.cancelled = true;
         return result;
     }
@@ -192,15 +235,27 @@ StorageScanResult StorageAnalyzer::analyze_directory(const fs::path& directory, 
         return result;
     }
     result.info.largest_files = survey.largest.take();
+    if (survey.tree)
+        result.tree = survey.tree->take();
     _report_progress(work, work, "Finalizando análisis…");
     return result;
 }
 
-bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Survey& survey,
+bool StorageAnalyzer::_enumerate(const fs::path& directory, const StorageScanOptions& options, Survey& survey,
                                  StorageScanResult& result) const
 {
+    WalkOptions walk;
+    walk.recursive = options.recursive;
+    // The crew's helper threads pay off on large trees, which is what a kept tree is for.
+    walk.measure_files = options.keep_tree;
+    walk.on_unlisted = [&](std::size_t folder, UnlistedReason reason) {
+        if (reason == UnlistedReason::gone)
+            ++result.vanished_folders;
+        if (survey.tree)
+            survey.tree->mark_unreadable(static_cast<FolderIndex>(folder));
+    };
     bool stopped = false;
-    const std::size_t unreadable = for_each_entry(directory, recursive, cancel_event(), [&](const NamedEntry& entry) {
+    const std::size_t unreadable = for_each_entry(directory, walk, cancel_event(), [&](const NamedEntry& entry) {
         if (_is_cancelled()) {
             stopped = true;
             return false;
@@ -218,6 +273,8 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, bool recursive, Surv
         return true;
     });
     result.unreadable_folders = static_cast<std::int64_t>(unreadable);
+    if (survey.tree && !options.recursive && unreadable > 0)
+        survey.tree->mark_unreadable(FolderTree::ROOT);
     if (stopped)
         return false;
     // The enumeration ends silently when the flag is set, so look once more.

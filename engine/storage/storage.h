@@ -10,6 +10,7 @@
 #include "engine/core/engine_control.h"
 #include "engine/core/ordered_map.h"
 #include "engine/platform/entry_size.h"
+#include "engine/storage/folder_tree.h"
 
 namespace brisolt {
 
@@ -38,6 +39,26 @@ struct StorageScanResult
     bool cancelled = false;               ///< the scan stopped because the cancel flag was set
     std::int64_t directories_scanned = 0; ///< folder entries found below the chosen folder
     std::int64_t unreadable_folders = 0;  ///< folders (the chosen one included) that could not be opened or read
+    /// Folders below the chosen one that were gone when the scan came to open them (left
+    /// out with their subtrees, like unreadable ones; recursive scans only).
+    std::int64_t vanished_folders = 0;
+    /// The folder tree, when StorageScanOptions::keep_tree asked for it and the scan was not
+    /// cancelled; empty otherwise.
+    FolderTree tree;
+};
+
+/// How analyze_directory measures, and what it keeps besides the statistics.
+struct StorageScanOptions
+{
+    bool recursive = true; ///< the whole tree, or the folder's own entries only
+    int top_n = 20;        ///< how many of the largest files to keep
+    /// What every size of the result counts: the bytes the files hold, or the bytes the file
+    /// system has set aside for them (disk usage: sparse files take less, small files a
+    /// whole block). Either way each file counts once.
+    SizeKind sizes = SizeKind::apparent;
+    /// Keep the folder tree (StorageScanResult::tree). Without `recursive` it holds the
+    /// chosen folder and its own files only.
+    bool keep_tree = false;
 };
 
 /// Measures folder trees. Runs synchronously on the calling thread; the control surface
@@ -72,6 +93,12 @@ public:
     /// it; the measuring stage tallies those sizes.
     StorageScanResult analyze_directory(const std::filesystem::path& directory, bool recursive = true, int top_n = 20);
 
+    /// The same scan, with the same reports, as `options` say (the call above is this one
+    /// with `recursive` and `top_n`). The files of each folder are
+    /// measured together on every core when the tree is kept; the results are the same.
+    /// A folder that cannot be opened or read, or is gone, is marked as such on its node.
+    StorageScanResult analyze_directory(const std::filesystem::path& directory, const StorageScanOptions& options);
+
     /// Total bytes of the regular files at every depth below `directory` (links judged and
     /// measured by their target; links to folders not entered), each file counted once
     /// however many paths lead to it. Entries that cannot be
@@ -88,7 +115,7 @@ private:
     struct Survey;
 
     // The stages of analyze_directory; each returns false when it saw the flag set.
-    bool _enumerate(const std::filesystem::path& directory, bool recursive, Survey& survey,
+    bool _enumerate(const std::filesystem::path& directory, const StorageScanOptions& options, Survey& survey,
                     StorageScanResult& result) const;
     bool _measure(const Survey& survey, std::int64_t work, StorageInfo& info) const;
     bool _check_folders(const Survey& survey, std::int64_t work, StorageInfo& info) const;

@@ -67,8 +67,10 @@ bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing>& opened)
 class RecursiveWalk final : public EntrySource
 {
 public:
-    RecursiveWalk(fs::path directory, CancelFlagPtr cancel_event, FolderGate enter = {})
-        : _root(std::move(directory)), _cancel_event(std::move(cancel_event)), _enter(std::move(enter))
+    RecursiveWalk(fs::path directory, CancelFlagPtr cancel_event, FolderGate enter = {},
+                  UnlistedFolderHandler on_unlisted = {})
+        : _root(std::move(directory)), _cancel_event(std::move(cancel_event)), _enter(std::move(enter)),
+          _on_unlisted(std::move(on_unlisted))
     {
     }
 
@@ -140,6 +142,9 @@ private:
     {
         if (listing.unreadable())
             ++_unreadable;
+        if (_on_unlisted && (listing.unreadable() || listing.gone()))
+            _on_unlisted(_folders.back().number,
+                         listing.unreadable() ? UnlistedReason::unreadable : UnlistedReason::gone);
         _pop_folder();
     }
 
@@ -255,13 +260,14 @@ private:
 
     fs::path _root;
     CancelFlagPtr _cancel_event;
-    FolderGate _enter;               // may be empty: every folder is entered
-    std::vector<Folder> _folders;    // the folder being handed out and its ancestors, deepest last
-    std::vector<Folder> _spare;      // folders done with, kept for their buffers
-    std::string _prefix;             // the prefix of the next folder, while it is put together
-    std::size_t _next_handed = 0;    // index into subdirs, then files, of the deepest folder
-    std::size_t _folders_handed = 0; // entries handed out with is_file false
-    std::size_t _unreadable = 0;     // folders that could not be opened or read
+    FolderGate _enter;                  // may be empty: every folder is entered
+    UnlistedFolderHandler _on_unlisted; // may be empty
+    std::vector<Folder> _folders;       // the folder being handed out and its ancestors, deepest last
+    std::vector<Folder> _spare;         // folders done with, kept for their buffers
+    std::string _prefix;                // the prefix of the next folder, while it is put together
+    std::size_t _next_handed = 0;       // index into subdirs, then files, of the deepest folder
+    std::size_t _folders_handed = 0;    // entries handed out with is_file false
+    std::size_t _unreadable = 0;        // folders that could not be opened or read
     bool _started = false;
     std::unique_ptr<MeasuringCrew> _crew; // in a measured walk
     MeasureFilter _measure_only;          // which files the crew measures; empty: all
@@ -397,7 +403,7 @@ std::size_t for_each_entry(const fs::path& directory, const WalkOptions& options
         }
         return source.unreadable_folders();
     }
-    RecursiveWalk walk(directory, std::move(cancel_event), options.enter);
+    RecursiveWalk walk(directory, std::move(cancel_event), options.enter, options.on_unlisted);
     if (options.measure_files)
         walk.measure_files(options.measure_only);
     for (NamedEntry entry; walk.advance_name(entry);) {

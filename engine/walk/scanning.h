@@ -171,6 +171,18 @@ using FolderGate = std::function<bool(std::size_t folder_number)>;
 std::size_t for_each_entry(const std::filesystem::path& directory, bool recursive, CancelFlagPtr cancel_event,
                            const EntryVisitor& visit, const FolderGate& enter = {});
 
+/// Why a folder the walk meant to enter could not be listed.
+enum class UnlistedReason
+{
+    unreadable, ///< it is there but could not be opened or read (see iter_entries)
+    gone,       ///< it, or a folder of its path, was not there any more
+};
+
+/// Told, in recursive mode, of each folder that was to be entered but could not be listed,
+/// by its number (0 for the folder given; see NamedEntry::folder_number). Nothing of it is
+/// handed out. Links to folders, which are never entered, are not told of.
+using UnlistedFolderHandler = std::function<void(std::size_t folder_number, UnlistedReason reason)>;
+
 /// How for_each_entry walks and what it hands out besides names.
 struct WalkOptions
 {
@@ -183,6 +195,7 @@ struct WalkOptions
     bool measure_files = false;
     /// Which files are measured, by name (called on several threads); empty: every file.
     MeasureFilter measure_only;
+    UnlistedFolderHandler on_unlisted; ///< see UnlistedFolderHandler; may be empty
 };
 
 /// The same walk, as `options` say.

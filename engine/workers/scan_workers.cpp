@@ -50,15 +50,24 @@ WorkerData DuplicateScanWorker::run()
     return DuplicateScanResult{};
 }
 
-StorageScanWorker::StorageScanWorker(std::filesystem::path directory, bool recursive, int top_n)
-    : _directory(std::move(directory)), _recursive(recursive), _top_n(top_n)
+StorageScanWorker::StorageScanWorker(std::filesystem::path directory, StorageScanOptions options)
+    : _directory(std::move(directory)), _options(options)
 {
     _wire_engine(_analyzer);
 }
 
 std::shared_ptr<StorageScanWorker> StorageScanWorker::create(std::filesystem::path directory, bool recursive, int top_n)
 {
-    return std::shared_ptr<StorageScanWorker>(new StorageScanWorker(std::move(directory), recursive, top_n));
+    StorageScanOptions options;
+    options.recursive = recursive;
+    options.top_n = top_n;
+    return create(std::move(directory), options);
+}
+
+std::shared_ptr<StorageScanWorker> StorageScanWorker::create(std::filesystem::path directory,
+                                                             StorageScanOptions options)
+{
+    return std::shared_ptr<StorageScanWorker>(new StorageScanWorker(std::move(directory), options));
 }
 
 void StorageScanWorker::cancel()
@@ -69,7 +78,7 @@ void StorageScanWorker::cancel()
 
 WorkerData StorageScanWorker::run()
 {
-    return _analyzer.analyze_directory(_directory, _recursive, _top_n);
+    return _analyzer.analyze_directory(_directory, _options);
 }
 
 SearchWorker::SearchWorker(SearchCriteria criteria) : _criteria(std::move(criteria))

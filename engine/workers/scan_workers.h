@@ -67,6 +67,8 @@ class StorageScanWorker final : public BaseWorker
 public:
     static std::shared_ptr<StorageScanWorker> create(std::filesystem::path directory, bool recursive = true,
                                                      int top_n = 20);
+    /// A scan as `options` say (the folder tree kept, sizes as disk usage…).
+    static std::shared_ptr<StorageScanWorker> create(std::filesystem::path directory, StorageScanOptions options);
 
     /// The base cancel, then the analyzer's (the same shared flag).
     void cancel() override;
@@ -75,11 +77,10 @@ protected:
     WorkerData run() override;
 
 private:
-    StorageScanWorker(std::filesystem::path directory, bool recursive, int top_n);
+    StorageScanWorker(std::filesystem::path directory, StorageScanOptions options);
 
     const std::filesystem::path _directory;
-    const bool _recursive;
-    const int _top_n;
+    const StorageScanOptions _options;
     StorageAnalyzer _analyzer;
 };
 

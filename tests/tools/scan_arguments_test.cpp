@@ -23,6 +23,14 @@ TEST(ScanArgumentsTest, EachCommandWithItsOptions)
     EXPECT_EQ(request.top_n, 5);
     EXPECT_EQ(request.directory, "dir");
     EXPECT_FALSE(request.progress);
+    EXPECT_FALSE(request.tree_depth.has_value());
+    EXPECT_FALSE(request.disk_usage);
+
+    request = parse_arguments({"storage", "dir", "--tree", "0", "--disk-usage", "--snapshot=s", "--compare", "c"});
+    EXPECT_EQ(request.tree_depth, 0);
+    EXPECT_TRUE(request.disk_usage);
+    EXPECT_EQ(request.snapshot_file, "s");
+    EXPECT_EQ(request.compare_file, "c");
 
     request = parse_arguments({"search", "d", "--name", "*.jpg", "--ext", "JPG", "--min-kb", "1", "--max-mb=2"});
     EXPECT_EQ(request.command, Command::SEARCH);
@@ -171,6 +179,13 @@ const BadCase BAD_CASES[] = {
     {"too_many_days",
      {"search", "d", "--newer", "99999999"},
      "option --newer needs a whole number from 0 to 36600, not '99999999'"},
+    {"tree_without_depth", {"storage", "d", "--tree"}, "option --tree needs a value"},
+    {"tree_negative",
+     {"storage", "d", "--tree=-1"},
+     "option --tree needs a whole number from 0 to 2147483647, not '-1'"},
+    {"snapshot_empty", {"storage", "d", "--snapshot="}, "option --snapshot needs a file"},
+    {"disk_usage_with_value", {"storage", "d", "--disk-usage=1"}, "option --disk-usage takes no value"},
+    {"disk_usage_for_search", {"search", "d", "--disk-usage"}, "unknown option --disk-usage for search"},
 };
 
 class ScanArgumentsBadTest : public ::testing::TestWithParam<BadCase>

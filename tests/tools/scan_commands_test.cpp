@@ -190,6 +190,98 @@ std::vector<std::string> keys_in_order(const std::string& document)
     return keys;
 }
 
+TEST_F(ScanCommandsTest, StorageFoldersDownToTheDepthAsked)
+{
+    write_file("tree/sub/deeper/c.bin", std::string(100, 'c'));
+    const auto listed = [&](const char* depth) {
+        EXPECT_EQ(run({"storage", path("tree").string(), "--tree", depth}), EXIT_OK);
+        std::vector<std::string> lines;
+        const json result = output();
+        for (const json& folder : result["folders"])
+            lines.push_back(folder["path"].get<std::string>().substr(root().string().size()) + " " +
+                            folder["size_bytes"].dump() + " " + folder["file_count"].dump());
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(listed("0"), (Lines{"/tree 2156 4"}));
+    EXPECT_EQ(listed("1"), (Lines{"/tree 2156 4", "/tree/sub 104 2", "/tree/empty 0 0"}));
+    EXPECT_EQ(listed("5"), (Lines{"/tree 2156 4", "/tree/sub 104 2", "/tree/sub/deeper 100 1", "/tree/empty 0 0"}));
+    EXPECT_EQ(output()["info"]["total_size"], 2156) << "the statistics stay as they are";
+    EXPECT_EQ(keys_in_order(out.str()).back(), "unreadable_folders");
+}
+
+TEST_F(ScanCommandsTest, StorageDiskUsageCountsHardLinksOnce)
+{
+    fs::create_hard_link(path("tree/photo.JPG"), path("tree/sub/photo_again.jpg"));
+    struct stat info
+    {
+    };
+    std::int64_t allocated = 0;
+    for (const char* file : {"tree/a.txt", "tree/sub/b.txt", "tree/photo.JPG"}) {
+        ASSERT_EQ(::stat(path(file).c_str(), &info), 0);
+        allocated += info.st_blocks * 512;
+    }
+    ASSERT_EQ(run({"storage", path("tree").string(), "--disk-usage", "--tree", "0"}), EXIT_OK);
+    EXPECT_EQ(output()["info"]["total_files"], 3);
+    EXPECT_EQ(output()["info"]["total_size"], allocated);
+    EXPECT_EQ(output()["folders"][0]["size_bytes"], allocated);
+}
+
+TEST_F(ScanCommandsTest, StorageKeepsASnapshotAndComparesWithIt)
+{
+    const std::string kept = path("kept/tree.snapshot").string();
+    ASSERT_EQ(run({"storage", path("tree").string(), "--snapshot", kept}), EXIT_OK);
+    EXPECT_FALSE(output().contains("comparison"));
+    write_file("tree/sub/b.txt", std::string(500, 'b'));
+    fs::remove(path("tree/a.txt"));
+
+    ASSERT_EQ(run({"storage", path("tree").string(), "--compare", kept}), EXIT_OK);
+    const json comparison = output()["comparison"];
+    EXPECT_EQ(comparison["before_total"], 2056);
+    EXPECT_EQ(comparison["after_total"], 2548);
+    ASSERT_EQ(comparison["differences"].size(), 3u);
+    const json& first = comparison["differences"][0];
+    EXPECT_EQ(first["path"], path("tree/sub").string());
+    EXPECT_EQ(first["kind"], "folder");
+    EXPECT_EQ(first["change"], "grew");
+    EXPECT_EQ(first["difference_bytes"], 496);
+    EXPECT_EQ(comparison["differences"][1]["path"], path("tree/sub/b.txt").string());
+    EXPECT_EQ(comparison["differences"][2]["change"], "went");
+    EXPECT_EQ(comparison["differences"][2]["before_bytes"], 4);
+}
+
+TEST_F(ScanCommandsTest, StorageRefusesASnapshotItCannotCompareWith)
+{
+    write_file("other/x", "x");
+    const std::string kept = path("kept/tree.snapshot").string();
+    ASSERT_EQ(run({"storage", path("tree").string(), "--snapshot", kept}), EXIT_OK);
+    write_file("garbage.snapshot", "this is not a snapshot at all");
+
+    struct Refusal
+    {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"storage", path("other").string(), "--compare", kept}, "is a snapshot of"},
+        {{"storage", path("tree").string(), "--compare", path("garbage.snapshot").string()}, "Not a snapshot file"},
+        {{"storage", path("tree").string(), "--compare", path("missing.snapshot").string()}, "No such snapshot"},
+        {{"storage", path("tree").string(), "--compare", kept, "--disk-usage"}, "counts apparent sizes"},
+    };
+    for (const Refusal& refusal : refusals) {
+        EXPECT_EQ(run(refusal.args), EXIT_USAGE) << refusal.message;
+        EXPECT_NE(err.str().find(refusal.message), std::string::npos) << err.str();
+        EXPECT_TRUE(out.str().empty()) << "no document for a refused comparison";
+    }
+
+    // A snapshot that cannot be written leaves the scan's document whole and says so.
+    write_file("blocker", "a file where a folder is needed");
+    EXPECT_EQ(run({"storage", path("tree").string(), "--snapshot", path("blocker/s.snapshot").string()}),
+              EXIT_SOME_FAILED);
+    EXPECT_NO_THROW(output());
+    EXPECT_NE(err.str().find("Could not write"), std::string::npos);
+}
+
 TEST_F(ScanCommandsTest, UnreadableFoldersComeLastInEveryScanDocument)
 {
     using Keys = std::vector<std::string>;

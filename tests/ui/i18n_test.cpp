@@ -321,7 +321,6 @@ const char* const KEYS_NO_SCREEN_SHOWS[] = {
     "Procesando",
     "Progreso",
     "Resultados",
-    "Ruta",
     "Seleccionar todo",
     "Sin archivos",
     "Tamaño máximo",

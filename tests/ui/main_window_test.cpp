@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "engine/core/file_categories.h"
 #include "tests/support/source_tree.h"
 #include "tests/ui/isolated_home.h"
 #include "tests/ui/support/app_state.h"
@@ -433,6 +434,14 @@ bool covered(const QString& line)
                                           QStringLiteral("{name}, {number}, {ext}, {index}")};
     if (line.isEmpty() || untranslated.contains(line) || !line.contains(QRegularExpression(QStringLiteral("\\p{L}"))))
         return true;
+    // Category names are the engine's, the same in every language (the category table and
+    // the map's legend show them so).
+    if (line.toStdString() == OTHER_CATEGORY)
+        return true;
+    for (const FileCategory& category : FILE_CATEGORIES) {
+        if (line.toStdString() == category.name)
+            return true;
+    }
     return EN.contains(line) || (line.endsWith(QLatin1Char(':')) && EN.contains(line.chopped(1)));
 }
 

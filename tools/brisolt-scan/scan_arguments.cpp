@@ -16,7 +16,7 @@ const char* const USAGE =
     "  brisolt-scan duplicates DIR... [--min-size BYTES] [--no-recursive] [--exclude PATTERN]...\n"
     "      [--keep newest|oldest|shortest-path|longest-path | --keep-in DIR] [--reference DIR]...\n"
     "      [--cache | --no-cache]\n"
-    "  brisolt-scan storage DIR [--top N]\n"
+    "  brisolt-scan storage DIR [--top N] [--tree DEPTH] [--disk-usage] [--snapshot FILE] [--compare FILE]\n"
     "  brisolt-scan search DIR [--name PATTERN | --regex EXPR] [--ignore-case] [--ext EXT] [--min-kb N]\n"
     "      [--max-mb N] [--newer WHEN] [--older WHEN] [--hidden | --no-hidden] [--exclude DIR]...\n"
     "  brisolt-scan hash FILE...\n"
@@ -29,7 +29,11 @@ const char* const USAGE =
     "--ignore-case applies to either. --newer and --older take a date (YYYY-MM-DD, local time, 1970 to\n"
     "2100) or a number of days: --newer 7 keeps files modified in the last 7 days, --older 2024-01-01\n"
     "those modified before that day. --no-hidden leaves out names beginning with a dot and everything\n"
-    "in hidden folders; --exclude leaves out a folder with everything in it.\n";
+    "in hidden folders; --exclude leaves out a folder with everything in it.\n"
+    "storage: --tree lists under \"folders\" every folder down to DEPTH levels (0: DIR only) with its size and\n"
+    "file count; --disk-usage counts the bytes set aside on disk instead of the files' lengths; --snapshot keeps\n"
+    "the scan in FILE; --compare lists under \"comparison\" what grew, shrank, appeared or went since the scan\n"
+    "kept in FILE (of the same DIR).\n";
 
 namespace {
 
@@ -85,7 +89,7 @@ bool takes_value(Command command, const std::string& option)
         return option == "--min-size" || option == "--keep" || option == "--keep-in" || option == "--reference" ||
                option == "--exclude";
     case Command::STORAGE:
-        return option == "--top";
+        return option == "--top" || option == "--tree" || option == "--snapshot" || option == "--compare";
     case Command::SEARCH:
         return option == "--name" || option == "--regex" || option == "--ext" || option == "--min-kb" ||
                option == "--max-mb" || option == "--newer" || option == "--older" || option == "--exclude";
@@ -155,6 +159,24 @@ bool apply_search_option(ScanRequest& request, const std::string& option, const 
     return true;
 }
 
+bool apply_storage_option(ScanRequest& request, const std::string& option, const std::string& value)
+{
+    if (option == "--top" || option == "--tree") {
+        const int count = static_cast<int>(parse_count(option, value, std::numeric_limits<int>::max()));
+        if (option == "--top")
+            request.top_n = count;
+        else
+            request.tree_depth = count;
+    } else if (option == "--snapshot" || option == "--compare") {
+        if (value.empty())
+            throw UsageError("option " + option + " needs a file");
+        (option == "--snapshot" ? request.snapshot_file : request.compare_file) = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 /// Applies one option that takes a value; false when the option is unknown to `command`.
 bool apply_valued(ScanRequest& request, const std::string& option, const std::string& value)
 {
@@ -162,10 +184,7 @@ bool apply_valued(ScanRequest& request, const std::string& option, const std::st
     case Command::DUPLICATES:
         return apply_duplicates_option(request, option, value);
     case Command::STORAGE:
-        if (option != "--top")
-            return false;
-        request.top_n = static_cast<int>(parse_count(option, value, std::numeric_limits<int>::max()));
-        return true;
+        return apply_storage_option(request, option, value);
     case Command::SEARCH:
         return apply_search_option(request, option, value);
     default:
@@ -179,6 +198,8 @@ bool is_flag(const ScanRequest& request, const std::string& option)
         return true;
     if (request.command == Command::SEARCH)
         return option == "--ignore-case" || option == "--hidden" || option == "--no-hidden";
+    if (request.command == Command::STORAGE)
+        return option == "--disk-usage";
     return request.command == Command::DUPLICATES &&
            (option == "--no-recursive" || option == "--cache" || option == "--no-cache");
 }
@@ -193,6 +214,8 @@ void apply_flag(ScanRequest& request, const std::string& option)
         request.ignore_case = true;
     else if (option == "--hidden" || option == "--no-hidden")
         request.skip_hidden = option == "--no-hidden";
+    else if (option == "--disk-usage")
+        request.disk_usage = true;
     else
         request.use_cache = option == "--cache";
 }

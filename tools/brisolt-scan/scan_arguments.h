@@ -37,6 +37,10 @@ struct ScanRequest
                                                           // pattern, else a file name pattern
     bool use_cache = true;                                // duplicates: false with --no-cache
     int top_n = 20;                                       // storage: --top
+    std::optional<int> tree_depth;                        // storage: --tree, folder levels to list (0 = the root)
+    bool disk_usage = false;                              // storage: --disk-usage, sizes as allocated bytes
+    std::filesystem::path snapshot_file;                  // storage: --snapshot, where to keep this scan
+    std::filesystem::path compare_file;                   // storage: --compare, a kept scan to compare with
     std::string name_pattern;                             // search: --name, a wildcard pattern, or --regex
     bool name_is_regex = false;                           // search: the pattern came with --regex
     bool ignore_case = false;                             // search: --ignore-case

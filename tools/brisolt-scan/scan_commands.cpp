@@ -1,6 +1,8 @@
 #include "tools/brisolt-scan/scan_commands.h"
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "brisolt/version.h"
@@ -10,6 +12,7 @@
 #include "engine/duplicates/scan_exclusions.h"
 #include "engine/files/file_hash.h"
 #include "engine/search/search.h"
+#include "engine/storage/snapshot.h"
 #include "engine/storage/storage.h"
 #include "tools/brisolt-scan/json_writer.h"
 #include "tools/brisolt-scan/scan_output.h"
@@ -90,12 +93,63 @@ int run_duplicates(const ScanRequest& request, JsonWriter& json, std::ostream& e
 
 int run_storage(const ScanRequest& request, JsonWriter& json, std::ostream& err, const CancelFlagPtr& flag)
 {
+    // The kept scan to compare with is read first: a file that cannot be used stops the
+    // command before the scan.
+    std::optional<Snapshot> earlier;
+    if (!request.compare_file.empty()) {
+        SnapshotRead read = read_snapshot(request.compare_file);
+        if (!read.snapshot) {
+            err << "brisolt-scan: " << json_string(request.compare_file.native()) << ": " << read.error << '\n';
+            return EXIT_USAGE;
+        }
+        if (!snapshot_is_of(*read.snapshot, request.directory)) {
+            err << "brisolt-scan: " << json_string(request.compare_file.native()) << " is a snapshot of "
+                << json_string(read.snapshot->root.native()) << ", not of this folder\n";
+            return EXIT_USAGE;
+        }
+        if (read.snapshot->tree.size_kind() != (request.disk_usage ? SizeKind::allocated : SizeKind::apparent)) {
+            err << "brisolt-scan: " << json_string(request.compare_file.native())
+                << (request.disk_usage ? " counts apparent sizes: compare without --disk-usage\n"
+                                       : " counts disk usage: compare with --disk-usage\n");
+            return EXIT_USAGE;
+        }
+        earlier = std::move(read.snapshot);
+    }
+
     StorageAnalyzer analyzer;
     analyzer.set_cancel_event(flag);
     analyzer.set_progress_callback(progress_printer(request, err));
-    const StorageScanResult result = analyzer.analyze_directory(request.directory, true, request.top_n);
-    write_storage(json, result);
-    return finish(json, result.cancelled);
+    StorageScanOptions options;
+    options.top_n = request.top_n;
+    options.sizes = request.disk_usage ? SizeKind::allocated : SizeKind::apparent;
+    options.keep_tree = request.tree_depth || earlier || !request.snapshot_file.empty();
+    const StorageScanResult result = analyzer.analyze_directory(request.directory, options);
+
+    std::optional<SnapshotComparison> comparison;
+    if (earlier && !result.cancelled) {
+        comparison = compare_with_snapshot(*earlier, result.tree);
+        if (!comparison->error.empty()) {
+            err << "brisolt-scan: " << json_string(request.compare_file.native()) << ": " << comparison->error << '\n';
+            return EXIT_USAGE;
+        }
+    }
+    bool kept = true;
+    if (!request.snapshot_file.empty() && !result.cancelled) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const std::string error = write_snapshot(request.snapshot_file, result.tree,
+                                                 std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        if (!error.empty()) {
+            err << "brisolt-scan: " << error << '\n';
+            kept = false;
+        }
+    }
+    StorageExtras extras;
+    extras.tree_depth = request.tree_depth;
+    extras.comparison = comparison ? &*comparison : nullptr;
+    extras.compared_with = earlier ? &*earlier : nullptr;
+    write_storage(json, result, extras);
+    const int status = finish(json, result.cancelled);
+    return status == EXIT_OK && !kept ? EXIT_SOME_FAILED : status;
 }
 
 int run_search(const ScanRequest& request, JsonWriter& json, std::ostream& err, const CancelFlagPtr& flag)

@@ -10,7 +10,8 @@ namespace brisolt::scan {
 /// Exit statuses of brisolt-scan.
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_USAGE = 1;       // bad argument: one line on standard error
-inline constexpr int EXIT_SOME_FAILED = 2; // hash: some files could not be read (see "error")
+inline constexpr int EXIT_SOME_FAILED = 2; // hash: some files could not be read (see "error");
+                                           // storage: the snapshot could not be written
 inline constexpr int EXIT_CANCELLED = 130; // interrupted; the JSON says "cancelled": true
 
 /// Runs `request` on the calling thread and writes its JSON document to `out`; progress

@@ -1,5 +1,10 @@
 #include "tools/brisolt-scan/scan_output.h"
 
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
 namespace brisolt::scan {
 namespace {
 
@@ -66,6 +71,80 @@ void write_storage_info(JsonWriter& json, const StorageInfo& info)
     json.end_object();
 }
 
+/// Every folder of `tree` down to `depth` levels, each before its subfolders, those largest first.
+void write_folders(JsonWriter& json, const FolderTree& tree, int depth)
+{
+    json.begin_array();
+    if (!tree.empty()) {
+        std::vector<std::pair<FolderIndex, int>> pending{{FolderTree::ROOT, 0}};
+        while (!pending.empty()) {
+            const auto [folder, level] = pending.back();
+            pending.pop_back();
+            json.begin_object();
+            json.key("path");
+            json.value(tree.path(folder));
+            json.key("size_bytes");
+            json.value(tree.size(folder));
+            json.key("file_count");
+            json.value(tree.file_count(folder));
+            json.end_object();
+            if (level < depth) {
+                for (std::size_t i = tree.child_count(folder); i-- > 0;)
+                    pending.emplace_back(tree.child(folder, i), level + 1);
+            }
+        }
+    }
+    json.end_array();
+}
+
+const char* change_name(SizeChange change)
+{
+    switch (change) {
+    case SizeChange::grew:
+        return "grew";
+    case SizeChange::shrank:
+        return "shrank";
+    case SizeChange::appeared:
+        return "appeared";
+    case SizeChange::went:
+        return "went";
+    }
+    return "";
+}
+
+void write_comparison(JsonWriter& json, const SnapshotComparison& comparison, const Snapshot& snapshot,
+                      const FolderTree& tree)
+{
+    const fs::path root = tree.path(FolderTree::ROOT);
+    json.begin_object();
+    json.key("snapshot_taken");
+    json.value(snapshot.taken);
+    json.key("before_total");
+    json.value(comparison.before_total);
+    json.key("after_total");
+    json.value(comparison.after_total);
+    json.key("differences");
+    json.begin_array();
+    for (const SnapshotDifference& difference : comparison.differences) {
+        json.begin_object();
+        json.key("path");
+        json.value(root / difference.path);
+        json.key("kind");
+        json.value(difference.is_folder ? "folder" : "file");
+        json.key("change");
+        json.value(change_name(difference.change));
+        json.key("before_bytes");
+        json.value(difference.before);
+        json.key("after_bytes");
+        json.value(difference.after);
+        json.key("difference_bytes");
+        json.value(difference.difference());
+        json.end_object();
+    }
+    json.end_array();
+    json.end_object();
+}
+
 } // namespace
 
 void write_duplicates(JsonWriter& json, const DuplicateScanResult& result, const KeepSelection* selection)
@@ -95,7 +174,7 @@ void write_duplicates(JsonWriter& json, const DuplicateScanResult& result, const
     json.end_object();
 }
 
-void write_storage(JsonWriter& json, const StorageScanResult& result)
+void write_storage(JsonWriter& json, const StorageScanResult& result, const StorageExtras& extras)
 {
     json.begin_object();
     json.key("info");
@@ -104,6 +183,14 @@ void write_storage(JsonWriter& json, const StorageScanResult& result)
     json.value(result.cancelled);
     json.key("directories_scanned");
     json.value(result.directories_scanned);
+    if (extras.tree_depth) {
+        json.key("folders");
+        write_folders(json, result.tree, *extras.tree_depth);
+    }
+    if (extras.comparison != nullptr) {
+        json.key("comparison");
+        write_comparison(json, *extras.comparison, *extras.compared_with, result.tree);
+    }
     json.key("unreadable_folders");
     json.value(result.unreadable_folders);
     json.end_object();

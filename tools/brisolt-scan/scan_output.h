@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/duplicates/duplicates.h"
 #include "engine/duplicates/keep_rules.h"
 #include "engine/search/search.h"
+#include "engine/storage/snapshot.h"
 #include "engine/storage/storage.h"
 #include "tools/brisolt-scan/json_writer.h"
 
@@ -26,7 +28,18 @@ struct HashLine
 /// With a selection, the duplicates document ends with "selected": the copies that its keep
 /// rule checks.
 void write_duplicates(JsonWriter& json, const DuplicateScanResult& result, const KeepSelection* selection = nullptr);
-void write_storage(JsonWriter& json, const StorageScanResult& result);
+/// What the storage document shows besides the scan (before "unreadable_folders"): with
+/// `tree_depth`, "folders", every
+/// folder of the tree down to that depth (0: the root only), each before its subfolders and
+/// those largest first; with a comparison, "comparison", what changed since the snapshot.
+struct StorageExtras
+{
+    std::optional<int> tree_depth;
+    const SnapshotComparison* comparison = nullptr; // not owned
+    const Snapshot* compared_with = nullptr;        // the snapshot compared with; not owned
+};
+
+void write_storage(JsonWriter& json, const StorageScanResult& result, const StorageExtras& extras = {});
 void write_search(JsonWriter& json, const SearchResults& results, bool cancelled);
 void write_hashes(JsonWriter& json, const std::vector<HashLine>& lines);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +19,8 @@
 #include "ui/i18n.h"
 #include "ui/views/page_parts.h"
 #include "ui/views/row_selection.h"
+#include "ui/views/storage_explorer.h"
+#include "ui/views/storage_snapshots.h"
 
 namespace brisolt {
 namespace {
@@ -79,8 +82,63 @@ QString grouped(std::int64_t value)
 
 StorageView::StorageView(QWidget* parent) : ScanPage(TEXTS, parent)
 {
-    finish_settings({});
-    add_results(_build_results());
+    _build_size_kind_row();
+    finish_settings({{"size_kind", size_kind_combo}});
+    // The results as specified, then where the space goes, below them.
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(_build_results(), 1);
+    explorer = new StorageExplorer(column);
+    connect(explorer, &StorageExplorer::handOffRequested, this, &ScanPage::handOffRequested);
+    layout->addWidget(explorer);
+    snapshots = new StorageSnapshots(column);
+    layout->addWidget(snapshots);
+    add_results(column);
+}
+
+void StorageView::_build_size_kind_row()
+{
+    QFrame* card = settings_card();
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Medir:"), card);
+    row->addWidget(label);
+    size_kind_combo = new QComboBox(card);
+    size_kind_combo->addItem(QStringLiteral("Tamaño de los archivos"));
+    size_kind_combo->addItem(QStringLiteral("Espacio ocupado en disco"));
+    label->setBuddy(size_kind_combo); // the field's name for screen readers
+    show_source_description(
+        size_kind_combo, QStringLiteral("Los bytes que guardan los archivos, o el espacio que el disco les reserva"));
+    row->addWidget(size_kind_combo);
+    row->addStretch();
+    settings_rows()->addLayout(row);
+    align_labels({folder_label(), label});
+    connect(size_kind_combo, qOverload<int>(&QComboBox::activated), this, &StorageView::_size_kind_changed);
+}
+
+SizeKind StorageView::size_kind() const
+{
+    return size_kind_combo->currentIndex() == 1 ? SizeKind::allocated : SizeKind::apparent;
+}
+
+void StorageView::_size_kind_changed()
+{
+    // Results of the folder on show measured the other way: the user asked to see them
+    // measured this way, so the folder is analysed again, when nothing else runs.
+    if (_result && results_frame->isVisible() && scan_btn->isEnabled() && !folder().empty())
+        scan_btn->click();
+}
+
+void StorageView::blocked_changed()
+{
+    explorer->set_blocked(blocked());
+}
+
+void StorageView::show_tree(std::shared_ptr<const FolderTree> tree)
+{
+    explorer->show_tree(tree);
+    snapshots->set_scan(std::move(tree));
 }
 
 QWidget* StorageView::_build_results()
@@ -168,6 +226,9 @@ void StorageView::request_scan()
 void StorageView::show_results(const StorageScanResult& result)
 {
     _result = result;
+    // The tree goes to the views that show it; the page keeps the statistics only.
+    auto tree = std::make_shared<const FolderTree>(std::move(_result->tree));
+    _result->tree = FolderTree();
     results_frame->show();
     const StorageInfo& info = _result->info;
     stat_value(files_card)->setText(grouped(info.total_files));
@@ -176,6 +237,8 @@ void StorageView::show_results(const StorageScanResult& result)
     show_unreadable_folders(unreadable_label, _result->unreadable_folders);
     _show_categories(info);
     _show_largest(info);
+    explorer->show_tree(tree);
+    snapshots->set_scan(std::move(tree));
 }
 
 void StorageView::_show_categories(const StorageInfo& info)
@@ -216,10 +279,21 @@ void StorageView::remove_files(const PathList& removed)
 {
     if (!_result || removed.empty())
         return;
+    explorer->remove_paths(removed);
     const PathSet gone(removed.begin(), removed.end());
     auto& largest = _result->info.largest_files;
-    const auto end = std::remove_if(largest.begin(), largest.end(),
-                                    [&gone](const auto& entry) { return gone.count(entry.first) > 0; });
+    // A file leaves with itself or with a folder above it.
+    const auto went = [&gone](std::filesystem::path at) {
+        for (; !at.empty(); at = at.parent_path()) {
+            if (gone.count(at) > 0)
+                return true;
+            if (at == at.parent_path())
+                break;
+        }
+        return false;
+    };
+    const auto end =
+        std::remove_if(largest.begin(), largest.end(), [&went](const auto& entry) { return went(entry.first); });
     if (end == largest.end())
         return;
     largest.erase(end, largest.end());

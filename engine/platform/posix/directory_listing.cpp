@@ -109,6 +109,7 @@ void DirectoryListing::_fail()
     _failed = true;
     // Gone, no folder (any more), or a link that was not followed: nothing there to read.
     _unreadable = errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
+    _gone = errno == ENOENT;
 }
 
 DirectoryListing::~DirectoryListing()

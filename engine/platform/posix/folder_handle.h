@@ -84,6 +84,7 @@ public:
             return std::nullopt;
         EntryStat entry;
         entry.size = static_cast<std::int64_t>(info.st_size);
+        entry.allocated = static_cast<std::int64_t>(info.st_blocks) * 512;
         entry.is_regular = S_ISREG(info.st_mode);
         entry.identity = _identity_of(info);
         entry.link_count = static_cast<std::uint64_t>(info.st_nlink);
