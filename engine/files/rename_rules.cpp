@@ -279,11 +279,6 @@ std::string generate_new_name(const fs::path& path, const RenameOperation& opera
     return generate_name(path, operation, context).name;
 }
 
-std::string regex_refusal(const std::string& error)
-{
-    return "Invalid regular expression: " + error;
-}
-
 std::string replacement_refusal(const std::string& error)
 {
     return "Invalid replacement: " + error;

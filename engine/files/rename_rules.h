@@ -13,6 +13,7 @@
 #include "engine/files/file_facts.h"
 #include "engine/platform/path_equality.h"
 #include "engine/platform/presence_probe.h"
+#include "engine/text/regex.h"
 
 namespace brisolt {
 
@@ -71,8 +72,6 @@ struct GeneratedName
 GeneratedName generate_name(const std::filesystem::path& path, const RenameOperation& operation,
                             const NameContext& context);
 
-/// The message of a regular expression that does not compile.
-std::string regex_refusal(const std::string& error);
 /// The message of a replacement that the expression cannot fill in.
 std::string replacement_refusal(const std::string& error);
 

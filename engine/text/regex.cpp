@@ -87,4 +87,9 @@ std::string Regex::replace_all(std::string_view text, std::string_view replaceme
     return result;
 }
 
+std::string regex_refusal(const std::string& error)
+{
+    return "Invalid regular expression: " + error;
+}
+
 } // namespace brisolt

@@ -53,4 +53,8 @@ private:
     std::string _error;
 };
 
+/// The message of a regular expression that does not compile: "Invalid regular expression:
+/// " and the library's own words (`error`).
+std::string regex_refusal(const std::string& error);
+
 } // namespace brisolt

@@ -288,12 +288,15 @@ const char* const SHOWN_AS_THEY_ARE[] = {
     "Idioma / Language / Idioma",
     // The same word in every language, before the digest of a duplicate group.
     "Hash: ",
+    // A search result's date and time, written the same way in every language.
+    "%Y-%m-%d %H:%M",
 };
 
 // Keys that no text of the window uses: rows the table holds for texts no screen has.
 // Listed here, they are known; a new unused key fails the test below, and so does an
 // entry that comes into use or leaves the table.
 const char* const KEYS_NO_SCREEN_SHOWS[] = {
+    "%1 archivos · %2 · mostrando los primeros %3",
     "Agrega archivos para renombrar",
     "Analizar almacenamiento",
     "Aplicar",

@@ -22,6 +22,7 @@
 
 #include "engine/core/calendar_time.h"
 #include "engine/platform/entry_size.h"
+#include "engine/text/regex.h"
 #include "ui/i18n.h"
 #include "ui/plain_text.h"
 #include "ui/views/page_parts.h"
@@ -404,7 +405,7 @@ void SearchView::_update_pattern_error()
         pattern_error->clear();
         name_input->setProperty("error", false);
     } else {
-        show_engine_text(pattern_error, QStringLiteral("Invalid regular expression: ") + problem);
+        show_engine_text(pattern_error, QString::fromStdString(regex_refusal(problem.toStdString())));
         pattern_error->show();
         name_input->setProperty("error", true);
     }
