@@ -91,9 +91,13 @@ TEST_F(StorageSnapshotsTest, ADamagedKeptScanIsNamedAndNothingElseHappens)
     ASSERT_EQ(panel.kept().size(), 1U);
     const fs::path file = panel.kept().front().file;
     // The header stays readable (so it is listed); a byte further on is changed.
+    // Every bit of it flipped: writing a fixed value would leave the file whole whenever
+    // that byte already held it.
     std::fstream damage(file, std::ios::in | std::ios::out | std::ios::binary);
+    damage.seekg(-3, std::ios::end);
+    const int byte = damage.get();
     damage.seekp(-3, std::ios::end);
-    damage.put('\x5a');
+    damage.put(static_cast<char>(byte ^ 0xFF));
     damage.close();
     const auto bytes_before = fs::file_size(file);
 
