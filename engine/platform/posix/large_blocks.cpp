@@ -58,10 +58,11 @@ void* allocate_or_throw(std::size_t size)
 /// Keeps freed memory at the top of the heap, up to KEPT_FREE_BYTES, for the next
 /// allocations instead of handing it back at once: a preview or a scan frees and then
 /// fills again megabytes of small blocks, and giving the pages back makes every one of
-/// them fault again. Blocks of MAPPED_FROM_BYTES or more are mapped on their own, as the
-/// large blocks are, and go back when freed.
+/// them fault again. Blocks of MAPPED_FROM_BYTES or more are mapped on their own and go
+/// back when freed: kept in the heap, a scan's freed arrays would still be held while it
+/// fills the next ones, and raise its peak.
 constexpr int KEPT_FREE_BYTES = 16 << 20;
-constexpr int MAPPED_FROM_BYTES = 4 << 20;
+constexpr int MAPPED_FROM_BYTES = 1 << 20;
 [[maybe_unused]] const bool heap_tuned = [] {
     return ::mallopt(M_TRIM_THRESHOLD, KEPT_FREE_BYTES) == 1 && ::mallopt(M_MMAP_THRESHOLD, MAPPED_FROM_BYTES) == 1;
 }();
