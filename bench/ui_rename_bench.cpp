@@ -35,6 +35,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "bench/window_bench.h"
 #include "engine/files/file_engine.h"
 #include "ui/main_window.h"
 #include "ui/styles.h"
@@ -303,11 +304,7 @@ int main(int argc, char** argv)
     ::setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
     QStandardPaths::setTestModeEnabled(true);
 
-    QApplication app(argc, argv);
-    app.setStyleSheet(QString::fromUtf8(brisolt::APP_QSS));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = brisolt::bench::run_window_benchmarks(argc, argv);
     fs::remove_all(g_scratch);
-    return 0;
+    return code;
 }

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "bench/window_bench.h"
 #include "engine/duplicates/duplicates.h"
 #include "engine/storage/storage.h"
 #include "ui/main_window.h"
@@ -257,14 +258,9 @@ int window_duplicates(const char* directory)
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    app.setStyleSheet(QString::fromUtf8(brisolt::APP_QSS));
-    if (argc == 3 && std::string(argv[1]) == "--window-duplicates")
-        return window_duplicates(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brisolt::bench::run_window_benchmarks(argc, argv, [](int count, char** arguments) -> std::optional<int> {
+        if (count == 3 && std::string(arguments[1]) == "--window-duplicates")
+            return window_duplicates(arguments[2]);
+        return std::nullopt;
+    });
 }

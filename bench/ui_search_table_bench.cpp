@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include "bench/window_bench.h"
 #include "engine/search/search.h"
 #include "ui/styles.h"
 #include "ui/views/search_results_model.h"
@@ -113,12 +114,5 @@ BENCHMARK(BM_TableScroll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    app.setStyleSheet(QString::fromUtf8(brisolt::APP_QSS));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brisolt::bench::run_window_benchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "bench/window_bench.h"
 #include "engine/storage/storage.h"
 #include "ui/styles.h"
 #include "ui/widgets/treemap_widget.h"
@@ -113,12 +114,5 @@ BENCHMARK(BM_TreemapRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    app.setStyleSheet(QString::fromUtf8(brisolt::APP_QSS));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brisolt::bench::run_window_benchmarks(argc, argv);
 }

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <tuple>
 
+#include "engine/core/checksum.h"
 #include "engine/core/two_threads.h"
 #include "engine/files/file_hash.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/file_range_reader.h"
+#include "engine/platform/user_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -37,34 +39,6 @@ using Record = DigestCache::Record;
 static_assert(sizeof(Header) == 32, "the header has no padding");
 static_assert(sizeof(Record) == 80, "a record has no padding");
 constexpr std::size_t CHECKSUM_SIZE = sizeof(std::uint64_t);
-
-/// A 64-bit checksum of byte runs, word by word: enough to tell a damaged or cut file, and
-/// fast on a file of a few hundred megabytes.
-class Checksum
-{
-public:
-    void add(std::string_view bytes)
-    {
-        std::size_t i = 0;
-        for (; i + 8 <= bytes.size(); i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + i, 8);
-            _mix(word);
-        }
-        for (; i < bytes.size(); ++i)
-            _mix(static_cast<unsigned char>(bytes[i]));
-    }
-    std::uint64_t value() const { return _value; }
-
-private:
-    void _mix(std::uint64_t word)
-    {
-        _value = (_value ^ word) * 0x100000001b3ULL;
-        _value ^= _value >> 29;
-    }
-
-    std::uint64_t _value = 0xcbf29ce484222325ULL;
-};
 
 auto key_of(const Record& record)
 {
@@ -494,15 +468,8 @@ std::error_code DigestCache::save(const fs::path& file)
 
 fs::path default_digest_cache_file()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    fs::path folder;
-    if (cache && fs::path(cache).is_absolute())
-        folder = cache;
-    else if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
-        folder = fs::path(home) / ".cache";
-    else
-        return {};
-    return folder / "brisolt-files" / "duplicate-digests";
+    const fs::path cache = user_folder("XDG_CACHE_HOME", ".cache");
+    return cache.empty() ? cache : cache / "brisolt-files" / "duplicate-digests";
 }
 
 } // namespace brisolt

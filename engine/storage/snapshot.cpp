@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/core/checksum.h"
 #include "engine/core/file_categories.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/file_reader.h"
 #include "engine/platform/local_clock.h"
+#include "engine/platform/user_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -36,16 +38,6 @@ struct HeaderFacts
     std::uint64_t files = 0;
     std::string root;
 };
-
-/// A 64-bit checksum of the bytes, enough to tell a damaged or cut file.
-std::uint64_t checksum_of(std::string_view bytes)
-{
-    std::uint64_t value = 0xcbf29ce484222325ULL;
-    for (const char byte : bytes) {
-        value = (value ^ static_cast<unsigned char>(byte)) * 0x100000001b3ULL;
-    }
-    return value ^ (value >> 29);
-}
 
 class Writer
 {
@@ -248,7 +240,7 @@ std::string write_snapshot(const fs::path& file, const FolderTree& tree, std::in
             previous = entry.name;
         }
     }
-    out.fixed(checksum_of(out.out));
+    out.fixed(Checksum::of(out.out));
     const std::error_code error = write_file_atomically(file, out.out);
     return error ? "Could not write " + file.string() + ": " + system_message(error) : std::string();
 }
@@ -280,8 +272,9 @@ SnapshotRead read_snapshot(const fs::path& file)
         result.error = std::move(problem);
         return result;
     }
-    if (bytes.size() < CHECKSUM_SIZE + MAGIC.size() || Reader(bytes.substr(bytes.size() - CHECKSUM_SIZE)).fixed() !=
-                                                           checksum_of(bytes.substr(0, bytes.size() - CHECKSUM_SIZE))) {
+    if (bytes.size() < CHECKSUM_SIZE + MAGIC.size() ||
+        Reader(bytes.substr(bytes.size() - CHECKSUM_SIZE)).fixed() !=
+            Checksum::of(bytes.substr(0, bytes.size() - CHECKSUM_SIZE))) {
         result.error = "The snapshot is damaged or cut short";
         return result;
     }
@@ -348,15 +341,8 @@ SnapshotRead read_snapshot(const fs::path& file)
 
 fs::path default_snapshot_folder()
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    fs::path folder;
-    if (data && fs::path(data).is_absolute())
-        folder = data;
-    else if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
-        folder = fs::path(home) / ".local" / "share";
-    else
-        return {};
-    return folder / "brisolt-files" / "snapshots";
+    const fs::path data = user_folder("XDG_DATA_HOME", fs::path(".local") / "share");
+    return data.empty() ? data : data / "brisolt-files" / "snapshots";
 }
 
 fs::path snapshot_file_name(const fs::path& folder, const fs::path& root, std::int64_t taken)
@@ -366,7 +352,7 @@ fs::path snapshot_file_name(const fs::path& folder, const fs::path& root, std::i
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx",
-                  static_cast<unsigned long long>(checksum_of(snapshot_root(root).native())));
+                  static_cast<unsigned long long>(Checksum::of(snapshot_root(root).native())));
     return folder / (std::string(stamp) + "-" + hash + ".snapshot");
 }
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "tests/ui/support/dialog_answers.h"
+#include "tests/ui/support/qt_helpers.h"
 #include "tests/ui/support/window_fixture.h"
 #include "ui/desktop_open.h"
 #include "ui/views/duplicate_group_widget.h"
@@ -38,6 +39,9 @@
 namespace brisolt {
 namespace {
 
+using test::choose;
+using test::open_menu;
+
 namespace fs = std::filesystem;
 
 /// The texts of a menu's actions (separators left out), in order, and whether each is
@@ -50,29 +54,6 @@ QStringList action_texts(const QMenu* menu, bool enabled_only = false)
             texts << action->text();
     }
     return texts;
-}
-
-/// The context menu on show, if any.
-QMenu* open_menu()
-{
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-}
-
-/// Triggers the action with `text` of the menu on show and closes it; whether there was one.
-bool choose(const QString& text)
-{
-    QMenu* menu = open_menu();
-    if (menu == nullptr)
-        return false;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text && action->isEnabled()) {
-            menu->close();
-            action->trigger();
-            return true;
-        }
-    }
-    menu->close();
-    return false;
 }
 
 /// Asks for a context menu on `widget` with the mouse, as a right click does.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "tests/ui/support/qt_helpers.h"
 #include "tests/ui/support/window_fixture.h"
 #include "ui/views/storage_tree_model.h"
 #include "ui/views/storage_view.h"
@@ -26,24 +27,10 @@
 namespace brisolt {
 namespace {
 
-namespace fs = std::filesystem;
+using test::choose;
+using test::open_menu;
 
-/// Triggers the action `text` of the menu on show (closing it); whether there was one enabled.
-bool choose(const QString& text)
-{
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr)
-        return false;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text && action->isEnabled()) {
-            menu->close();
-            action->trigger();
-            return true;
-        }
-    }
-    menu->close();
-    return false;
-}
+namespace fs = std::filesystem;
 
 /// The texts of the enabled actions of the menu on show, which it then closes.
 QStringList enabled_actions()

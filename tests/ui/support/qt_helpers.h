@@ -4,10 +4,13 @@
 
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLayout>
+#include <QMenu>
 #include <QString>
 
 namespace brisolt::test {
@@ -33,6 +36,30 @@ inline std::vector<QFrame*> frames_in(const QLayout* layout)
             frames.push_back(frame);
     }
     return frames;
+}
+
+/// The context menu on show, or null.
+inline QMenu* open_menu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+/// Triggers the enabled action `text` of the menu on show and closes the menu; whether
+/// there was such an action.
+inline bool choose(const QString& text)
+{
+    QMenu* menu = open_menu();
+    if (menu == nullptr)
+        return false;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text && action->isEnabled()) {
+            menu->close();
+            action->trigger();
+            return true;
+        }
+    }
+    menu->close();
+    return false;
 }
 
 } // namespace brisolt::test
