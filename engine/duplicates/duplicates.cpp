@@ -349,6 +349,7 @@ bool DuplicateDetector::_enumerate(const fs::path& root, const DuplicateScanOpti
         walk.enter = enter;
     // The walk measures the files the visit would measure, on every core.
     walk.measure_files = true;
+    walk.read_ahead = true;
     walk.measure_only = [&](std::string_view name) {
         return !exclusions.excludes_name(name) && extension_wanted(name, options.extensions);
     };

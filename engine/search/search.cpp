@@ -11,7 +11,6 @@
 #include "engine/platform/entry_size.h"
 #include "engine/search/wildcard.h"
 #include "engine/text/regex.h"
-#include "engine/walk/enumerated_tree.h"
 #include "engine/walk/scanning.h"
 
 namespace fs = std::filesystem;
@@ -172,13 +171,6 @@ struct SearchEngine::Filter
     }
 };
 
-/// What the walk measured of one candidate file (one that passed the name tests).
-struct SearchEngine::Measured
-{
-    std::size_t file = 0;          // its number in the enumerated tree
-    std::optional<EntryStat> stat; // nothing when it could not be measured
-};
-
 SearchResults SearchEngine::search(const SearchCriteria& criteria)
 {
     if (criteria_error(criteria))
@@ -190,8 +182,10 @@ SearchResults SearchEngine::search(const SearchCriteria& criteria)
     if (exclusions.root_excluded())
         return {};
 
-    EnumeratedTree tree(criteria.directory);
-    std::vector<Measured> measured;
+    // Files are matched as the walk measures them; of the others only the names the matching
+    // phase reports on are kept.
+    SearchResults results;
+    ReportNames names;
     std::vector<char> enter_folder{1}; // by folder number; the root is entered
     std::int64_t count = 0;
     const auto visit = [&](const NamedEntry& entry) {
@@ -203,11 +197,18 @@ SearchResults SearchEngine::search(const SearchCriteria& criteria)
         }
         if (filter.skip_hidden && is_hidden(entry.name))
             return true;
-        // The walk measured exactly the files whose names pass (see measure_only below).
-        if (entry.measured != nullptr)
-            measured.push_back({tree.file_count(), *entry.measured});
-        tree.add_file(entry);
-        if (is_enumeration_report(++count))
+        // The walk measured exactly the files whose names pass (see measure_only below). A
+        // file that could not be measured (a broken link, a file gone meanwhile) is not a
+        // result.
+        if (entry.measured != nullptr && *entry.measured && filter.stat_passes(**entry.measured)) {
+            results.files.push_back(entry.path());
+            results.sizes.push_back((*entry.measured)->size);
+            results.modified_ns.push_back((*entry.measured)->modified_ns);
+        }
+        ++count;
+        if (_progress_callback)
+            names.add(count, entry.name);
+        if (is_enumeration_report(count))
             _report(count, 0, "Enumerando archivos… " + format_count(count));
         return true;
     };
@@ -217,42 +218,27 @@ SearchResults SearchEngine::search(const SearchCriteria& criteria)
             return number >= enter_folder.size() || enter_folder[number] != 0;
         };
     walk.measure_files = true;
+    walk.read_ahead = true;
     walk.measure_only = [&filter](std::string_view name) { return filter.name_passes(name); };
     const std::size_t unreadable = for_each_entry(criteria.directory, walk, _cancel_event, visit);
     if (_cancel_event->is_set()) // the enumeration ends silently on a cancel
         return {};
 
-    const auto total = static_cast<std::int64_t>(tree.file_count());
-    _report(0, total, "Buscando en " + format_count(total) + " archivos…");
-    SearchResults results;
-    results.unreadable_folders = static_cast<std::int64_t>(unreadable);
-    if (!_match(tree, measured, filter, results))
+    _report(0, count, "Buscando en " + format_count(count) + " archivos…");
+    if (!_report_matching(names, count))
         return {};
+    results.unreadable_folders = static_cast<std::int64_t>(unreadable);
     return results;
 }
 
-bool SearchEngine::_match(const EnumeratedTree& tree, const std::vector<Measured>& measured, const Filter& filter,
-                          SearchResults& results) const
+bool SearchEngine::_report_matching(const ReportNames& names, std::int64_t total) const
 {
-    const auto total = static_cast<std::int64_t>(tree.file_count());
     const std::string of_total = " de " + format_count(total) + " · ";
-    auto candidate = measured.begin();
-    for (std::size_t i = 0; i < tree.file_count(); ++i) {
+    for (std::int64_t number = 1; number <= total; ++number) {
         if (_cancel_event->is_set())
             return false;
-        const auto number = static_cast<std::int64_t>(i) + 1;
-        if (is_item_report(number, total))
-            _report(number, total, "Buscando " + format_count(number) + of_total + display_text(tree.file_name(i)));
-        if (candidate == measured.end() || candidate->file != i)
-            continue; // its name did not pass
-        // A file that could not be measured (a broken link, a file gone meanwhile) is not a
-        // result.
-        const std::optional<EntryStat>& stat = (candidate++)->stat;
-        if (!stat || !filter.stat_passes(*stat))
-            continue;
-        results.files.push_back(tree.file_path(i));
-        results.sizes.push_back(stat->size);
-        results.modified_ns.push_back(stat->modified_ns);
+        if (_progress_callback && is_item_report(number, total))
+            _report(number, total, "Buscando " + format_count(number) + of_total + display_text(names.of(number)));
     }
     return true;
 }

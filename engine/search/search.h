@@ -11,7 +11,7 @@
 
 namespace brisolt {
 
-class EnumeratedTree;
+class ReportNames;
 
 /// What to search for. Filled by the Search view, carried unchanged to the engine.
 struct SearchCriteria
@@ -80,7 +80,7 @@ public:
     /// queried; a file that cannot be measured is skipped. Folders that cannot be opened or
     /// read are passed over with their subtrees and counted. Files and folders left out as
     /// hidden or excluded are never listed, measured or counted. Criteria with an error
-    /// (criteria_error) match nothing. The files are measured while the tree is walked,
+    /// (criteria_error) match nothing. The files are measured and matched while the tree is walked,
     /// on several cores; the phases report as if they ran one after the other.
     ///
     /// Reports: (count, 0, "Enumerando archivos… {count:,}") for the first file and every
@@ -102,9 +102,8 @@ protected:
 
 private:
     struct Filter;
-    struct Measured;
-    bool _match(const EnumeratedTree& tree, const std::vector<Measured>& measured, const Filter& filter,
-                SearchResults& results) const;
+    /// The reports of the matching phase, over `total` files; false once the flag is seen set.
+    bool _report_matching(const ReportNames& names, std::int64_t total) const;
 
     CancelFlagPtr _cancel_event;
     ProgressCallback _progress_callback;

@@ -92,32 +92,6 @@ struct ExtensionTotal
     std::int64_t files = 0;
 };
 
-/// The names the measuring stage shows: those of the first file and of every 25th are
-/// kept as the enumeration meets them, and the name of the last one met.
-class ReportNames
-{
-public:
-    void add(std::int64_t number, std::string_view name)
-    {
-        if (number == 1 || number % ITEM_REPORT_INTERVAL == 0)
-            _kept.emplace_back(name);
-        _last.assign(name);
-    }
-    /// The name of file `number`, for a number that is_item_report picks.
-    std::string_view of(std::int64_t number) const
-    {
-        if (number == 1)
-            return _kept.front();
-        if (number % ITEM_REPORT_INTERVAL == 0)
-            return _kept[static_cast<std::size_t>(number / ITEM_REPORT_INTERVAL)];
-        return _last;
-    }
-
-private:
-    std::vector<std::string> _kept;
-    std::string _last;
-};
-
 } // namespace
 
 /// What the enumeration gathers for the stages after it. Each file's size is read when the
@@ -246,8 +220,9 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, const StorageScanOpt
 {
     WalkOptions walk;
     walk.recursive = options.recursive;
-    // The crew's helper threads pay off on large trees, which is what a kept tree is for.
-    walk.measure_files = options.keep_tree;
+    // Folders are read ahead of the walk, and their files measured, on helper threads.
+    walk.measure_files = true;
+    walk.read_ahead = true;
     walk.on_unlisted = [&](std::size_t folder, UnlistedReason reason) {
         if (reason == UnlistedReason::gone)
             ++result.vanished_folders;

@@ -26,43 +26,23 @@ bool is_set(const CancelFlagPtr& flag)
 // any depth holds at most this many folders open, and one more while the walk is deeper.
 constexpr std::size_t MAX_OPEN_FOLDERS = 64;
 
-/// One folder of the recursive walk: the text its entries' paths begin with, the names of
-/// its subfolders (kept until each has been visited) and the names of its other entries
-/// (kept until handed out). The folder stays open while its entries are handed out, so
-/// that consumers can measure them through it, and while its subfolders are visited, which
-/// are opened through it.
+/// One folder of the recursive walk: the text its entries' paths begin with, its subfolders
+/// (kept until each has been visited) and its other entries (kept until handed out). The
+/// folder stays open while its entries are handed out, so that consumers can measure them
+/// through it, and while its subfolders are visited, which are opened through it.
 struct Folder
 {
     std::string prefix;
     std::size_t number = 0;       // see NamedEntry::folder_number
     std::size_t first_subdir = 0; // the number its first subfolder was handed out with
-    NameList subdirs;
-    NameList files;
-    std::size_t next_subdir = 0;               // the next subfolder to visit once everything is handed out
-    std::unique_ptr<DirectoryListing> listing; // open while entries or subfolders are left; may be null
-    std::vector<MeasuredFile> measured;        // one per file, in a measured walk
+    std::size_t next_subdir = 0;  // the next subfolder to visit once everything is handed out
+    WalkCrew::Place place;        // see WalkCrew::Place
+    ListedFolder listed;          // the listing stays open while entries or subfolders are left
+    // Once its subfolders are handed out: which of them are entered, and those asked for ahead.
+    bool gated = false;
+    std::vector<char> entered;
+    std::vector<WalkCrew::Ticket> asked;
 };
-
-/// Lists `folder` completely, opened as `opened`, and keeps it open. Returns
-/// false when the folder cannot be opened or reading its entries fails part-way; the
-/// folder is then passed over whole.
-bool list_folder(Folder& folder, std::unique_ptr<DirectoryListing>& opened)
-{
-    DirectoryListing& listing = *opened;
-    ListedEntry entry;
-    while (listing.next(entry)) {
-        EntryKind kind = entry.kind;
-        // Links and entries of unknown kind count as folders only when they lead to one;
-        // everything else, broken links included, counts as a file.
-        if (kind == EntryKind::SYMLINK || kind == EntryKind::UNKNOWN)
-            kind = listing.kind_of(entry.name.data(), true);
-        (kind == EntryKind::DIRECTORY ? folder.subdirs : folder.files).add(entry.name);
-    }
-    if (listing.failed())
-        return false;
-    folder.listing = std::move(opened);
-    return true;
-}
 
 class RecursiveWalk final : public EntrySource
 {
@@ -74,11 +54,12 @@ public:
     {
     }
 
-    /// Measures each folder's files as it is listed, which of them `wanted` says.
-    void measure_files(MeasureFilter wanted)
+    /// Reads folders with helper threads (see WalkOptions::read_ahead and measure_files).
+    void use_crew(const WalkOptions& options)
     {
-        _crew = std::make_unique<MeasuringCrew>(MeasuringCrew::helpers_for_this_machine());
-        _measure_only = std::move(wanted);
+        const std::size_t helpers = options.helpers.value_or(WalkCrew::helpers_for_this_machine());
+        _crew = std::make_unique<WalkCrew>(helpers, options.measure_files, options.measure_only);
+        _read_ahead = options.read_ahead;
     }
 
     bool advance(ScanEntry& entry) override
@@ -121,25 +102,23 @@ private:
         Folder& root = _push_folder();
         root.prefix = path_prefix_of(_root);
         // The folder given is opened even when it is a link; only links below it are refused.
-        auto listing = std::make_unique<DirectoryListing>(_root, true);
-        if (_list(root, listing))
-            return;
-        _pass_over(*listing);
+        if (!_list(root, std::make_shared<DirectoryListing>(_root, true)))
+            _pass_over();
     }
 
-    /// Lists `folder` (see list_folder) and, in a measured walk, measures its files.
-    bool _list(Folder& folder, std::unique_ptr<DirectoryListing>& opened)
+    /// Reads `folder`, opened as `opened` (see list_folder), with the crew when there is one.
+    bool _list(Folder& folder, std::shared_ptr<DirectoryListing> opened)
     {
-        if (!list_folder(folder, opened))
-            return false;
         if (_crew)
-            _crew->measure(*folder.listing, folder.files, _measure_only, folder.measured);
-        return true;
+            return _crew->read(std::move(opened), folder.listed);
+        folder.listed.listed = list_folder(std::move(opened), folder.listed);
+        return folder.listed.listed;
     }
 
-    /// Lets go of the deepest folder, which could not be listed as `listing`.
-    void _pass_over(const DirectoryListing& listing)
+    /// Lets go of the deepest folder, which could not be listed.
+    void _pass_over()
     {
+        const DirectoryListing& listing = *_folders.back().listed.listing;
         if (listing.unreadable())
             ++_unreadable;
         if (_on_unlisted && (listing.unreadable() || listing.gone()))
@@ -163,11 +142,11 @@ private:
     void _pop_folder()
     {
         Folder& folder = _folders.back();
-        folder.subdirs.clear();
-        folder.files.clear();
-        folder.measured.clear();
+        folder.listed.clear();
         folder.next_subdir = 0;
-        folder.listing.reset();
+        folder.gated = false;
+        folder.entered.clear();
+        folder.asked.clear();
         _spare.push_back(std::move(folder));
         _folders.pop_back();
     }
@@ -179,17 +158,20 @@ private:
         if (_folders.empty())
             return false;
         Folder& folder = _folders.back();
-        const std::size_t subdirs = folder.subdirs.size();
-        if (_next_handed >= subdirs + folder.files.size()) {
-            folder.files.clear();
-            folder.measured.clear();
+        ListedFolder& listed = folder.listed;
+        const std::size_t subdirs = listed.subdirs.size();
+        if (_next_handed == subdirs && !folder.gated)
+            _gate_subfolders(folder);
+        if (_next_handed >= subdirs + listed.files.size()) {
+            listed.files.clear();
+            listed.measured.clear();
             return false;
         }
         entry.is_file = _next_handed >= subdirs;
-        entry.name = entry.is_file ? folder.files[_next_handed - subdirs] : folder.subdirs[_next_handed];
+        entry.name = entry.is_file ? listed.files[_next_handed - subdirs] : listed.subdirs[_next_handed];
         entry.measured = nullptr;
-        if (entry.is_file && !folder.measured.empty()) {
-            const MeasuredFile& measured = folder.measured[_next_handed - subdirs];
+        if (entry.is_file && !listed.measured.empty()) {
+            const MeasuredFile& measured = listed.measured[_next_handed - subdirs];
             entry.measured = measured.asked ? &measured.stat : nullptr;
         }
         entry.prefix = folder.prefix;
@@ -199,9 +181,34 @@ private:
                 folder.first_subdir = _folders_handed + 1;
             ++_folders_handed;
         }
-        entry.listing = folder.listing.get();
+        entry.listing = listed.listing.get();
         ++_next_handed;
         return true;
+    }
+
+    /// Once the subfolders of `folder` are handed out: asks the gate which of them are entered,
+    /// and asks the crew to read those ahead where they can be opened through `folder`.
+    void _gate_subfolders(Folder& folder)
+    {
+        folder.gated = true;
+        const NameList& subdirs = folder.listed.subdirs;
+        folder.entered.assign(subdirs.size(), 1);
+        if (_enter) {
+            for (std::size_t i = 0; i < subdirs.size(); ++i)
+                folder.entered[i] = _enter(folder.first_subdir + i) ? 1 : 0;
+        }
+        // Deeper folders are opened by the walk alone, through their nearest open ancestor.
+        if (!_read_ahead || _folders.size() >= MAX_OPEN_FOLDERS)
+            return;
+        folder.asked.resize(subdirs.size());
+        WalkCrew::Place place = folder.place;
+        place.push_back(0);
+        for (std::size_t i = 0; i < subdirs.size(); ++i) {
+            if (folder.entered[i] == 0)
+                continue;
+            place.back() = static_cast<std::uint32_t>(i);
+            folder.asked[i] = _crew->ask(folder.listed.listing, subdirs[i], place);
+        }
     }
 
     /// Lists the next folder in depth-first order and makes it the deepest folder; false
@@ -210,52 +217,71 @@ private:
     {
         while (!_folders.empty()) {
             Folder& parent = _folders.back();
-            if (parent.next_subdir == parent.subdirs.size()) {
+            if (parent.next_subdir == parent.listed.subdirs.size()) {
                 _pop_folder();
                 continue;
             }
-            const std::string_view name = parent.subdirs[parent.next_subdir++];
-            const std::size_t number = parent.first_subdir + parent.next_subdir - 1;
-            if (_enter && !_enter(number))
+            const std::size_t index = parent.next_subdir++;
+            if (parent.entered[index] == 0)
                 continue; // left out by the consumer: never opened
+            const std::size_t number = parent.first_subdir + index;
+            const std::string_view name = parent.listed.subdirs[index];
             _prefix.assign(parent.prefix).append(name);
-            std::unique_ptr<DirectoryListing> listing = _open_subfolder(name);
             _prefix.push_back(fs::path::preferred_separator);
+            WalkCrew::Ticket ticket = index < parent.asked.size() ? std::move(parent.asked[index]) : nullptr;
+            std::shared_ptr<DirectoryListing> opened;
+            if (!ticket)
+                opened = _open_subfolder(name);
+            else
+                _let_go_of_parent_when_done();
+            WalkCrew::Place place = parent.place;
+            place.push_back(static_cast<std::uint32_t>(index));
             Folder& child = _push_folder(); // `parent` and `name` may have moved with it
             child.prefix.swap(_prefix);
             child.number = number;
-            if (_list(child, listing))
+            child.place = std::move(place);
+            const bool listed =
+                ticket ? (_crew->take(ticket, child.listed), child.listed.listed) : _list(child, std::move(opened));
+            if (listed)
                 return true;
-            _pass_over(*listing);
+            _pass_over();
         }
         return false;
     }
 
-    /// Opens the subfolder `name` of the deepest folder, whose path `_prefix` holds: through
-    /// that folder when it is open, else through its nearest open ancestor (by the names in
-    /// between), else by the whole path. Not following a link here is what keeps links to
-    /// folders from being entered. Lets go of the deepest folder once it is needed no more.
-    std::unique_ptr<DirectoryListing> _open_subfolder(std::string_view name)
+    /// Opens the subfolder whose path `_prefix` holds (with a closing separator) of the deepest
+    /// folder: through that folder when it is open, else through its nearest open ancestor
+    /// (by the names in between), else by the whole path. Not following a link here is what
+    /// keeps links to folders from being entered.
+    std::shared_ptr<DirectoryListing> _open_subfolder(std::string_view name)
+    {
+        Folder& parent = _folders.back();
+        if (parent.listed.listing) {
+            // The name is followed by a NUL in the list, so it can be opened as it stands.
+            auto listing = std::make_shared<DirectoryListing>(*parent.listed.listing, name.data(), false);
+            _let_go_of_parent_when_done();
+            return listing;
+        }
+        const std::string path = _prefix.substr(0, _prefix.size() - 1);
+        for (std::size_t i = _folders.size() - 1; i-- > 0;) {
+            const Folder& ancestor = _folders[i];
+            if (ancestor.listed.listing)
+                return std::make_shared<DirectoryListing>(*ancestor.listed.listing,
+                                                          path.c_str() + ancestor.prefix.size(), false);
+        }
+        return std::make_shared<DirectoryListing>(fs::path(path), false);
+    }
+
+    /// Lets go of the deepest folder once a subfolder of it is open and it is needed no more:
+    /// a folder of the first levels stays open for its later subfolders, and for the deeper
+    /// ones below its last subfolder when that lies past them.
+    void _let_go_of_parent_when_done()
     {
         Folder& parent = _folders.back();
         const std::size_t depth = _folders.size(); // of the subfolder; the folder given is 0
-        if (parent.listing) {
-            // The name is followed by a NUL in the list, so it can be opened as it stands.
-            auto listing = std::make_unique<DirectoryListing>(*parent.listing, name.data(), false);
-            // A folder of the first levels stays open for its later subfolders, and for the
-            // deeper ones below its last subfolder when that lies past them.
-            const bool last = parent.next_subdir == parent.subdirs.size();
-            if (depth > MAX_OPEN_FOLDERS || (last && depth < MAX_OPEN_FOLDERS))
-                parent.listing.reset();
-            return listing;
-        }
-        for (std::size_t i = _folders.size() - 1; i-- > 0;) {
-            const Folder& ancestor = _folders[i];
-            if (ancestor.listing)
-                return std::make_unique<DirectoryListing>(*ancestor.listing, _prefix.c_str() + ancestor.prefix.size(),
-                                                          false);
-        }
-        return std::make_unique<DirectoryListing>(fs::path(_prefix), false);
+        const bool last = parent.next_subdir == parent.listed.subdirs.size();
+        if (depth > MAX_OPEN_FOLDERS || (last && depth < MAX_OPEN_FOLDERS))
+            parent.listed.listing.reset();
     }
 
     fs::path _root;
@@ -269,8 +295,8 @@ private:
     std::size_t _folders_handed = 0;    // entries handed out with is_file false
     std::size_t _unreadable = 0;        // folders that could not be opened or read
     bool _started = false;
-    std::unique_ptr<MeasuringCrew> _crew; // in a measured walk
-    MeasureFilter _measure_only;          // which files the crew measures; empty: all
+    std::unique_ptr<WalkCrew> _crew; // with helper threads or a measured walk
+    bool _read_ahead = false;        // the crew reads folders ahead of the walk
 };
 
 class SingleFolderListing final : public EntrySource
@@ -404,8 +430,8 @@ std::size_t for_each_entry(const fs::path& directory, const WalkOptions& options
         return source.unreadable_folders();
     }
     RecursiveWalk walk(directory, std::move(cancel_event), options.enter, options.on_unlisted);
-    if (options.measure_files)
-        walk.measure_files(options.measure_only);
+    if (options.measure_files || options.read_ahead)
+        walk.use_crew(options);
     for (NamedEntry entry; walk.advance_name(entry);) {
         if (!visit(entry))
             break;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/core/cancel_flag.h"
-#include "engine/walk/measuring_crew.h"
+#include "engine/walk/walk_crew.h"
 
 namespace brisolt {
 
@@ -158,9 +158,10 @@ EntrySequence iter_entries(const std::filesystem::path& directory, bool recursiv
 /// Returns false to stop.
 using EntryVisitor = std::function<bool(const NamedEntry& entry)>;
 
-/// Asked, in recursive mode, before a subfolder is entered, with the number it was handed out
-/// with (NamedEntry::folder_number of its entries); false leaves it out with its subtree:
-/// it is never opened, nothing of it is handed out and it is never counted as unreadable.
+/// Asked, in recursive mode, once for each subfolder, with the number it was handed out with
+/// (NamedEntry::folder_number of its entries): after all the subfolders of its folder have been
+/// handed out and before the folder's files are. False leaves it out with its subtree: it is
+/// never opened, nothing of it is handed out and it is never counted as unreadable.
 using FolderGate = std::function<bool(std::size_t folder_number)>;
 
 /// The walk of iter_entries, same entries in the same order, for consumers that keep many
@@ -190,11 +191,21 @@ struct WalkOptions
     FolderGate enter; ///< see FolderGate; empty: every subfolder is entered
     /// Measure the files (NamedEntry::measured) before they are handed out: in recursive mode
     /// each folder's files are measured together on the calling thread and on helper threads
-    /// (MeasuringCrew), which on a machine of several cores takes a fraction of the time of
+    /// (WalkCrew), which on a machine of several cores takes a fraction of the time of
     /// measuring them one by one as they are visited. Entries, order and results are the same.
     bool measure_files = false;
     /// Which files are measured, by name (called on several threads); empty: every file.
     MeasureFilter measure_only;
+    /// In recursive mode, the folders the walk will enter next are read ahead of it on helper
+    /// threads (WalkCrew), up to WalkCrew::LOOKAHEAD folders more than it has reached, and
+    /// measured there in a measured walk. Entries, order and results are the same, but a
+    /// consumer that stops early may leave folders read that it never reached, and more
+    /// folders are open at once: at most WalkCrew::LOOKAHEAD and one per helper besides those
+    /// the walk holds.
+    bool read_ahead = false;
+    /// Helper threads for a measured walk or one that reads ahead; by default as many as the
+    /// machine's cores make worth it (WalkCrew::helpers_for_this_machine).
+    std::optional<std::size_t> helpers;
     UnlistedFolderHandler on_unlisted; ///< see UnlistedFolderHandler; may be empty
 };
 

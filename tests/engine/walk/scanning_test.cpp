@@ -255,35 +255,107 @@ TEST_F(ScanningTest, AMeasuredWalkHandsOutWhatMeasuringEachFileTells)
 
 TEST_F(ScanningTest, TheCrewMeasuresAlikeWithAnyNumberOfHelpers)
 {
-    NameList names;
+    std::vector<std::string> names;
     for (int i = 0; i < 500; ++i) {
         const std::string name = "f" + std::to_string(i);
-        if (i % 7 != 0)
-            write_file("d/" + name, std::string(static_cast<std::size_t>(i % 50), 'y'));
-        names.add(name); // every 7th is missing: refused
+        write_file("d/" + name, std::string(static_cast<std::size_t>(i % 50), 'y'));
+        names.push_back(name);
     }
-    const DirectoryListing listing(path("d"), false);
     const MeasureFilter odd_ones = [](std::string_view name) { return name.back() % 2 == 1; };
-    std::vector<std::string> first;
+    std::map<std::string, std::string> first;
     for (const std::size_t helpers : {0u, 1u, 3u}) {
-        MeasuringCrew crew(helpers);
-        for (int round = 0; round < 3; ++round) { // the helpers take part in job after job
-            std::vector<MeasuredFile> out;
-            crew.measure(listing, names, round == 1 ? MeasureFilter{} : odd_ones, out);
-            ASSERT_EQ(out.size(), names.size());
-            std::vector<std::string> texts;
-            for (std::size_t i = 0; i < out.size(); ++i)
-                texts.push_back(out[i].asked ? stat_text(out[i].stat) : "not asked");
+        for (int round = 0; round < 3; ++round) { // the helpers take part in folder after folder
+            WalkCrew crew(helpers, true, round == 1 ? MeasureFilter{} : odd_ones);
+            ListedFolder folder;
+            ASSERT_TRUE(crew.read(std::make_shared<DirectoryListing>(path("d"), false), folder));
+            ASSERT_EQ(folder.files.size(), names.size());
+            ASSERT_EQ(folder.measured.size(), names.size());
+            std::map<std::string, std::string> texts;
+            for (std::size_t i = 0; i < folder.files.size(); ++i)
+                texts[std::string(folder.files[i])] =
+                    folder.measured[i].asked ? stat_text(folder.measured[i].stat) : "not asked";
             if (helpers == 0 && round == 0)
                 first = texts;
             if (round != 1) {
                 EXPECT_EQ(texts, first) << helpers << " helpers";
             }
-            EXPECT_EQ(texts[7], "refused") << "f7 is missing";
-            EXPECT_EQ(texts[14], round == 1 ? "refused" : "not asked") << "f14 is missing, and even";
-            EXPECT_EQ(texts[1], stat_text(EntrySizer::measure_path(path("d/f1"))));
+            EXPECT_EQ(texts["f14"], round == 1 ? stat_text(EntrySizer::measure_path(path("d/f14"))) : "not asked");
+            EXPECT_EQ(texts["f1"], stat_text(EntrySizer::measure_path(path("d/f1"))));
         }
     }
+}
+
+TEST_F(ScanningTest, AWalkReadAheadHandsOutWhatThePlainWalkDoes)
+{
+    // Many folders of a few levels, so that helpers read ahead of the walk; a big folder,
+    // whose files every thread measures; a link to a folder, an unreadable folder, a broken
+    // link, and folders the gate refuses.
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b) {
+            const std::string folder = "t/a" + std::to_string(a) + "/b" + std::to_string(b);
+            folders.push_back(folder + "/c");
+            for (int f = 0; f < 3; ++f)
+                files.push_back(folder + "/f" + std::to_string(f));
+            files.push_back(folder + "/c/deep");
+        }
+    }
+    for (int f = 0; f < 200; ++f)
+        files.push_back("t/big/x" + std::to_string(f));
+    folders.push_back("t/closed/inner");
+    make_tree(folders, files);
+    make_symlink("t/a1/to_a2", "../a2");
+    make_symlink("t/a3/broken", "nowhere");
+
+    // One walk as text: every entry with its folder number and what was measured of it, then
+    // the folders counted unreadable and those told of as not listed.
+    const auto run = [&](bool read_ahead, std::size_t helpers, bool gated) {
+        std::string text;
+        std::vector<std::string> numbered{"t"};
+        WalkOptions options;
+        options.measure_files = true;
+        options.read_ahead = read_ahead;
+        options.helpers = helpers;
+        if (gated)
+            options.enter = [&](std::size_t number) { return numbered.at(number).find("b3") == std::string::npos; };
+        options.on_unlisted = [&](std::size_t number, UnlistedReason) {
+            text += "unlisted " + numbered.at(number) + "\n";
+        };
+        const std::size_t unreadable = for_each_entry(path("t"), options, nullptr, [&](const NamedEntry& entry) {
+            const std::string rel = entry.path().lexically_relative(root()).string();
+            text += rel + (entry.is_file ? " file " : " folder ") + std::to_string(entry.folder_number);
+            if (entry.measured != nullptr)
+                text += " " + stat_text(*entry.measured);
+            text += "\n";
+            if (!entry.is_file)
+                numbered.push_back(rel);
+            return true;
+        });
+        return text + "unreadable " + std::to_string(unreadable);
+    };
+    open_to_everyone();
+    const auto outcome = test::run_with_unreadable_folder(path("t/closed"), [&] {
+        for (const bool gated : {false, true}) {
+            const std::string plain = run(false, 0, gated);
+            const std::string counted = "\nunreadable 1";
+            if (plain.find("unlisted t/closed\n") == std::string::npos ||
+                plain.compare(plain.size() - counted.size(), counted.size(), counted) != 0)
+                return "the plain walk missed the unreadable folder:\n" + plain;
+            if (gated == (plain.find("b3/") == std::string::npos ? false : true))
+                return "the gate was not followed:\n" + plain;
+            for (const std::size_t helpers : {0u, 1u, 3u}) {
+                for (int round = 0; round < 3; ++round) {
+                    const std::string ahead = run(true, helpers, gated);
+                    if (ahead != plain)
+                        return std::to_string(helpers) + " helpers:\n" + ahead + "\nplain:\n" + plain;
+                }
+            }
+        }
+        return std::string("alike");
+    });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, "alike");
 }
 
 TEST_F(ScanningTest, AFolderTheGateRefusesIsNeitherEnteredNorCounted)
