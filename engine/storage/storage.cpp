@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/file_categories.h"
@@ -68,21 +69,58 @@ public:
 
 private:
     /// Whether the file `link` leads to lies where the walk meets it by a direct path.
-    bool _in_tree(const fs::path& link) const
+    bool _in_tree(const fs::path& link)
     {
         if (_root_prefix.empty())
             return false;
-        std::error_code error;
-        const fs::path real = fs::canonical(link, error);
-        const std::string& text = real.native();
-        if (error || text.size() <= _root_prefix.size() || text.compare(0, _root_prefix.size(), _root_prefix) != 0)
+        const std::string real = _real_target(link);
+        if (real.size() <= _root_prefix.size() || real.compare(0, _root_prefix.size(), _root_prefix) != 0)
             return false;
-        return _recursive || text.find(fs::path::preferred_separator, _root_prefix.size()) == std::string::npos;
+        return _recursive || real.find(fs::path::preferred_separator, _root_prefix.size()) == std::string::npos;
+    }
+
+    /// The real path of the file `link` leads to (as fs::canonical gives it), or nothing when
+    /// it cannot be resolved. Links lie in a few folders and mostly lead into a few more, so
+    /// folders are resolved once each: the link is read once and its target looked at once.
+    std::string _real_target(const fs::path& link)
+    {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(link, error);
+        if (error)
+            return {};
+        const fs::path joined = target.is_absolute() ? target : fs::path(_real_folder(link.parent_path())) / target;
+        const fs::path last = joined.filename();
+        const std::string folder = _real_folder(joined.parent_path());
+        if (!folder.empty() && !last.empty() && last != "." && last != "..") {
+            fs::path real = fs::path(folder) / last;
+            const fs::file_status status = fs::symlink_status(real, error);
+            if (!error && !fs::is_symlink(status))
+                return std::move(real).native();
+            if (error)
+                return {};
+        }
+        // A chain of links, or a target of an unusual form: resolved the long way.
+        const fs::path real = fs::canonical(link, error);
+        return error ? std::string() : real.native();
+    }
+
+    /// The real path of `folder`, resolved once; empty when it cannot be resolved.
+    const std::string& _real_folder(const fs::path& folder)
+    {
+        const auto [known, added] = _real_folders.try_emplace(folder.native());
+        if (added) {
+            std::error_code error;
+            const fs::path real = fs::canonical(folder, error);
+            if (!error)
+                known->second = real.native();
+        }
+        return known->second;
     }
 
     std::string _root_prefix; // the root's real path, as its entries' paths begin; empty when unknown
     bool _recursive;
-    std::unordered_set<FileIdentity, FileIdentityHash> _seen; // files that counted and may repeat
+    std::unordered_set<FileIdentity, FileIdentityHash> _seen;   // files that counted and may repeat
+    std::unordered_map<std::string, std::string> _real_folders; // folder as spelt -> its real path
 };
 
 /// Bytes and files under one lowercased extension.

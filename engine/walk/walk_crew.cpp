@@ -94,7 +94,7 @@ WalkCrew::~WalkCrew()
         const std::lock_guard lock(_mutex);
         _stopping = true;
     }
-    _changed.notify_all();
+    _work.notify_all();
     for (std::thread& helper : _helpers)
         helper.join();
 }
@@ -122,7 +122,7 @@ WalkCrew::Ticket WalkCrew::ask(std::shared_ptr<const DirectoryListing> parent, s
         _queue.push_back(request);
         std::push_heap(_queue.begin(), _queue.end(), enters_later);
     }
-    _changed.notify_one();
+    _work.notify_one();
     return request;
 }
 
@@ -146,12 +146,12 @@ void WalkCrew::take(const Ticket& ticket, ListedFolder& into)
     }
     while (ticket->state != Request::State::done) {
         if (!_help_once(lock))
-            _changed.wait(lock);
+            _done.wait(lock);
     }
     if (ticket->ahead) {
         ticket->ahead = false;
-        --_ahead;
-        _changed.notify_all(); // room for one more folder ahead
+        if (_ahead-- == LOOKAHEAD)
+            _work.notify_one(); // room for one more folder ahead
     }
     into.clear();
     std::swap(into, ticket->folder);
@@ -185,7 +185,8 @@ void WalkCrew::_measure(const Ticket& request)
             r.shared = true;
             _runs.push_back(request);
         }
-        _changed.notify_all();
+        _work.notify_all();
+        _done.notify_one(); // the walk helps too when it waits for a folder
     }
     _measure_runs(r);
 }
@@ -223,7 +224,7 @@ void WalkCrew::_finish(Request& request)
         const std::lock_guard lock(_mutex);
         request.state = Request::State::done;
     }
-    _changed.notify_all();
+    _done.notify_one(); // only the walk waits for a folder
 }
 
 WalkCrew::Ticket WalkCrew::_next_waiting()
@@ -266,7 +267,7 @@ void WalkCrew::_help()
     std::unique_lock lock(_mutex);
     while (!_stopping) {
         if (!_help_once(lock))
-            _changed.wait(lock);
+            _work.wait(lock);
     }
 }
 

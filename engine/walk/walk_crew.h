@@ -112,7 +112,8 @@ private:
     const bool _measuring;
     const MeasureFilter _wanted;
     std::mutex _mutex;
-    std::condition_variable _changed; // work posted, a folder read, room made or the crew stopping
+    std::condition_variable _work;    // helpers wait here: work posted, room made or the crew stopping
+    std::condition_variable _done;    // the walk waits here for the folder it needs
     std::vector<Ticket> _queue;       // folders asked for and not begun; a heap, the nearest on top
     std::vector<Ticket> _runs;        // folders whose files are being measured in runs
     std::vector<ListedFolder> _spare; // emptied folders, kept for their buffers

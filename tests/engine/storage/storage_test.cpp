@@ -313,10 +313,19 @@ TEST_F(StorageTest, LinksAreMeasuredByTargetAndBrokenLinksNowhere)
     make_symlink("tree/broken.odd", path("nowhere"));
     write_file("tree/folder/in.txt", "abc");
     make_symlink("tree/folder_link", path("tree/folder"));
+    make_symlink("tree/folder/via_link.txt", "../folder_link/./in.txt"); // in the tree after all
+    make_symlink("tree/folder/back.bin", "../link.bin");                 // two links to real.bin
+    make_symlink("tree_link", "tree");
 
+    // The tree given by its own path and through a link: the same files count.
+    for (const char* root : {"tree_link", "tree"}) {
+        const StorageScanResult result = analyze(root);
+        EXPECT_EQ(result.info.total_files, 3) << root;
+        EXPECT_EQ(result.info.total_size, 99) << root;
+    }
     const StorageScanResult result = analyze("tree");
-    // real.bin under its own path, outside.bin once under one of its links, in.txt; the link
-    // to real.bin and the broken links count for nothing.
+    // real.bin under its own path, outside.bin once under one of its links, in.txt; the links
+    // to real.bin and in.txt and the broken links count for nothing.
     EXPECT_EQ(result.info.total_files, 3);
     EXPECT_EQ(result.info.total_size, 99);    // 64 + 32 + 3; nothing through folder_link
     EXPECT_EQ(result.directories_scanned, 2); // folder and folder_link
