@@ -16,7 +16,7 @@ constexpr std::size_t SHARED_FROM = 2 * RUN;
 // More helpers than this gain nothing: the system serves the queries of one disk.
 constexpr std::size_t MAX_HELPERS = 3;
 // Emptied folders kept for the buffers of the next ones read.
-constexpr std::size_t MAX_SPARE = WalkCrew::LOOKAHEAD + 8;
+constexpr std::size_t MAX_SPARE = 32;
 
 } // namespace
 

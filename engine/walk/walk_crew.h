@@ -73,9 +73,11 @@ public:
     class Request;
     using Ticket = std::shared_ptr<Request>;
 
-    /// Folders read ahead and not yet taken, at most: enough to keep the helpers busy
-    /// between two takes, few enough that their names and open descriptors cost little.
-    static constexpr std::size_t LOOKAHEAD = 32;
+    /// Folders read ahead and not yet taken, at most: enough that a helper waiting for the
+    /// disk has others queued behind it (a first scan of a folder, with nothing in the page
+    /// cache, takes a fifth less time than with 32), few enough that their names and open
+    /// descriptors cost little.
+    static constexpr std::size_t LOOKAHEAD = 128;
 
     /// A crew of `helpers` helper threads (0: everything on the walk's thread). With
     /// `measure` it measures the files of each folder it reads that `wanted` accepts (all of
