@@ -1,7 +1,7 @@
 #include "engine/duplicates/duplicate_candidates.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace brisolt {
 namespace {
@@ -61,6 +61,45 @@ std::vector<std::size_t> order_by_bucket(const std::vector<std::uint32_t>& ids, 
     return ordered;
 }
 
+/// Where each file of one bucket was first placed, by identity: open addressing over one flat
+/// array, made again for each bucket, instead of a node per file.
+class FirstPlaces
+{
+public:
+    /// Empties the table for a bucket of `count` files.
+    void reset(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        _slots.assign(capacity, Slot{});
+        _mask = capacity - 1;
+    }
+
+    /// The place of the file of `identity` met first; `place` when this is the first.
+    std::size_t find_or_add(const FileIdentity& identity, std::size_t place)
+    {
+        std::size_t slot = FileIdentityHash()(identity) & _mask;
+        while (_slots[slot].place != NONE) {
+            if (_slots[slot].identity == identity)
+                return _slots[slot].place;
+            slot = (slot + 1) & _mask;
+        }
+        _slots[slot] = {identity, place};
+        return place;
+    }
+
+private:
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    struct Slot
+    {
+        FileIdentity identity;
+        std::size_t place = NONE;
+    };
+    std::vector<Slot> _slots;
+    std::size_t _mask = 0;
+};
+
 } // namespace
 
 CandidateSet select_candidates(const std::vector<KeptFile>& kept)
@@ -72,13 +111,14 @@ CandidateSet select_candidates(const std::vector<KeptFile>& kept)
 
     CandidateSet candidates;
     candidates.files.reserve(ordered.size());
-    std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> seen; // identity -> its place in `files`
+    FirstPlaces seen; // identity -> its place in `files`
     for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
         if (starts[b] == starts[b + 1])
             continue;
         // Most buckets hold a few files: those are searched through, the rest looked up.
         const bool few = starts[b + 1] - starts[b] <= FEW_FILES;
-        seen.clear();
+        if (!few)
+            seen.reset(starts[b + 1] - starts[b]);
         const std::size_t bucket_start = candidates.files.size();
         for (std::size_t k = starts[b]; k < starts[b + 1]; ++k) {
             const KeptFile& file = kept[ordered[k]];
@@ -91,7 +131,7 @@ CandidateSet select_candidates(const std::vector<KeptFile>& kept)
                     }
                 }
             } else {
-                place = seen.try_emplace(file.identity, place).first->second;
+                place = seen.find_or_add(file.identity, place);
             }
             if (place == candidates.files.size()) {
                 candidates.files.push_back(ordered[k]);

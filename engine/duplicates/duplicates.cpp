@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <numeric>
 #include <utility>
 
 #include "engine/core/letter_case.h"
@@ -126,15 +127,23 @@ std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate> list, const 
         starts[g + 1] = starts[g] + (runs[g].second - runs[g].first);
     // Each group's paths, and the size of its first file as it is now (0 when it cannot be
     // read). Tens of thousands of groups take a few allocations and a size query each: a
-    // second thread takes half of them.
+    // second thread takes half of them. The groups are taken folder by folder of their first
+    // files, so that each folder is looked up once and its files by their names alone.
+    std::vector<std::uint32_t> by_folder(groups.size());
+    std::iota(by_folder.begin(), by_folder.end(), 0U);
+    std::stable_sort(by_folder.begin(), by_folder.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return members[starts[a]].folder < members[starts[b]].folder;
+    });
     constexpr std::size_t SHARED_FROM = 1024;
     in_two_halves(groups.size(), SHARED_FROM, [&](std::size_t from, std::size_t to) {
-        for (std::size_t g = from; g < to; ++g) {
+        FolderIdentifier identifier;
+        for (std::size_t k = from; k < to; ++k) {
+            const std::uint32_t g = by_folder[k];
             DuplicateGroup& group = groups[g];
             group.files.reserve(starts[g + 1] - starts[g]);
             for (std::size_t m = starts[g]; m < starts[g + 1]; ++m)
                 group.files.emplace_back(paths.path(members[m]));
-            const auto first = identify_file(group.files.front());
+            const auto first = identifier.identify(group.files.front());
             group.size_bytes = first ? first->size : 0;
         }
     });
