@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <string_view>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/letter_case.h"
