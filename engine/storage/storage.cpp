@@ -261,6 +261,7 @@ bool StorageAnalyzer::_enumerate(const fs::path& directory, const StorageScanOpt
     // Folders are read ahead of the walk, and their files measured, on helper threads.
     walk.measure_files = true;
     walk.read_ahead = true;
+    walk.helpers = options.walk_helpers;
     walk.on_unlisted = [&](std::size_t folder, UnlistedReason reason) {
         if (reason == UnlistedReason::gone)
             ++result.vanished_folders;

@@ -59,6 +59,10 @@ struct StorageScanOptions
     /// Keep the folder tree (StorageScanResult::tree). Without `recursive` it holds the
     /// chosen folder and its own files only.
     bool keep_tree = false;
+    /// Threads that read folders ahead of the walk and measure files with it, besides the
+    /// calling one; by default as many as the machine's cores make worth it. With none, each
+    /// folder is read when the walk gets there.
+    std::optional<std::size_t> walk_helpers;
 };
 
 /// Measures folder trees. Runs synchronously on the calling thread; the control surface

@@ -84,28 +84,34 @@ TEST_F(DigestCacheTest, KeepsDigestsPrivatelyForTheStampTheyWereTakenWith)
 
 TEST_F(DigestCacheTest, ALargeLookupInAnyOrderFindsEachFilesOwnDigest)
 {
-    // Enough files for the keys to be sorted in two halves and merged; kept for the odd
-    // inodes only, asked for in a scrambled order with some files twice.
+    // Enough files for the keys to be sorted in two halves and merged, on three devices, with
+    // inodes of any width; kept for the odd files only, asked for in a scrambled order with
+    // some files twice.
     constexpr std::uint64_t FILES = 80'000;
+    const auto file_stamp = [](std::uint64_t n) {
+        return ContentStamp{{7 + n % 3, n * 70'001 + (n % 5) * 0x1'0000'0000'0000}, 100, 5, 6};
+    };
     {
         DigestCache cache = DigestCache::load(file());
         cache.reserve_notes(FILES);
-        for (std::uint64_t inode = 1; inode < FILES; inode += 2)
-            cache.note(stamp(inode), {digest_of(static_cast<unsigned char>(inode % 251)), std::nullopt});
+        for (std::uint64_t n = 1; n < FILES; n += 2)
+            cache.note(file_stamp(n), {digest_of(static_cast<unsigned char>(n % 251)), std::nullopt});
         ASSERT_FALSE(cache.save(file()));
     }
-    std::vector<ContentStamp> stamps;
+    std::vector<std::uint64_t> asked;
     for (std::uint64_t k = 0; k < FILES; ++k)
-        stamps.push_back(stamp((k * 48'271) % FILES));
-    stamps.push_back(stamp(3));
-    stamps.push_back(stamp(FILES - 2));
+        asked.push_back((k * 48'271) % FILES);
+    asked.push_back(3);
+    asked.push_back(FILES - 2);
+    std::vector<ContentStamp> stamps;
+    for (const std::uint64_t n : asked)
+        stamps.push_back(file_stamp(n));
     DigestCache cache = DigestCache::load(file());
     const DigestCache::Found found = cache.find_all(stamps);
     ASSERT_EQ(found.whole.size(), stamps.size());
     for (std::size_t i = 0; i < stamps.size(); ++i) {
-        const std::uint64_t inode = stamps[i].identity.inode;
-        if (inode % 2 == 1)
-            ASSERT_EQ(found.whole[i], digest_of(static_cast<unsigned char>(inode % 251))) << i;
+        if (asked[i] % 2 == 1)
+            ASSERT_EQ(found.whole[i], digest_of(static_cast<unsigned char>(asked[i] % 251))) << i;
         else
             ASSERT_FALSE(found.whole[i]) << i;
     }

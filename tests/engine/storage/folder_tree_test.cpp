@@ -218,20 +218,20 @@ TEST_F(FolderTreeTest, UnreadableFolderIsMarkedOnItsNode)
 TEST_F(FolderTreeTest, FolderGoneDuringTheScanIsCountedAndMarked)
 {
     write_file("a.txt", "12");
-    write_file("x/gone/inner/b.txt", "345");
+    write_file("gone/inner/b.txt", "345");
     StorageAnalyzer analyzer;
     // The root hands out its subfolder and its file before entering the subfolder: the
-    // first file's report comes in between. The walk may read x ahead of time, but learns
-    // of x/gone only once it has reached x.
+    // first file's report comes in between. No helper reads the subfolder ahead of time.
     analyzer.set_progress_callback([&](std::int64_t, std::int64_t, const std::string&) {
         std::error_code error;
-        fs::remove_all(path("x/gone"), error);
+        fs::remove_all(path("gone"), error);
     });
-    const StorageScanResult result = analyzer.analyze_directory(root(), tree_options());
+    StorageScanOptions options = tree_options();
+    options.walk_helpers = 0;
+    const StorageScanResult result = analyzer.analyze_directory(root(), options);
     EXPECT_EQ(result.vanished_folders, 1);
     EXPECT_EQ(result.unreadable_folders, 0);
-    EXPECT_EQ(folder_figures(result.tree),
-              (std::map<std::string, std::string>{{"", "2/1"}, {"x", "0/0"}, {"x/gone", "0/0!"}}));
+    EXPECT_EQ(folder_figures(result.tree), (std::map<std::string, std::string>{{"", "2/1"}, {"gone", "0/0!"}}));
 }
 
 TEST_F(FolderTreeTest, NamesThatAreNotUtf8AreKeptAsFound)
