@@ -117,7 +117,7 @@ duplicates_rows() {
     # writes, and run as root that moves the system's /dev/null away.
     compare duplicates "$1" "" rmlint "rmlint -o fdupes:$scratch/rmlint.txt $tree"
     compare duplicates "$1" "" duff "duff -r $tree"
-    before_row duplicates "$1" "duplicates $tree"
+    before_row duplicates "$1" "duplicates --no-cache $tree"
 }
 
 # The large tree: time against the SHA-256 limit of this machine, that is the bytes that
