@@ -268,8 +268,9 @@ TEST_F(MainWindowOperationsTest, FilesDroppedOnHomeOpenRename)
 TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsRefusedWithANotice)
 {
     // Long enough to outlast the confirmation box of the delete request, whose modal loop
-    // lets the worker run on.
-    const PathList files = make_files("in", 2000);
+    // lets the worker run on; the first box the test shows can take longer to put up than
+    // renaming 2,000 files takes.
+    const PathList files = make_files("in", 20000);
     make_tree({"scan"});
     RenameOperation operation;
     operation.prefix = "p_";
@@ -289,10 +290,10 @@ TEST_F(MainWindowOperationsTest, ARequestWhileBusyIsRefusedWithANotice)
     EXPECT_EQ(window->busy_notice()->text(), "Otra operación está en curso: espera a que termine o cancélala.");
 
     ASSERT_TRUE(wait_until_idle());
-    EXPECT_EQ(status(), "Completado · 2000 renombrados");
+    EXPECT_EQ(status(), "Completado · 20000 renombrados");
     EXPECT_FALSE(window->storage_view->result().has_value()) << "the storage scan never ran";
     EXPECT_TRUE(std::filesystem::exists(path("in/p_f0.txt"))) << "the deletion never ran";
-    EXPECT_EQ(list_tree().size(), 2002U) << "scan/, in/ and the renamed files, nothing organized";
+    EXPECT_EQ(list_tree().size(), 20002U) << "scan/, in/ and the renamed files, nothing organized";
 }
 
 TEST_F(MainWindowOperationsTest, CancelStopsTheBatchAndUndoRestoresWhatWasDone)
