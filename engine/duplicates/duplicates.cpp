@@ -131,9 +131,8 @@ std::vector<DuplicateGroup> build_groups(std::vector<HashCandidate> list, const 
     // files, so that each folder is looked up once and its files by their names alone.
     std::vector<std::uint32_t> by_folder(groups.size());
     std::iota(by_folder.begin(), by_folder.end(), 0U);
-    std::stable_sort(by_folder.begin(), by_folder.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return members[starts[a]].folder < members[starts[b]].folder;
-    });
+    std::sort(by_folder.begin(), by_folder.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return members[starts[a]].folder < members[starts[b]].folder; });
     constexpr std::size_t SHARED_FROM = 1024;
     in_two_halves(groups.size(), SHARED_FROM, [&](std::size_t from, std::size_t to) {
         FolderIdentifier identifier;

@@ -132,8 +132,8 @@ struct ExtensionTotal
 
 } // namespace
 
-/// What the enumeration gathers for the stages after it. Each file's size is read when the
-/// enumeration meets it, through the folder the walk holds open: a second pass over the
+/// What the enumeration gathers for the stages after it. Each file is measured by the
+/// walk, on its helper threads, through the folder it holds open: a second pass over the
 /// tree, or opening each folder again, costs more. The measuring stage then tallies these
 /// records in order, with the reports a pass over the files would make. Only what the
 /// later stages show is kept of the names: a few for the reports, and the paths of the
@@ -171,13 +171,10 @@ struct StorageAnalyzer::Survey
         return category_of_extension[number];
     }
 
+    /// Takes a file of the walk, which measured every file (WalkOptions::measure_files).
     void add_file(const NamedEntry& entry)
     {
-        std::optional<EntryStat> own;
-        if (entry.measured == nullptr)
-            own = entry.listing != nullptr ? entry.listing->measure(entry.name.data())
-                                           : EntrySizer::measure_path(entry.path());
-        const std::optional<EntryStat>& stat = entry.measured != nullptr ? *entry.measured : own;
+        const std::optional<EntryStat>& stat = *entry.measured;
         if (stat && stat->is_regular && counted.counts(*stat, [&] { return entry.path(); })) {
             const std::int64_t size = allocated ? stat->allocated : stat->size;
             const std::uint32_t extension = extension_number(entry.name);

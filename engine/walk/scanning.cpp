@@ -59,7 +59,7 @@ public:
     {
         const std::size_t helpers = options.helpers.value_or(WalkCrew::helpers_for_this_machine());
         _crew = std::make_unique<WalkCrew>(helpers, options.measure_files, options.measure_only);
-        _read_ahead = options.read_ahead;
+        _read_ahead = options.read_ahead && helpers > 0; // with no helper, nobody reads ahead
     }
 
     bool advance(ScanEntry& entry) override
@@ -234,12 +234,14 @@ private:
                 opened = _open_subfolder(name);
             else
                 _let_go_of_parent_when_done();
-            WalkCrew::Place place = parent.place;
-            place.push_back(static_cast<std::uint32_t>(index));
             Folder& child = _push_folder(); // `parent` and `name` may have moved with it
             child.prefix.swap(_prefix);
             child.number = number;
-            child.place = std::move(place);
+            if (_read_ahead) { // only a walk that reads ahead tells the crew where folders lie
+                const WalkCrew::Place& above = _folders[_folders.size() - 2].place;
+                child.place.assign(above.begin(), above.end());
+                child.place.push_back(static_cast<std::uint32_t>(index));
+            }
             const bool listed =
                 ticket ? (_crew->take(ticket, child.listed), child.listed.listed) : _list(child, std::move(opened));
             if (listed)
